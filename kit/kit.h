@@ -1,0 +1,154 @@
+// The text-window kit: a stack of framed windows on the 80x25 video memory, output
+// into the active window, the key reader with its key-ahead buffer and idle routine,
+// a pick list and formatted input. Windows are layered: each keeps its own cells, and
+// the screen is the base layer with the visible windows drawn over it in stack order,
+// so closing, hiding or moving a window restores exactly what lies beneath.
+#pragma once
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/machine.h"
+
+namespace vd {
+
+using WinHandle = int;  // never 0; 0 means no window
+
+enum KitError : int {
+    kKitOk = 0,
+    kKitEsc = 1,            // Esc pressed in an input or pick list
+    kKitNoMemory = 2,
+    kKitNoSuchWindow = 3,
+    kKitNoWindow = 4,       // no window open
+    kKitBadCoords = 5,      // outside the screen or the window
+    kKitBadFormat = 6,      // bad input format string
+    kKitNoFit = 8,          // text does not fit
+    kKitBadBorder = 9,
+    kKitNoBorder = 10,
+    kKitNothingHidden = 11,
+    kKitNotHidden = 12,
+};
+
+enum BorderType : int {
+    kBorderSingle = 0,
+    kBorderDouble = 1,
+    kBorderSingleHorzDoubleVert = 2,
+    kBorderDoubleHorzSingleVert = 3,
+    kBorderBlock = 4,
+    kBorderNone = 5,
+};
+
+enum TitlePos : int { kTitleLeft = 0, kTitleCenter = 1, kTitleRight = 2 };
+
+// Key codes the kit itself produces or understands.
+namespace keys {
+constexpr uint16_t Esc = 0x011B, Enter = 0x1C0D, Backspace = 0x0E08, Tab = 0x0F09;
+constexpr uint16_t Up = 0x4800, Down = 0x5000, Left = 0x4B00, Right = 0x4D00;
+constexpr uint16_t Home = 0x4700, End = 0x4F00, PgUp = 0x4900, PgDn = 0x5100;
+constexpr uint16_t Ins = 0x5200, Del = 0x5300, F1 = 0x3B00;
+}  // namespace keys
+
+class Kit {
+public:
+    explicit Kit(Machine& m);
+    Machine& machine() { return m_; }
+
+    // The error code of the last operation (0 = none). Every window operation sets it.
+    int error = 0;
+
+    // --- windows ------------------------------------------------------------------------
+    // Opens a window and makes it active; 0 and `error` on failure (bad coordinates,
+    // bad border type, or the allocation point refusing the window's memory).
+    WinHandle open(int top, int left, int bottom, int right, int border, uint8_t borderAttr,
+                   uint8_t textAttr);
+    int close();                           // close the active window; 1 ok, 0 error
+    int closeAll();
+    int activate(WinHandle h);             // bring to the front; hidden windows are shown
+    WinHandle active() const;              // front-most shown window, 0 when none
+    WinHandle windowAt(int row, int col) const;  // front-most shown window at a cell
+    int hide();                            // hide the active window
+    int unhide(WinHandle h);               // show a hidden window; it becomes active
+    bool isHidden(WinHandle h) const;
+    int move(int top, int left);           // move the active window, size kept
+    int resize(int bottom, int right);     // new bottom-right corner of the active window
+    int setBorder(int border);             // change the active window's border type
+    int setAttrs(uint8_t borderAttr, uint8_t textAttr);  // recolour border and interior
+    int title(const std::string& text, int pos, uint8_t attr);  // on the top border
+    int shadow(uint8_t attr);              // two columns right and one row below
+    int unshadow();
+
+    // Geometry of a window (screen coordinates, border included); 0 when unknown.
+    struct Rect { int top = 0, left = 0, bottom = 0, right = 0; };
+    int rectOf(WinHandle h, Rect& r) const;
+    int borderOf(WinHandle h) const;       // border type, -1 when unknown
+    uint8_t textAttr() const;              // active window's text attribute
+
+    // --- output into the active window (interior coordinates, clipped) -----------------
+    int print(int row, int col, uint8_t attr, const std::string& text);
+    int printCentered(int row, uint8_t attr, const std::string& text);
+    // Text on the top (bottom = false) or bottom border line at an offset from the
+    // window's left edge; clipped to the window's width.
+    int printBorder(bool bottom, int offset, uint8_t attr, const std::string& text);
+    int putChar(int row, int col, uint8_t ch, uint8_t attr);
+    int clear();                           // interior to blanks in the text attribute
+    int clear(uint8_t attr);
+    int scroll(bool up, int lines = 1);    // scroll the interior, blank lines in text attr
+    // Hardware cursor at an interior position of the active window.
+    int gotoxy(int row, int col);
+    void showCursor(bool on);
+
+    // --- the screen itself (beneath every window) ---------------------------------------
+    void fillScreen(int top, int left, int bottom, int right, uint8_t ch, uint8_t attr);
+    void printScreen(int row, int col, uint8_t attr, const std::string& text);
+
+    // --- keyboard ---------------------------------------------------------------------------
+    void setIdle(std::function<void()> idle) { idle_ = std::move(idle); }
+    bool keyReady();                       // key-ahead buffer or BIOS buffer
+    uint16_t readKeyRaw();                 // next key, no mouse keys, no idle routine
+    // The key reader: key-ahead buffer first, then the keyboard, calling the idle routine
+    // while it waits; in mouse mode pointer movement gives arrow keys and the left,
+    // right and middle buttons Enter, Esc and F1.
+    uint16_t getKey();
+    void stuffKey(uint16_t key);
+    void stuffText(const std::string& text);  // characters as their key codes
+    void clearKeyAhead() { keyAhead_.clear(); }
+    bool mouseMode = false;                // full mouse support
+    bool escEnabled = true;                // the global Esc switch
+
+    // --- pick list and formatted input ---------------------------------------------------------
+    // A framed list; bar moved by keys and mouse, Enter or a left click picks. Returns the
+    // index, or -1 with error kKitEsc when Esc ends it (while Esc handling is on).
+    int pickList(int top, int left, int bottom, int right, int border, uint8_t borderAttr,
+                 uint8_t textAttr, uint8_t barAttr, const std::vector<std::string>& items,
+                 int start = 0);
+    // Formatted input at the hardware cursor of the active window. Format: text in single
+    // quotes is a prompt; !U! forces upper case, !E! toggles Esc handling; W a file-name
+    // character or wildcard, F a file-name character, * any printable character, U a
+    // letter or blank (upper case), <YN> one of the listed characters. Enter ends
+    // (returns 1); Esc empties the result (returns 0, error kKitEsc) while Esc handling is on.
+    int input(const std::string& format, std::string& result);
+
+    // Direct access for the layers that present or test the screen.
+    const Screen& screen() const { return m_.screen; }
+
+private:
+    struct Window;
+    Window* find(WinHandle h);
+    const Window* find(WinHandle h) const;
+    Window* top();
+    void repaint(int top, int left, int bottom, int right);
+    void repaintAll();
+    void drawBorder(Window& w);
+    void writeCell(Window& w, int row, int col, uint8_t ch, uint8_t attr);
+
+    Machine& m_;
+    std::vector<Window*> stack_;           // bottom first
+    Cell base_[kRows][kCols];              // the screen beneath all windows
+    int nextHandle_ = 1;
+    std::deque<uint16_t> keyAhead_;
+    std::function<void()> idle_;
+};
+
+} // namespace vd

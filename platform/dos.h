@@ -1,0 +1,147 @@
+// The DOS stand-in: drive letters mapped to host directories, backslash paths,
+// upper-case 8.3 names (VFAT-style aliases for every other host name), attribute
+// bytes, packed dates, and the DOS file calls the system relies on. Results follow
+// DOS: 1 success / 0 failure, handles or -1.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vd {
+
+// Attribute bits as DOS reports them.
+enum : uint8_t {
+    kAttrReadOnly = 0x01,
+    kAttrHidden = 0x02,
+    kAttrSystem = 0x04,
+    kAttrVolume = 0x08,
+    kAttrDirectory = 0x10,
+    kAttrArchive = 0x20,
+};
+
+struct DriveMapEntry {
+    char letter = 'C';        // 'A'..'Z'
+    std::string hostRoot;     // absolute host directory; empty = drive exists, no medium
+    bool removable = false;   // counts as a floppy in the equipment list (A:, B:)
+};
+
+struct FindState;  // a directory listing in progress
+
+struct FindData {
+    std::string name;         // 8.3 name as DOS returns it ("README.TXT", ".", "..")
+    uint8_t attr = 0;
+    uint16_t date = 0;        // packed: bits 15-9 year-1980, 8-5 month, 4-0 day
+    uint16_t time = 0;        // packed: bits 15-11 hours, 10-5 minutes, 4-0 seconds/2
+    uint64_t size = 0;
+    std::shared_ptr<FindState> state;  // kept between find first and find next
+};
+
+struct DiskFree {
+    uint64_t totalClusters = 0;
+    uint64_t freeClusters = 0;
+    uint32_t sectorsPerCluster = 0;
+    uint32_t bytesPerSector = 0;
+};
+
+// Fault injection for tests: called before host calls with the operation's name
+// ("open", "read", "write", "create", "stat", "opendir", "rename", "unlink", "mkdir",
+// "rmdir", "chdir", "statvfs", "utime") and the host path; a non-zero result is taken
+// as that errno from the host.
+using FaultHook = std::function<int(const char* op, const std::string& hostPath)>;
+
+// The installed critical-error handler: true = retry the call, false = fail it.
+using CriticalHandler = std::function<bool()>;
+
+class Dos {
+public:
+    // A map given explicitly (tests), or the default: VARDECK_DRIVES when set, else A:
+    // the first medium under /media/$USER or /run/media/$USER, C: /, D: $HOME.
+    explicit Dos(std::vector<DriveMapEntry> map);
+    static std::vector<DriveMapEntry> defaultDriveMap();
+    ~Dos();
+
+    // Current drive and directory start as the host working directory's (the drive with
+    // the longest matching root); call after construction when that is wanted.
+    void adoptHostWorkingDirectory();
+
+    // --- drives ---------------------------------------------------------------------
+    int currentDrive() const;                       // 0 = A, 2 = C
+    int selectDrive(int drive);                     // 1 if it exists and is now current
+    // Current directory of drive (1 = A, 0 = current) without drive or leading
+    // backslash ("" for the root). 0 when the drive does not exist or is not ready.
+    int getCurrentDir(int drive, std::string& dir);
+    bool driveExists(int drive) const;              // 0 = A
+    uint16_t equipmentList() const;                 // bit 0 and bits 6-7: floppy count
+    int floppyCount() const;
+    int freeSpace(int drive, DiskFree& out);        // drive 1 = A, 0 = current
+
+    // --- directories ------------------------------------------------------------------
+    int changeDir(const std::string& path);         // sets the current dir of its drive
+    int makeDir(const std::string& path);           // fails when the name exists
+    int removeDir(const std::string& path);         // only an empty directory
+
+    // --- directory search -------------------------------------------------------------
+    // pattern: drive, directory and a DOS wildcard name ("C:\DOS\*.*"). attrMask as DOS:
+    // normal files always, plus hidden/system/directory entries when their bits are set.
+    int findFirst(const std::string& pattern, uint8_t attrMask, FindData& out);
+    int findNext(FindData& out);
+
+    // --- files --------------------------------------------------------------------------
+    enum OpenMode { kRead = 0, kWrite = 1, kReadWrite = 2 };
+    int open(const std::string& path, int mode);    // handle or -1
+    // Create or truncate. hostName, when given, names the new host entry (a copy that
+    // keeps its source's long name); otherwise a new name is made in lower case.
+    int create(const std::string& path, const std::string* hostName = nullptr);
+    long read(int handle, void* buf, size_t n);     // bytes read, -1 error
+    long write(int handle, const void* buf, size_t n);
+    int close(int handle);
+    int getFileTime(int handle, uint16_t& date, uint16_t& time);
+    int setFileTime(int handle, uint16_t date, uint16_t time);
+    int getAttributes(const std::string& path, uint8_t& attr);
+    int remove(const std::string& path);            // refuses read-only files
+    // Never replaces an existing destination; works across host file systems of a drive.
+    int rename(const std::string& from, const std::string& to);
+
+    // --- names ----------------------------------------------------------------------------
+    // Host path of a DOS path (aliases resolved); 0 when it names nothing reachable. The
+    // last component need not exist (it is then taken as typed, in lower case).
+    int toHost(const std::string& dosPath, std::string& hostPath);
+    // Host name (long name) of the entry a DOS path names; 0 when none.
+    int longName(const std::string& dosPath, std::string& hostName);
+    // Absolute DOS path for a host path inside some drive; 0 when outside every drive.
+    int fromHost(const std::string& hostPath, std::string& dosPath);
+
+    // --- environment and programs ----------------------------------------------------------
+    std::string getEnv(const std::string& name) const;
+    void setEnv(const std::string& name, const std::string& value);
+    std::vector<std::string> pathDirs();            // PATH as DOS directories
+    // Search the current directory, then PATH; the DOS path found goes to `found`.
+    int searchPath(const std::string& name, std::string& found);
+
+    // --- error handling ----------------------------------------------------------------------
+    void setCriticalHandler(CriticalHandler h) { critical_ = std::move(h); }
+    void setFaultHook(FaultHook h) { faults_ = std::move(h); }
+    int lastError() const { return lastError_; }   // DOS-style error code of the last failure
+
+    const std::vector<DriveMapEntry>& driveMap() const { return map_; }
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+    std::vector<DriveMapEntry> map_;
+    CriticalHandler critical_;
+    FaultHook faults_;
+    int lastError_ = 0;
+    friend struct FindState;
+};
+
+// DOS packed date and time from a host time, clamped to 1980-01-01 .. 2107-12-31 23:59:58.
+void packDosTime(int64_t unixSeconds, uint16_t& date, uint16_t& time);
+int64_t unpackDosTime(uint16_t date, uint16_t time);  // local time to unix seconds
+// Is a name a legal 8.3 DOS name (upper case letters, digits and the DOS punctuation).
+bool isLegal83(const std::string& name);
+
+} // namespace vd

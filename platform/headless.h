@@ -1,0 +1,66 @@
+// A backend for tests: a virtual clock and a script of input events, each due at a
+// tick. Waiting advances the clock to the next due event (or by the timeout), so
+// tests run instantly and deterministically.
+#pragma once
+#include <cstdint>
+#include <deque>
+#include <string>
+
+#include "platform/backend.h"
+
+namespace vd {
+
+class HeadlessBackend : public Backend {
+public:
+    explicit HeadlessBackend(uint32_t startTick = 0) : now_(startTick) {}
+
+    // --- script -------------------------------------------------------------------
+    // Each call schedules at tick `at`; events at the same tick arrive in call order.
+    void key(uint32_t at, uint16_t code);
+    void move(uint32_t at, int row, int col);
+    void press(uint32_t at, int row, int col, uint8_t button = kLeftButton,
+               bool ctrl = false, bool shift = false);
+    void release(uint32_t at, int row, int col, bool ctrl = false, bool shift = false);
+    // Buttons and modifiers as given, at a position (for both-button and similar cases).
+    void mouseReport(uint32_t at, int row, int col, uint8_t buttons, bool ctrl = false,
+                     bool shift = false);
+    // A single click: press at `at`, release one tick later.
+    void click(uint32_t at, int row, int col, uint8_t button = kLeftButton, bool ctrl = false,
+               bool shift = false);
+
+    // The tick of the last scheduled event (0 if none) and whether any are left.
+    uint32_t lastEventTick() const { return last_; }
+    bool scriptDone() const { return script_.empty(); }
+    size_t eventsLeft() const { return script_.size(); }
+
+    // Move the virtual clock (never backwards).
+    void setTicks(uint32_t t) { if (t > now_) now_ = t; }
+    void advance(uint32_t n) { now_ += n; }
+
+    // How long a wait may sit with nothing left in the script before the test is
+    // failed: a modal wait that ran out of script would otherwise never end.
+    uint32_t starvationLimit = 20000;  // about 18 virtual minutes
+    std::string starvationNote;        // printed with the failure
+
+    bool hasMouse = true;
+    // Frames the code asked to present (a wait with a timeout).
+    uint64_t frames = 0;
+
+    uint32_t ticks() override { return now_; }
+    void wait(uint32_t maxTicks, const Screen&, const PointerImage&,
+              std::vector<InputEvent>& out) override;
+    bool mouseAvailable() override { return hasMouse; }
+
+private:
+    struct Scheduled { uint32_t at; InputEvent ev; };
+    void add(uint32_t at, const InputEvent& ev);
+
+    uint32_t now_;
+    uint32_t last_ = 0;
+    uint32_t starvedFor_ = 0;
+    uint8_t buttons_ = 0;
+    int row_ = 0, col_ = 0;
+    std::deque<Scheduled> script_;
+};
+
+} // namespace vd

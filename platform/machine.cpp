@@ -1,0 +1,84 @@
+#include "platform/machine.h"
+
+#include <algorithm>
+
+namespace vd {
+
+void Machine::collect(uint32_t maxTicks) {
+    std::vector<InputEvent> got;
+    PointerImage img{pointerShown(), mouse_.row, mouse_.col};
+    // Input already collected is handled before anything new is waited for.
+    backend_.wait(pending_.empty() ? maxTicks : 0, screen, img, got);
+    pending_.insert(pending_.end(), got.begin(), got.end());
+    // Apply keys and motion at once; stop after the first change of the button state so
+    // that a press and its release arriving together are both seen by a poll. Motion
+    // reports in a burst merge: only the latest position counts.
+    while (!pending_.empty()) {
+        InputEvent ev = pending_.front();
+        pending_.pop_front();
+        uint8_t before = mouse_.buttons;
+        apply(ev);
+        if (ev.type == InputEvent::Mouse && mouse_.buttons != before) break;
+    }
+}
+
+void Machine::apply(const InputEvent& ev) {
+    if (ev.type == InputEvent::Key) {
+        if (keys_.size() < 64) keys_.push_back(ev.key);
+        return;
+    }
+    mouse_.buttons = ev.buttons;
+    mouse_.row = std::clamp(ev.row, limTop_, limBottom_);
+    mouse_.col = std::clamp(ev.col, limLeft_, limRight_);
+    ctrl_ = ev.ctrl;
+    shift_ = ev.shift;
+}
+
+void Machine::pump(uint32_t maxTicks) { collect(maxTicks); }
+
+void Machine::delayTicks(uint32_t n) {
+    uint32_t start = ticks();
+    while (static_cast<uint32_t>(ticks() - start) < n) collect(1);
+}
+
+bool Machine::keyWaiting() {
+    if (keys_.empty()) collect(0);
+    return !keys_.empty();
+}
+
+uint16_t Machine::readKey() {
+    while (!keyWaiting()) collect(1);
+    uint16_t k = keys_.front();
+    keys_.pop_front();
+    return k;
+}
+
+void Machine::flushKeys() {
+    collect(0);
+    keys_.clear();
+}
+
+bool Machine::mouseReset() {
+    if (!backend_.mouseAvailable()) return false;
+    pointerLevel_ = 0;
+    limTop_ = 0; limBottom_ = kRows - 1; limLeft_ = 0; limRight_ = kCols - 1;
+    return true;
+}
+
+MouseState Machine::mouse() {
+    collect(0);
+    return mouse_;
+}
+
+void Machine::setPointer(int row, int col) {
+    mouse_.row = std::clamp(row, limTop_, limBottom_);
+    mouse_.col = std::clamp(col, limLeft_, limRight_);
+}
+
+void Machine::limitPointer(int top, int bottom, int left, int right) {
+    limTop_ = top; limBottom_ = bottom; limLeft_ = left; limRight_ = right;
+    mouse_.row = std::clamp(mouse_.row, limTop_, limBottom_);
+    mouse_.col = std::clamp(mouse_.col, limLeft_, limRight_);
+}
+
+} // namespace vd

@@ -1,0 +1,74 @@
+// The BIOS and mouse-driver stand-ins: clock ticks, the keyboard buffer and shift
+// state, the text-mode mouse pointer, and the video memory, over a Backend.
+#pragma once
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "platform/alloc.h"
+#include "platform/backend.h"
+#include "platform/screen.h"
+
+namespace vd {
+
+struct MouseState {
+    uint8_t buttons = 0;
+    int row = 0, col = 0;
+};
+
+class Machine {
+public:
+    explicit Machine(Backend& backend) : backend_(backend) {}
+
+    Screen screen;
+    Alloc alloc;
+
+    // --- BIOS clock -------------------------------------------------------------
+    uint32_t ticks() { return backend_.ticks(); }
+    // Sleep until input arrives or maxTicks pass (maxTicks >= 1 presents the frame).
+    // Every wait of the system goes through here, at most one tick at a time.
+    void pump(uint32_t maxTicks);
+    // Wait until the tick count has advanced by n (input keeps being collected).
+    void delayTicks(uint32_t n);
+
+    // --- BIOS keyboard ------------------------------------------------------------
+    bool keyWaiting();              // collects pending input first
+    uint16_t readKey();             // waits for a key (no idle routine at this level)
+    void flushKeys();               // read and discard every waiting key
+    bool ctrlHeld() const { return ctrl_; }
+    bool shiftHeld() const { return shift_; }
+
+    // --- mouse driver -------------------------------------------------------------
+    bool mouseReset();              // reset and detect; false when no mouse can report
+    void showPointer() { ++pointerLevel_; }
+    void hidePointer() { --pointerLevel_; }
+    bool pointerShown() const { return pointerLevel_ > 0; }
+    MouseState mouse();             // collects pending input, then reports buttons and position
+    void setPointer(int row, int col);
+    void limitPointer(int top, int bottom, int left, int right);
+
+    // --- hand-over to child programs ----------------------------------------------
+    void suspendTerminal() { backend_.suspend(); }
+    void resumeTerminal() { backend_.resume(); }
+    void shutdownTerminal() { backend_.shutdown(); }
+    Backend& backend() { return backend_; }
+
+    // Test hook: text teletyped so far (diagnostics printed straight to the screen).
+    std::string teletyped;
+    void print(const std::string& text) { teletyped += text; screen.teletype(text); }
+
+private:
+    void collect(uint32_t maxTicks);
+    void apply(const InputEvent& ev);
+
+    Backend& backend_;
+    std::deque<InputEvent> pending_;   // collected, not yet applied
+    std::deque<uint16_t> keys_;        // the BIOS key buffer
+    MouseState mouse_;
+    bool ctrl_ = false, shift_ = false;
+    int pointerLevel_ = 0;             // shown while > 0, as the driver counts it
+    int limTop_ = 0, limBottom_ = kRows - 1, limLeft_ = 0, limRight_ = kCols - 1;
+};
+
+} // namespace vd

@@ -1,0 +1,39 @@
+// The backend on a real terminal: terminfo set-up, the alternate screen, mouse
+// reporting (SGR 1006 with X10 fallback), key decoding to BIOS key codes, and output
+// of only the cells that changed, flushed once per frame.
+#pragma once
+#include <cstdint>
+#include <memory>
+
+#include "platform/backend.h"
+
+namespace vd {
+
+class TerminalBackend : public Backend {
+public:
+    TerminalBackend();
+    ~TerminalBackend() override;
+
+    // Take over the terminal on standard input/output. False when it is not a terminal
+    // (nothing is touched then). The mouse is available only when TERM names a terminal
+    // that can report it (not unset, not "dumb").
+    bool start();
+
+    uint32_t ticks() override;
+    void wait(uint32_t maxTicks, const Screen& screen, const PointerImage& ptr,
+              std::vector<InputEvent>& out) override;
+    bool mouseAvailable() override;
+    void suspend() override;
+    void resume() override;
+    void shutdown() override;
+
+    // Measurements for the benchmarks.
+    uint64_t bytesWritten() const;
+    uint64_t framesWritten() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace vd

@@ -1,0 +1,32 @@
+// The menu bar's data: five menus of up to ten items each.
+#pragma once
+#include <cstdint>
+#include <string>
+
+namespace vd {
+
+struct MenuItem {
+    std::string text;       // a separator is a row of "="
+    int16_t enabled = 1;
+};
+
+struct Menu {
+    std::string title;
+    int16_t column = 0, top = 1, right = 0, bottom = 0;
+    MenuItem items[10];
+    int16_t handle = 0;
+    int16_t rows = 0;       // bottom - top: items plus one
+};
+
+struct MenuState {
+    Menu menus[5];
+};
+
+struct Shell;
+void buildMenus(Shell& s);
+void printMenuTitles(Shell& s);   // the five titles on row 0 in boxTextColor
+void refreshMenus(Shell& s);
+void handleMenuBar(Shell& s);
+int openMenu(Shell& s, int menu);
+
+} // namespace vd

@@ -1,0 +1,58 @@
+// The state of one run of the shell. Every operation takes the Shell it works on, so a
+// test can build a fresh one on a headless machine and temporary drives.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "kit/kit.h"
+#include "launcher/resident.h"
+#include "platform/dos.h"
+#include "platform/machine.h"
+#include "shell/core/menus.h"
+#include "shell/desktop/model.h"
+#include "shell/persist/settings.h"
+
+namespace vd {
+
+struct CoreState {
+    bool boundaryHeld = false;
+    uint32_t lastActivity = 0;
+    int lastPointerRow = 0, lastPointerCol = 0;
+    uint32_t clickTime = 0;
+    uint32_t blankDelay = 0;          // ticks; 0 = never blank
+    std::string clockText;            // last time text drawn
+    WinHandle desktopHandle = 0;      // the borderless background window
+    uint8_t startAttr = 0x07;         // attribute under the hardware cursor at process start
+    bool idleRegistered = false;
+    int16_t moveFlag = 0;             // Ctrl held: move instead of copy
+    int16_t extendFlag = 0;           // Shift held: extend the selection
+    bool haveMouse = false;
+};
+
+struct Shell {
+    Shell(Machine& machine, Kit& kit, Dos& dos, ResidentBlock* block)
+        : m(machine), kit(kit), dos(dos), block(block) {}
+
+    Machine& m;
+    Kit& kit;
+    Dos& dos;
+    ResidentBlock* block;
+
+    Settings cfg;
+    CoreState core;
+    Desktop desk;
+    MenuState menus;
+
+    // The user's data directory (host path) holding VARDECK.CFG, VARDECK.DSK, VARDECK.TMP.
+    std::string dataDir;
+
+    // Ends the process (after the terminal is restored). Tests run fatal paths in a
+    // child process, so the default really exits.
+    std::function<void(int)> exitProcess;
+};
+
+// [[noreturn]] end of the shell process with `code`.
+[[noreturn]] void endProcess(Shell& s, int code);
+
+} // namespace vd

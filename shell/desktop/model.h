@@ -1,0 +1,101 @@
+// The desktop's objects: the window registry and one list per kind of window.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "kit/kit.h"
+
+namespace vd {
+
+enum WindowKind : int16_t {
+    kindDirWindow = 1,
+    kindDriveIcon = 2,
+    kindDesktopIcon = 3,
+    kindDelIcon = 4,
+};
+
+struct WindowEntry {
+    int16_t handle = 0;
+    int16_t kind = 0;
+    int16_t index = 0;
+};
+
+struct DriveIcon {
+    int16_t letter = 'C';
+    int16_t left = 0, top = 22, right = 5, bottom = 24;
+    int16_t handle = 0;
+    int16_t active = 0;
+};
+
+struct FileEntry {
+    int16_t isFile = 1;
+    int16_t selected = 0;
+    char name[13] = {};
+    uint16_t date = 0;
+    uint16_t time = 0;
+    int64_t size = 0;       // 64-bit on this platform
+};
+
+struct DirWindow {
+    std::string path;       // "C:\DOS\*.EXE", at most 80 characters
+    int16_t sortOrder = 1;
+    int16_t viewType = 0;
+    int16_t multiColumn = 1;
+    int16_t left = 6, top = 5, height = 12, width = 27;
+    int16_t columns = 0, columnWidth = 12;
+    int32_t firstShown = 0;
+    std::vector<FileEntry> entries;   // capacity tracked in `allocated`
+    size_t allocated = 0;             // records the array has room for
+    int16_t dirColor = 0x0F, fileColor = 0x01, backColor = 0x30, selectColor = 0x40;
+    int32_t entryCount = 0;
+    int16_t handle = -1;
+    int16_t active = 0;
+    int32_t selectedCount = 0;
+    int32_t lastPicked = -1;
+    int64_t selectedBytes = 0;        // 64-bit on this platform
+};
+
+struct DesktopIcon {
+    std::string label;      // at most 14 characters shown
+    std::string runFile;    // at most 40 characters
+    int16_t left = 0, top = 0;
+    std::string iconPath;   // at most 79 characters
+    int16_t active = 0;
+    int16_t handle = 0;
+    int16_t pause = 0;
+};
+
+struct DelIcon {
+    int16_t handle = 0;     // 0 when it could not be opened
+    int16_t row = 22, col = 61;
+    int16_t highlight = 0;
+};
+
+struct ZoomState {
+    int16_t zoomed = 0;
+    int16_t left = 0, top = 0, width = 0, height = 0;
+};
+
+// One per run of the shell. Lists hold separately allocated records; their growth and
+// shrinking go through the allocation point one slot at a time.
+struct Desktop {
+    std::vector<std::unique_ptr<WindowEntry>> windowList;
+    std::vector<std::unique_ptr<DirWindow>> dirWindows;
+    int16_t dirWindowCount = 0;   // raised before a new window is appended
+    std::vector<std::unique_ptr<DriveIcon>> driveIcons;
+    int16_t driveIconCount = 0;
+    std::vector<std::unique_ptr<DesktopIcon>> desktopIcons;
+    int16_t desktopIconCount = 0;
+    int floppyCount = 0;
+    DelIcon delIcon;
+    ZoomState zoom;
+    int16_t activeLeft = -1, activeTop = -1;  // saved position of the active window
+    int16_t desktopLoaded = 0;
+    int16_t droppedIcon = -1;
+
+    int16_t windowCount() const { return static_cast<int16_t>(windowList.size()); }
+};
+
+} // namespace vd

@@ -1,0 +1,36 @@
+// The 26 configuration settings with their built-in defaults, in file order.
+#pragma once
+#include <cstdint>
+
+namespace vd {
+
+struct Settings {
+    int16_t doubleClickTicks = 3;
+    int16_t dragDelayTicks = 3;
+    int16_t scrollDelayTicks = 2;
+    int16_t defaultSortOrder = 1;
+    int16_t desktopColor = 0x1F;
+    int16_t boxBorderColor = 0x74;
+    int16_t boxTextColor = 0x71;
+    int16_t dialogBorderColor = 0x7E;
+    int16_t titleColor = 0x17;
+    int16_t valueColor = 0x78;
+    int16_t defaultDirColor = 0x0F;
+    int16_t defaultFileColor = 0x01;
+    int16_t defaultBackColor = 0x30;
+    int16_t defaultSelectColor = 0x40;
+    int16_t driveIconColor = 0x4F;
+    int16_t desktopIconColor = 0x74;
+    int16_t confirmMove = 1;
+    int16_t confirmCopy = 1;
+    int16_t confirmDelete = 1;
+    uint32_t blankMinutes = 5;
+    int16_t runMode = 0;
+    int16_t showClock = 1;
+    int16_t delIconColor = 0x17;
+    int16_t defaultViewType = 0;
+    int16_t biosVideo = 0;
+    int16_t snowCheck = 0;
+};
+
+} // namespace vd
