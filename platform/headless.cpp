@@ -52,9 +52,10 @@ void HeadlessBackend::click(uint32_t at, int row, int col, uint8_t button, bool 
     release(at + 1, row, col, ctrl, shift);
 }
 
-void HeadlessBackend::wait(uint32_t maxTicks, const Screen&, const PointerImage&,
+void HeadlessBackend::wait(uint32_t maxTicks, const Screen& screen, const PointerImage&,
                            std::vector<InputEvent>& out) {
     if (maxTicks > 0) ++frames;
+    if (onWait) onWait(now_, screen);
     // Deliver one due event per call, so that polls see each report in turn.
     if (!script_.empty() && script_.front().at <= now_ + maxTicks) {
         if (script_.front().at > now_) now_ = script_.front().at;

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 
 #include "platform/backend.h"
@@ -43,6 +44,9 @@ public:
     std::string starvationNote;        // printed with the failure
 
     bool hasMouse = true;
+    // Called on every wait with the virtual time and the video memory, before anything
+    // is delivered: a test looks at the screen mid-dialog or changes the world on cue.
+    std::function<void(uint32_t now, const Screen& screen)> onWait;
     // Frames the code asked to present (a wait with a timeout).
     uint64_t frames = 0;
 

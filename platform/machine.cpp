@@ -60,7 +60,7 @@ void Machine::flushKeys() {
 
 bool Machine::mouseReset() {
     if (!backend_.mouseAvailable()) return false;
-    pointerLevel_ = 0;
+    pointerLevel_ = -1;
     limTop_ = 0; limBottom_ = kRows - 1; limLeft_ = 0; limRight_ = kCols - 1;
     return true;
 }

@@ -41,9 +41,11 @@ public:
 
     // --- mouse driver -------------------------------------------------------------
     bool mouseReset();              // reset and detect; false when no mouse can report
-    void showPointer() { ++pointerLevel_; }
+    // Show and hide count as the mouse driver's do: the pointer is shown at level 0,
+    // hiding lowers the level, showing raises it but never above 0.
+    void showPointer() { if (pointerLevel_ < 0) ++pointerLevel_; }
     void hidePointer() { --pointerLevel_; }
-    bool pointerShown() const { return pointerLevel_ > 0; }
+    bool pointerShown() const { return pointerLevel_ == 0; }
     MouseState mouse();             // collects pending input, then reports buttons and position
     void setPointer(int row, int col);
     void limitPointer(int top, int bottom, int left, int right);
@@ -67,7 +69,7 @@ private:
     std::deque<uint16_t> keys_;        // the BIOS key buffer
     MouseState mouse_;
     bool ctrl_ = false, shift_ = false;
-    int pointerLevel_ = 0;             // shown while > 0, as the driver counts it
+    int pointerLevel_ = -1;            // hidden after reset
     int limTop_ = 0, limBottom_ = kRows - 1, limLeft_ = 0, limRight_ = kCols - 1;
 };
 

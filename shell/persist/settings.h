@@ -31,6 +31,8 @@ struct Settings {
     int16_t defaultViewType = 0;
     int16_t biosVideo = 0;
     int16_t snowCheck = 0;
+
+    bool operator==(const Settings&) const = default;
 };
 
 } // namespace vd

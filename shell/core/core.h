@@ -1,0 +1,49 @@
+// The shell's spine: start-up, the main loop, the memory reserve, the idle routine,
+// the pause prompt, the shutdown, and the dialogs every Part uses.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "shell/core/shell.h"
+
+namespace vd {
+
+// --- start-up and main loop ---------------------------------------------------------
+// Builds the screen and the desktop in their fixed order (the start check is done).
+void startShell(Shell& s);
+// One pass of the main loop; the loop itself never returns.
+void mainLoopPass(Shell& s);
+[[noreturn]] void mainLoop(Shell& s);
+
+// --- the Boundary reserve -------------------------------------------------------------
+void takeBoundary(Shell& s);
+void releaseBoundary(Shell& s);
+
+// --- idle routine, blanker, clock -----------------------------------------------------------
+void idleRoutine(Shell& s);
+void blankScreen(Shell& s);
+// The clock text for a tick count: "12:05 AM", "1:30 PM".
+std::string clockTextFor(uint32_t ticks);
+void resetIdleTimer(Shell& s);
+uint32_t blankDelayFor(uint32_t blankMinutes);
+
+// --- pause prompt and shutdown ----------------------------------------------------------------
+void pausePrompt(Shell& s);
+[[noreturn]] void shutdownShell(Shell& s);
+
+// --- dialogs ------------------------------------------------------------------------------------
+void messageBox(Shell& s, const std::string& text);
+// The critical-error box: true = retry the failing call, false = fail it.
+bool criticalErrorHandler(Shell& s);
+void waitRelease(Shell& s);
+// 1 when the kit reported an error (and clears it), else 0.
+int kitErrorTest(Shell& s);
+// Text printed straight to the screen at the hardware cursor.
+void printStraight(Shell& s, const std::string& text);
+
+// --- dispatch -----------------------------------------------------------------------------------
+constexpr uint16_t kReadKey = 0x7D00;
+int keyDispatch(Shell& s, uint16_t key);
+void mouseDispatch(Shell& s);
+
+} // namespace vd

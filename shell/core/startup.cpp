@@ -1,0 +1,127 @@
+// Start-up in its fixed order, and the main polling loop.
+#include "shell/core/core.h"
+#include "shell/desktop/desktop.h"
+#include "shell/persist/persist.h"
+
+namespace vd {
+
+void startShell(Shell& s) {
+    // 2. Idle timer and empty object lists (a fresh Shell has them empty).
+    s.core.lastActivity = s.m.ticks();
+    s.core.startAttr = s.m.screen.at(s.m.screen.cursorRow, s.m.screen.cursorCol).attr;
+
+    // 4. The critical-error handler answers DOS's disk errors.
+    s.dos.setCriticalHandler([&s] { return criticalErrorHandler(s); });
+
+    // 5. After a program run the user may want to read its output first.
+    pausePrompt(s);
+
+    // 6. Where the user started, kept across restarts.
+    if (s.block->restarted == 0) {
+        s.block->startDrive = static_cast<int16_t>(s.dos.currentDrive());
+        std::string dir;
+        if (s.dos.getCurrentDir(0, dir) && dir.size() < sizeof(s.block->startPath) - 1) {
+            std::string path = "\\" + dir;
+            std::snprintf(s.block->startPath, sizeof(s.block->startPath), "%s", path.c_str());
+        } else {
+            printStraight(s, "\nError in initializing original path info");
+        }
+    }
+
+    // 7. A clean screen without the hardware cursor.
+    s.m.screen.clear(s.core.startAttr);
+    s.m.screen.cursorRow = s.m.screen.cursorCol = 0;
+    s.kit.showCursor(false);
+
+    // 8. The mouse: four quick attempts.
+    s.core.haveMouse = false;
+    for (int attempt = 0; attempt < 4 && !s.core.haveMouse; ++attempt) s.core.haveMouse = s.m.mouseReset();
+    if (s.core.haveMouse) {
+        s.kit.mouseMode = true;
+        s.m.limitPointer(0, 24, 0, 79);
+        s.m.showPointer();
+    } else {
+        messageBox(s, "No mouse detected.  Hit [Enter] then [Alt-X] to exit");
+    }
+
+    // 9. The configuration.
+    readConfiguration(s);
+    s.core.blankDelay = blankDelayFor(s.cfg.blankMinutes);
+
+    // 10-11. The desktop background and the menu bar row.
+    s.core.desktopHandle = s.kit.open(1, 0, 24, 79, kBorderNone, 0, static_cast<uint8_t>(s.cfg.desktopColor));
+    s.kit.fillScreen(0, 0, 0, 79, 0, static_cast<uint8_t>(s.cfg.boxTextColor));
+
+    // 12. The saved or temporary desktop.
+    loadDesktop(s);
+
+    // 13. Clock, prompt for programs run later, drive icons, menus.
+    s.core.clockText = "XXX";
+    s.dos.setEnv("PROMPT", "$p$g");
+    s.desk.floppyCount = s.dos.floppyCount();
+    if (!s.desk.desktopLoaded) createDriveIcons(s);
+    buildMenus(s);
+
+    // 14-15.
+    printMenuTitles(s);
+    s.kit.setIdle([&s] { idleRoutine(s); });
+    s.core.idleRegistered = true;
+
+    // 16-17. The DEL icon, then the drive icons and the active object.
+    createDelIcon(s);
+    openDriveIcons(s);
+
+    // 18. The pointer in the middle of the screen.
+    s.m.setPointer(12, 39);
+    s.m.showPointer();
+    s.core.lastPointerRow = 12;
+    s.core.lastPointerCol = 39;
+}
+
+void mainLoopPass(Shell& s) {
+    MouseState ms = s.m.mouse();
+    if (ms.row != 0 && (ms.buttons == kLeftButton || ms.buttons == kRightButton)) {
+        s.core.clickTime = s.m.ticks();
+        takeBoundary(s);
+        mouseDispatch(s);
+        releaseBoundary(s);
+    }
+    if (s.kit.keyReady()) keyDispatch(s, kReadKey);
+    idleRoutine(s);
+    if (s.m.mouse().row == 0) {
+        handleMenuBar(s);
+        s.m.showPointer();
+    }
+    // Sleep until input arrives or a tick passes: the loop polls without spinning.
+    s.m.pump(1);
+}
+
+void mainLoop(Shell& s) {
+    for (;;) mainLoopPass(s);
+}
+
+void pausePrompt(Shell& s) {
+    if (s.block->pauseAfterRun == 0) return;
+    printStraight(s, "\nHit a key or mouse button to return to Vardeck");
+    while (s.m.mouse().buttons == 0 && !s.m.keyWaiting()) s.m.pump(1);
+    s.m.flushKeys();
+    waitRelease(s);
+}
+
+void shutdownShell(Shell& s) {
+    s.kit.setIdle(nullptr);
+    s.core.idleRegistered = false;
+    if (s.kit.mouseMode) s.m.hidePointer();
+    s.dos.selectDrive(s.block->startDrive);
+    if (s.dos.currentDrive() != s.block->startDrive) printStraight(s, "\nError restoring original drive");
+    std::string path = std::string(1, static_cast<char>('A' + s.block->startDrive)) + ":" + s.block->startPath;
+    if (!s.dos.changeDir(path)) printStraight(s, "\nError restoring original path");
+    s.kit.closeAll();
+    s.m.screen.clear(static_cast<uint8_t>(s.core.startAttr & 0x7F));
+    s.m.screen.cursorRow = s.m.screen.cursorCol = 0;
+    s.kit.showCursor(true);
+    s.block->quit = 1;
+    endProcess(s, 0);
+}
+
+} // namespace vd

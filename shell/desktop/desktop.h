@@ -1,0 +1,32 @@
+// The window registry and the desktop's objects: drive icons, the DEL icon, directory
+// windows being opened and closed, the active-window highlight, moving and sizing.
+#pragma once
+#include "shell/core/shell.h"
+
+namespace vd {
+
+// --- the WindowList ---------------------------------------------------------------------
+int findWindow(Shell& s, int handle, int callSite);
+int addWindowEntry(Shell& s);
+void removeWindowEntry(Shell& s, int index);
+
+// --- drive icons and the DEL icon -------------------------------------------------------
+void createDriveIcons(Shell& s);
+void createDelIcon(Shell& s);
+void openDriveIcons(Shell& s);
+
+// --- opening, closing, highlighting ------------------------------------------------------
+int openDirWindow(Shell& s, int letter);
+void closeDirWindow(Shell& s, DirWindow& window);
+int setActiveHighlight(Shell& s, int on);
+
+// --- moving, sizing, zooming ---------------------------------------------------------------
+void moveWindow(Shell& s, int index);
+void sizeWindow(Shell& s, int index);
+void zoomWindow(Shell& s, int index);
+void dragIcon(Shell& s, int entry);
+
+// Grow or shrink a list of pointers by one slot through the allocation point.
+bool listSlotsAvailable(Shell& s, size_t newCount);
+
+} // namespace vd

@@ -1,0 +1,58 @@
+// Directory windows: reading a directory under a template, sort orders, the layout of
+// entries and the status lines, selection, navigation and file icons.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "shell/core/shell.h"
+
+namespace vd {
+
+// --- paths and templates (pure) -------------------------------------------------------
+struct PathParts {
+    std::string drive;  // "C:" or ""
+    std::string dir;    // "\DOS\" (ends with a backslash) or ""
+    std::string base;   // "*" of "*.EXE"
+    std::string ext;    // ".EXE" (with its dot) or ""
+};
+PathParts splitPath(const std::string& path);
+int matchTemplate(const std::string& fileName, const std::string& windowPath);
+
+// --- reading -------------------------------------------------------------------------------
+int readDirectory(Shell& s, DirWindow& window, int index);
+void selectTemplate(Shell& s);
+void updateWindow(Shell& s, int index);
+
+// --- sorting -------------------------------------------------------------------------------
+int compareByName(const FileEntry& a, const FileEntry& b);
+int compareByDate(const FileEntry& a, const FileEntry& b);
+int compareBySize(const FileEntry& a, const FileEntry& b);
+int compareByType(const FileEntry& a, const FileEntry& b);
+void sortEntries(std::vector<FileEntry>& entries, int count, int order);
+void setSortOrder(Shell& s, int order);
+
+// --- layout and status lines --------------------------------------------------------------------
+int columnWidthFor(int viewType);
+void layoutWindow(Shell& s, int index);
+std::string formatEntry(const DirWindow& w, const FileEntry& e);
+void formatDateTime(int mode, std::string& text, uint16_t date, uint16_t time);
+void drawEntry(Shell& s, int index, int entry);
+void drawEntryAt(Shell& s, int index, int entry, int row, int col);
+int scrollRow(Shell& s, int index, int down);
+void drawStatus(Shell& s, int index);
+void showFileCount(Shell& s, int index);
+void showSelection(Shell& s, int index);
+
+// --- selection and navigation ---------------------------------------------------------------------
+int entryAt(Shell& s, int index);
+void pickEntry(Shell& s, int index, int entry);
+void addEntry(Shell& s, int index, int entry);
+void updateSelection(Shell& s, int index, int entry);
+void toggleAll(Shell& s, int index);
+int clearSelection(Shell& s, int index);
+void enterDirectory(Shell& s, int index, int entry);
+void leaveDirectory(Shell& s, int index);
+void dragIndicator(Shell& s, int index);
+void makeFileIcon(Shell& s, int index, int entry);
+
+} // namespace vd

@@ -1,0 +1,7 @@
+#include "shell/dirwin/dirwin.h"
+
+namespace vd {
+
+void drawStatus(Shell&, int) {}
+
+} // namespace vd

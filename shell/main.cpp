@@ -1,0 +1,41 @@
+// varshell: the desktop shell, started (and restarted) by the launcher.
+#include <cstdio>
+#include <cstring>
+
+#include "kit/kit.h"
+#include "launcher/resident.h"
+#include "platform/dos.h"
+#include "platform/machine.h"
+#include "platform/terminal.h"
+#include "shell/core/core.h"
+#include "shell/persist/persist.h"
+
+int main(int argc, char** argv) {
+    using namespace vd;
+    // Only the launcher may start the shell: it passes the block's name and its token.
+    if (argc < 3 || std::strcmp(argv[2], kLauncherToken) != 0) {
+        std::fputs("\n\n\n  Sorry, VARSHELL can only be run by VARDECK.EXE\n\n\n", stdout);
+        return 0;
+    }
+    ResidentBlock* block = attachResidentBlock(argv[1]);
+    if (!block) {
+        std::fputs("\n\n\n  Sorry, VARSHELL can only be run by VARDECK.EXE\n\n\n", stdout);
+        return 0;
+    }
+
+    TerminalBackend terminal;
+    if (!terminal.start()) {
+        // Without a terminal the shell cannot run at all; stop the launcher's loop too.
+        std::fputs("\nvarshell: standard input and output must be a terminal\n", stdout);
+        block->quit = 1;
+        return 0;
+    }
+    Machine machine(terminal);
+    Kit kit(machine);
+    Dos dos(Dos::defaultDriveMap());
+    dos.adoptHostWorkingDirectory();
+    Shell shell(machine, kit, dos, block);
+    shell.dataDir = defaultDataDir();
+    startShell(shell);
+    mainLoop(shell);
+}

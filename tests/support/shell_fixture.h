@@ -1,0 +1,102 @@
+// A fresh shell on a headless machine: temporary drives, a temporary data directory,
+// a resident block in memory shared with forked children (so fatal paths can be run
+// in death tests and their `quit` read back), scripted input on a virtual clock.
+#pragma once
+#include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "kit/kit.h"
+#include "launcher/resident.h"
+#include "platform/dos.h"
+#include "platform/headless.h"
+#include "platform/machine.h"
+#include "shell/core/core.h"
+#include "shell/core/shell.h"
+
+namespace vd::test {
+
+struct TempDir {
+    std::string path;
+    TempDir() {
+        char tmpl[] = "/tmp/vdtest-XXXXXX";
+        path = mkdtemp(tmpl);
+    }
+    ~TempDir() {
+        std::string cmd = "chmod -R u+w '" + path + "' 2>/dev/null; rm -rf '" + path + "'";
+        if (std::system(cmd.c_str()) != 0) {}
+    }
+    std::string write(const std::string& rel, const std::string& content) const {
+        std::string full = path + "/" + rel;
+        std::ofstream(full) << content;
+        return full;
+    }
+    std::string mkdir(const std::string& rel) const {
+        std::string full = path + "/" + rel;
+        ::mkdir(full.c_str(), 0755);
+        return full;
+    }
+};
+
+// The settings file holding the built-in defaults, so start-up finds one.
+inline const char* kDefaultConfig =
+    "3 3 2 1 31 116 113 126 23 120 15 1 48 64 79 116 1 1 1 5 0 1 23 0 0 0\n";
+
+class ShellTest : public ::testing::Test {
+protected:
+    HeadlessBackend hb;
+    Machine m{hb};
+    Kit kit{m};
+    TempDir cdrive, data;
+    std::unique_ptr<Dos> dos;
+    ResidentBlock* block = nullptr;
+    std::unique_ptr<Shell> shell;
+
+    void SetUp() override {
+        void* p = mmap(nullptr, sizeof(ResidentBlock), PROT_READ | PROT_WRITE,
+                       MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+        block = static_cast<ResidentBlock*>(p);
+        std::memset(block, 0, sizeof *block);
+        data.write("VARDECK.CFG", kDefaultConfig);
+    }
+    void TearDown() override { munmap(block, sizeof(ResidentBlock)); }
+
+    // The drive map: C: is the temporary directory unless the test gives its own.
+    void makeShell(std::vector<DriveMapEntry> map = {}) {
+        if (map.empty()) map.push_back(DriveMapEntry{'C', cdrive.path, false});
+        int current = map.front().letter - 'A';
+        for (const auto& d : map)
+            if (d.letter == 'C') current = 2;
+        dos = std::make_unique<Dos>(map);
+        dos->selectDrive(current);
+        shell = std::make_unique<Shell>(m, kit, *dos, block);
+        shell->dataDir = data.path;
+    }
+    void start(std::vector<DriveMapEntry> map = {}) {
+        if (!shell) makeShell(std::move(map));
+        startShell(*shell);
+    }
+    // Main-loop passes until the script is used up, then a few more.
+    void run(int extraPasses = 3) {
+        while (!hb.scriptDone()) mainLoopPass(*shell);
+        for (int i = 0; i < extraPasses; ++i) mainLoopPass(*shell);
+    }
+    // Passes until the virtual clock reaches `tick`.
+    void runUntil(uint32_t tick) {
+        while (hb.ticks() < tick) mainLoopPass(*shell);
+    }
+
+    const Cell& cell(int row, int col) const { return m.screen.at(row, col); }
+    std::string text(int row, int col, int len) const { return m.screen.rowText(row, col, len); }
+    uint8_t attr(int row, int col) const { return m.screen.at(row, col).attr; }
+};
+
+} // namespace vd::test
