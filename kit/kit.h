@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -50,9 +51,20 @@ constexpr uint16_t Home = 0x4700, End = 0x4F00, PgUp = 0x4900, PgDn = 0x5100;
 constexpr uint16_t Ins = 0x5200, Del = 0x5300, F1 = 0x3B00;
 }  // namespace keys
 
+// The BIOS key code a character typed on a US keyboard gives (scan code in the high
+// byte, the character in the low byte); characters with no key get scan code 0.
+uint16_t keyCodeForChar(uint8_t ch);
+
+// Glyphs of a border type (0-4): top-left, horizontal, top-right, vertical,
+// bottom-left, bottom-right. Type 5 (none) and unknown types give nullptr.
+const uint8_t* borderGlyphs(int border);
+
 class Kit {
 public:
     explicit Kit(Machine& m);
+    ~Kit();
+    Kit(const Kit&) = delete;
+    Kit& operator=(const Kit&) = delete;
     Machine& machine() { return m_; }
 
     // The error code of the last operation (0 = none). Every window operation sets it.
@@ -60,22 +72,27 @@ public:
 
     // --- windows ------------------------------------------------------------------------
     // Opens a window and makes it active; 0 and `error` on failure (bad coordinates,
-    // bad border type, or the allocation point refusing the window's memory).
+    // bad border type, or the allocation point refusing the window's memory). A window
+    // with a border needs at least 3 rows and 3 columns.
     WinHandle open(int top, int left, int bottom, int right, int border, uint8_t borderAttr,
                    uint8_t textAttr);
     int close();                           // close the active window; 1 ok, 0 error
-    int closeAll();
+    int closeAll();                        // every window, hidden ones included
     int activate(WinHandle h);             // bring to the front; hidden windows are shown
     WinHandle active() const;              // front-most shown window, 0 when none
     WinHandle windowAt(int row, int col) const;  // front-most shown window at a cell
     int hide();                            // hide the active window
     int unhide(WinHandle h);               // show a hidden window; it becomes active
     bool isHidden(WinHandle h) const;
+    bool isOpen(WinHandle h) const;        // the handle names a window (shown or hidden)
+    int windowCount() const { return static_cast<int>(stack_.size()); }
     int move(int top, int left);           // move the active window, size kept
     int resize(int bottom, int right);     // new bottom-right corner of the active window
     int setBorder(int border);             // change the active window's border type
     int setAttrs(uint8_t borderAttr, uint8_t textAttr);  // recolour border and interior
-    int title(const std::string& text, int pos, uint8_t attr);  // on the top border
+    // On the top border, kept across border redraws; an empty text removes it. A text
+    // longer than the space between the corners is cut (error kKitNoFit, returns 0).
+    int title(const std::string& text, int pos, uint8_t attr);
     int shadow(uint8_t attr);              // two columns right and one row below
     int unshadow();
 
@@ -87,9 +104,12 @@ public:
 
     // --- output into the active window (interior coordinates, clipped) -----------------
     int print(int row, int col, uint8_t attr, const std::string& text);
+    // printf-style text, then as print.
+    int printFormatted(int row, int col, uint8_t attr, const char* fmt, ...)
+        __attribute__((format(printf, 5, 6)));
     int printCentered(int row, uint8_t attr, const std::string& text);
     // Text on the top (bottom = false) or bottom border line at an offset from the
-    // window's left edge; clipped to the window's width.
+    // window's left edge (0 = the corner); clipped to the window's width.
     int printBorder(bool bottom, int offset, uint8_t attr, const std::string& text);
     int putChar(int row, int col, uint8_t ch, uint8_t attr);
     int clear();                           // interior to blanks in the text attribute
@@ -100,6 +120,7 @@ public:
     void showCursor(bool on);
 
     // --- the screen itself (beneath every window) ---------------------------------------
+    // Clipped to the screen; shows wherever no window covers the cell.
     void fillScreen(int top, int left, int bottom, int right, uint8_t ch, uint8_t attr);
     void printScreen(int row, int col, uint8_t attr, const std::string& text);
 
@@ -109,20 +130,23 @@ public:
     uint16_t readKeyRaw();                 // next key, no mouse keys, no idle routine
     // The key reader: key-ahead buffer first, then the keyboard, calling the idle routine
     // while it waits; in mouse mode pointer movement gives arrow keys and the left,
-    // right and middle buttons Enter, Esc and F1.
+    // right and middle buttons Enter, Esc and F1 (once per press).
     uint16_t getKey();
     void stuffKey(uint16_t key);
     void stuffText(const std::string& text);  // characters as their key codes
     void clearKeyAhead() { keyAhead_.clear(); }
+    size_t keyAheadCount() const { return keyAhead_.size(); }
     bool mouseMode = false;                // full mouse support
     bool escEnabled = true;                // the global Esc switch
 
     // --- pick list and formatted input ---------------------------------------------------------
     // A framed list; bar moved by keys and mouse, Enter or a left click picks. Returns the
-    // index, or -1 with error kKitEsc when Esc ends it (while Esc handling is on).
+    // index, or -1 with error kKitEsc when Esc ends it (while Esc handling is on). More
+    // items than rows scroll. `onOpen` runs once the list's window is open and drawn (it
+    // is the active window then), so the caller can give it a title.
     int pickList(int top, int left, int bottom, int right, int border, uint8_t borderAttr,
                  uint8_t textAttr, uint8_t barAttr, const std::vector<std::string>& items,
-                 int start = 0);
+                 int start = 0, const std::function<void()>& onOpen = {});
     // Formatted input at the hardware cursor of the active window. Format: text in single
     // quotes is a prompt; !U! forces upper case, !E! toggles Esc handling; W a file-name
     // character or wildcard, F a file-name character, * any printable character, U a
@@ -134,21 +158,66 @@ public:
     const Screen& screen() const { return m_.screen; }
 
 private:
-    struct Window;
+    struct Window {
+        WinHandle handle = 0;
+        int top = 0, left = 0, bottom = 0, right = 0;
+        int border = kBorderNone;
+        uint8_t battr = 0, tattr = 0;
+        bool hidden = false;
+        bool shadowed = false;
+        uint8_t shadowAttr = 0;
+        std::string titleText;
+        int titlePos = kTitleCenter;
+        uint8_t titleAttr = 0;
+        int curRow = 0, curCol = 0;        // interior cursor set by gotoxy
+        std::vector<Cell> cells;           // rows x cols, border included
+
+        int rows() const { return bottom - top + 1; }
+        int cols() const { return right - left + 1; }
+        int inset() const { return border == kBorderNone ? 0 : 1; }
+        int innerRows() const { return rows() - 2 * inset(); }
+        int innerCols() const { return cols() - 2 * inset(); }
+        Cell& at(int r, int c) { return cells[static_cast<size_t>(r * cols() + c)]; }
+        const Cell& at(int r, int c) const { return cells[static_cast<size_t>(r * cols() + c)]; }
+        bool contains(int row, int col) const {
+            return row >= top && row <= bottom && col >= left && col <= right;
+        }
+        bool inShadow(int row, int col) const;
+        Rect extent() const;               // rectangle with the shadow
+    };
+
     Window* find(WinHandle h);
     const Window* find(WinHandle h) const;
     Window* top();
+    const Window* top() const;
+    Window* activeOrError();               // the active window, or error kKitNoWindow
+    void toFront(Window& w);
+    void removeWindow(WinHandle h);
+
     void repaint(int top, int left, int bottom, int right);
+    void repaint(const Rect& r) { repaint(r.top, r.left, r.bottom, r.right); }
     void repaintAll();
+    void repaintWindow(const Window& w);   // its rectangle and shadow, if shown
+    void repaintCells(const Window& w, int row, int col0, int col1);  // window-relative
+
     void drawBorder(Window& w);
-    void writeCell(Window& w, int row, int col, uint8_t ch, uint8_t attr);
+    void drawTitle(Window& w);             // cut to the room between the corners
+    // Interior text of a window, clipped at its right edge; 0 when the start is outside.
+    int putText(Window& w, int row, int col, uint8_t attr, const std::string& text);
+    void clearInterior(Window& w, uint8_t attr);
+
+    uint16_t takeKeyAhead();
+    // One poll of the pointer for the key reader: a button newly down, or with
+    // `movement` a move past the thresholds from the reference point; 0 when none.
+    uint16_t mouseKey(const MouseState& ms, int& refRow, int& refCol, bool movement);
 
     Machine& m_;
-    std::vector<Window*> stack_;           // bottom first
+    std::vector<std::unique_ptr<Window>> stack_;  // bottom first
     Cell base_[kRows][kCols];              // the screen beneath all windows
     int nextHandle_ = 1;
     std::deque<uint16_t> keyAhead_;
     std::function<void()> idle_;
+    uint8_t latched_ = 0;                  // buttons that gave their key, until released
 };
 
 } // namespace vd
