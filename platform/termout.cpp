@@ -1,0 +1,145 @@
+#include "platform/termout.h"
+
+#include <algorithm>
+
+#include "platform/cp437.h"
+
+namespace vd {
+namespace {
+
+// BIOS colour order (blue, green, red bits) to the ANSI order (red, green, blue).
+constexpr int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+void appendNum(std::string& out, int n) {
+    char buf[12];
+    int len = 0;
+    do {
+        buf[len++] = static_cast<char>('0' + n % 10);
+        n /= 10;
+    } while (n > 0);
+    while (len > 0) out.push_back(buf[--len]);
+}
+
+size_t glyphBytes(uint8_t ch) {
+    char32_t cp = cp437ToUnicode(ch);
+    return cp < 0x80 ? 1 : cp < 0x800 ? 2 : 3;
+}
+
+}  // namespace
+
+void appendSgr(std::string& out, uint8_t attr, int prev, bool colors16) {
+    int parts[6];
+    int n = 0;
+    bool full = prev < 0;
+    uint8_t p = static_cast<uint8_t>(full ? 0 : prev);
+    int fg = attr & 0x0F, bg = (attr >> 4) & 0x07;
+    bool blink = attr & 0x80;
+    if (full) parts[n++] = 0;
+    if (colors16) {
+        if (full || fg != (p & 0x0F)) parts[n++] = (fg & 8 ? 90 : 30) + kAnsi[fg & 7];
+    } else {
+        bool bold = fg & 8;
+        if (bold && (full || !(p & 0x08))) parts[n++] = 1;
+        if (!bold && !full && (p & 0x08)) parts[n++] = 22;
+        if (full || (fg & 7) != (p & 7)) parts[n++] = 30 + kAnsi[fg & 7];
+    }
+    if (full || bg != ((p >> 4) & 7)) parts[n++] = 40 + kAnsi[bg];
+    if (blink && (full || !(p & 0x80))) parts[n++] = 5;
+    if (!blink && !full && (p & 0x80)) parts[n++] = 25;
+    if (n == 0) return;
+    out += "\x1b[";
+    for (int i = 0; i < n; ++i) {
+        if (i) out.push_back(';');
+        appendNum(out, parts[i]);
+    }
+    out.push_back('m');
+}
+
+void TermRenderer::moveTo(int row, int col, std::string& out) {
+    if (posKnown_ && row == row_ && col == col_) return;
+    // Candidates, cheapest wins: CR LF to the start of the next row, a relative move
+    // forward on the same row (not from just past the end: the terminal may still sit
+    // on the last column there), the column alone, the full position.
+    std::string best = "\x1b[";
+    appendNum(best, row + 1);
+    if (col > 0) {
+        best.push_back(';');
+        appendNum(best, col + 1);
+    }
+    best.push_back('H');
+    if (posKnown_) {
+        if (col == 0 && row == row_ + 1) best = "\r\n";
+        if (row == row_) {
+            std::string cha = "\x1b[";
+            appendNum(cha, col + 1);
+            cha.push_back('G');
+            if (cha.size() < best.size()) best = cha;
+            if (col > col_ && col_ < kCols) {
+                std::string cuf = "\x1b[";
+                if (col - col_ > 1) appendNum(cuf, col - col_);
+                cuf.push_back('C');
+                if (cuf.size() < best.size()) best = cuf;
+            }
+        }
+    }
+    out += best;
+    row_ = row;
+    col_ = col;
+    posKnown_ = true;
+}
+
+void TermRenderer::render(const Screen& screen, const PointerImage& ptr, std::string& out) {
+    Cell target[kRows][kCols];
+    std::copy(&screen.cells[0][0], &screen.cells[0][0] + kRows * kCols, &target[0][0]);
+    if (ptr.shown && Screen::inside(ptr.row, ptr.col))
+        target[ptr.row][ptr.col].attr ^= kPointerXor;
+
+    if (!valid_) {
+        out += "\x1b[0m\x1b[H\x1b[2J";
+        row_ = col_ = 0;
+        posKnown_ = true;
+        attr_ = -1;
+        cursorShown_ = -1;
+    }
+    for (int r = 0; r < kRows; ++r) {
+        for (int c = 0; c < kCols; ++c) {
+            const Cell& t = target[r][c];
+            if (valid_ && shown_[r][c] == t) continue;
+            // A short stretch of unchanged cells in the current attribute is cheaper
+            // to write again than to jump over.
+            if (posKnown_ && row_ == r && col_ < c && c - col_ <= 3) {
+                size_t cost = 0;
+                bool same = true;
+                for (int k = col_; k < c && same; ++k) {
+                    same = target[r][k].attr == attr_;
+                    cost += glyphBytes(target[r][k].ch);
+                }
+                if (same && cost <= 3) {
+                    for (int k = col_; k < c; ++k) appendCp437(out, target[r][k].ch);
+                    col_ = c;
+                }
+            }
+            moveTo(r, c, out);
+            if (t.attr != attr_) {
+                appendSgr(out, t.attr, attr_, opts_.colors16);
+                attr_ = t.attr;
+            }
+            appendCp437(out, t.ch);
+            ++col_;
+        }
+    }
+    std::copy(&target[0][0], &target[0][0] + kRows * kCols, &shown_[0][0]);
+    valid_ = true;
+
+    if (screen.cursorVisible) {
+        moveTo(std::clamp(screen.cursorRow, 0, kRows - 1), std::clamp(screen.cursorCol, 0, kCols - 1),
+               out);
+        if (cursorShown_ != 1) out += opts_.showCursor;
+        cursorShown_ = 1;
+    } else {
+        if (cursorShown_ != 0) out += opts_.hideCursor;
+        cursorShown_ = 0;
+    }
+}
+
+}  // namespace vd

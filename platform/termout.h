@@ -1,0 +1,53 @@
+// Presentation of the video memory on an xterm-compatible terminal: the bytes that
+// take the terminal from the frame it shows to the next one, touching only the cells
+// that changed. Pure: no I/O, the caller writes the bytes.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "platform/backend.h"
+#include "platform/screen.h"
+
+namespace vd {
+
+struct TermOutOptions {
+    bool colors16 = true;                  // false: 8 colours, bright foreground as bold
+    std::string hideCursor = "\x1b[?25l";  // terminfo civis
+    std::string showCursor = "\x1b[?25h";  // terminfo cnorm
+};
+
+// SGR for an attribute byte. With `prev` >= 0 (the attribute the terminal is in) only
+// the parts that differ are set, and nothing is appended when there are none; with
+// prev < 0 everything is set from a reset.
+void appendSgr(std::string& out, uint8_t attr, int prev, bool colors16);
+
+// How the pointer shows a cell: its attribute inverted.
+constexpr uint8_t kPointerXor = 0x77;
+
+class TermRenderer {
+public:
+    explicit TermRenderer(TermOutOptions opts = {}) : opts_(std::move(opts)) {}
+
+    // Appends the bytes that bring the terminal to this frame: the screen with the
+    // pointer drawn over it, the hardware cursor shown or hidden at its place.
+    void render(const Screen& screen, const PointerImage& ptr, std::string& out);
+
+    // The terminal's contents are unknown (start, resize, return from a child
+    // program): the next frame clears it and writes every cell.
+    void invalidate() { valid_ = false; }
+
+    const TermOutOptions& options() const { return opts_; }
+
+private:
+    void moveTo(int row, int col, std::string& out);
+
+    TermOutOptions opts_;
+    Cell shown_[kRows][kCols];  // what the terminal shows, valid_ when known
+    bool valid_ = false;
+    int row_ = 0, col_ = 0;     // terminal cursor; col_ == kCols: just past the row's end
+    bool posKnown_ = false;
+    int attr_ = -1;             // terminal's current attribute, -1 unknown
+    int cursorShown_ = -1;      // hardware cursor state on the terminal, -1 unknown
+};
+
+}  // namespace vd
