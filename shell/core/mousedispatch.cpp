@@ -1,8 +1,162 @@
-// The mouse dispatch: what a press below the menu bar means.
+// The mouse dispatch: activates the window under the pointer, classifies the press and
+// acts by the kind of the active window and where in it the pointer is.
+#include "shell/core/classify.h"
 #include "shell/core/core.h"
+#include "shell/desktop/desktop.h"
+#include "shell/dirwin/dirwin.h"
+#include "shell/programs/desktopicons.h"
 
 namespace vd {
 
-void mouseDispatch(Shell& s) { waitRelease(s); }
+namespace {
+
+// A selection dragged out of directory window `index` from entry `dragged`, and dropped.
+void dragAndDrop(Shell& s, int index, int dragged) {
+    DirWindow& src = *s.desk.dirWindows[index];
+    FileEntry& e = src.entries[dragged];
+    if (e.name[0] == '.') return;
+    if (!e.selected) {
+        e.selected = 1;
+        drawEntry(s, index, dragged);
+        ++src.selectedCount;
+        updateSelection(s, index, dragged);
+    }
+    dragIndicator(s, index);
+
+    MouseState ms = s.m.mouse();
+    WinHandle target = s.kit.windowAt(ms.row, ms.col);
+    bool keep = false;
+    if (target == s.core.desktopHandle) {
+        if (src.selectedCount == 1 && src.entries[dragged].isFile) makeFileIcon(s, index, dragged);
+    } else if (target == src.handle) {
+        int k = entryAt(s, index);
+        // Copy or move into a subdirectory of the same window (with file operations).
+        keep = !(k >= 0 && k != dragged && src.entries[k].isFile == 0);
+    } else {
+        int e2 = findWindow(s, target, 4);
+        int kind = e2 >= 0 ? s.desk.windowList[e2]->kind : 0;
+        if (kind == kindDesktopIcon) {
+            // One file is handed to the icon's program when programs can be run.
+            if (src.selectedCount != 1) keep = true;
+            else s.desk.droppedIcon = s.desk.windowList[e2]->index;
+        }
+        // The DEL icon deletes and another directory window copies or moves, with the
+        // file operations; a drive icon takes nothing.
+    }
+    if (!keep) clearSelection(s, index);
+}
+
+void dirWindowPress(Shell& s, int index, PressClass press) {
+    DirWindow& w = *s.desk.dirWindows[index];
+    MouseState ms = s.m.mouse();
+    int top = w.top, bottom = w.top + w.height + 1, left = w.left, right = w.left + w.width + 1;
+    bool click = press != PressClass::Other;
+
+    if (ms.row == top && ms.col == left) {
+        if (click) closeDirWindow(s, w);
+    } else if (ms.row == top && ms.col == right) {
+        if (click) zoomWindow(s, index);
+        else scrollRow(s, index, 0);
+    } else if (ms.row == top) {
+        if (press == PressClass::Hold) moveWindow(s, index);
+    } else if (ms.row == bottom && ms.col == right) {
+        if (click) sizeWindow(s, index);
+        else scrollRow(s, index, 1);
+    } else if (ms.row == bottom || ms.col == left || ms.col == right) {
+        // the rest of the frame does nothing
+    } else {
+        int entry = entryAt(s, index);
+        if (entry < 0) return;
+        switch (press) {
+        case PressClass::Single:
+            pickEntry(s, index, entry);
+            break;
+        case PressClass::Double:
+            waitRelease(s);
+            // A file is run when programs can be run.
+            if (w.entries[entry].isFile == 0) enterDirectory(s, index, entry);
+            break;
+        case PressClass::Hold:
+            if (s.core.extendFlag) {
+                addEntry(s, index, entry);
+                break;
+            }
+            [[fallthrough]];
+        case PressClass::Other:
+            dragAndDrop(s, index, entry);
+            break;
+        }
+    }
+}
+
+void desktopIconPress(Shell& s, int entry, PressClass press) {
+    int index = s.desk.windowList[entry]->index;
+    DesktopIcon& icon = *s.desk.desktopIcons[index];
+    if (press == PressClass::Double) {
+        waitRelease(s);
+        // The icon's program runs when programs can be run.
+        return;
+    }
+    if (press != PressClass::Hold) return;
+    dragIcon(s, entry);
+    s.m.hidePointer();
+    auto reversed = swapAttr(static_cast<uint8_t>(s.cfg.desktopIconColor));
+    s.kit.clear(reversed);
+    s.kit.hide();
+    MouseState ms = s.m.mouse();
+    if (s.kit.windowAt(ms.row, ms.col) == s.desk.delIcon.handle && s.desk.delIcon.handle != 0) {
+        removeDesktopIcon(s, entry);
+    } else {
+        s.kit.unhide(icon.handle);
+        s.kit.printCentered(0, reversed, icon.label);
+    }
+    s.m.showPointer();
+}
+
+} // namespace
+
+void mouseDispatch(Shell& s) {
+    MouseState ms = s.m.mouse();
+    WinHandle w = s.kit.windowAt(ms.row, ms.col);
+    if (w == 0 || w == s.core.desktopHandle) return;
+    if (w != s.kit.active()) {
+        if (ms.buttons != kLeftButton) return;
+        s.m.hidePointer();
+        setActiveHighlight(s, 0);
+        s.kit.activate(w);
+        setActiveHighlight(s, 1);
+        int e = findWindow(s, w, 5);
+        if (e >= 0 && s.desk.windowList[e]->kind == kindDirWindow) {
+            waitRelease(s);
+            s.m.setPointer(ms.row, ms.col);
+            s.m.showPointer();
+            return;
+        }
+        s.m.showPointer();
+    }
+    PressClass press = classifyPress(s);
+    int e = findWindow(s, s.kit.active(), 6);
+    if (e < 0) return;
+    const WindowEntry& entry = *s.desk.windowList[e];
+    switch (entry.kind) {
+    case kindDirWindow:
+        dirWindowPress(s, entry.index, press);
+        break;
+    case kindDriveIcon:
+        if (press == PressClass::Double)
+            openDirWindow(s, s.desk.driveIcons[entry.index]->letter);
+        else if (press == PressClass::Hold)
+            dragIcon(s, e);
+        break;
+    case kindDesktopIcon:
+        desktopIconPress(s, e, press);
+        break;
+    case kindDelIcon:
+        if (press == PressClass::Hold) dragIcon(s, e);
+        break;
+    default:
+        break;
+    }
+}
 
 } // namespace vd

@@ -31,8 +31,8 @@ struct CoreState {
 };
 
 struct Shell {
-    Shell(Machine& machine, Kit& kit, Dos& dos, ResidentBlock* block)
-        : m(machine), kit(kit), dos(dos), block(block) {}
+    Shell(Machine& machine, Kit& textKit, Dos& dosLayer, ResidentBlock* resident)
+        : m(machine), kit(textKit), dos(dosLayer), block(resident) {}
 
     Machine& m;
     Kit& kit;

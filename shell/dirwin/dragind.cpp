@@ -1,0 +1,48 @@
+// The count box that follows the pointer while a selection is dragged.
+#include "shell/core/core.h"
+#include "shell/dirwin/dirwin.h"
+
+namespace vd {
+
+void dragIndicator(Shell& s, int index) {
+    DirWindow& w = *s.desk.dirWindows[index];
+    s.m.hidePointer();
+    MouseState ms = s.m.mouse();
+    int row = ms.row, col = ms.col;
+    if (col + 13 > 79) col = 66;
+    if (row + 2 > 24) row = 22;
+    s.m.setPointer(row, col);
+
+    auto text = static_cast<uint8_t>(s.cfg.boxTextColor);
+    s.kit.open(row, col, row + 2, col + 13, kBorderSingle, static_cast<uint8_t>(s.cfg.boxBorderColor), text);
+    std::string count = std::to_string(w.selectedCount) + (w.selectedCount < 2 ? " Item" : " Items");
+    s.kit.printCentered(0, text, count);
+    auto mark = [&s] { s.kit.printBorder(false, 0, 0x0E, s.core.moveFlag ? "M" : "\xDB"); };
+    mark();
+
+    int atRow = row, atCol = col;
+    for (;;) {
+        ms = s.m.mouse();
+        if (ms.buttons == 0) break;
+        int16_t ctrl = s.m.ctrlHeld() ? 1 : 0;
+        if (ctrl != s.core.moveFlag) {
+            s.core.moveFlag = ctrl;
+            mark();
+        }
+        if (ms.row != atRow || ms.col != atCol) {
+            if (ms.row + 2 < 25 && ms.col + 13 < 80 && ms.row > 0) {
+                s.kit.move(ms.row, ms.col);
+                atRow = ms.row;
+                atCol = ms.col;
+            } else {
+                s.m.setPointer(atRow, atCol);
+            }
+        }
+        s.m.pump(1);
+    }
+    s.kit.close();
+    s.m.showPointer();
+    s.core.moveFlag = s.m.ctrlHeld() ? 1 : 0;
+}
+
+} // namespace vd

@@ -1,0 +1,48 @@
+// Entering a subdirectory or the parent of a directory window.
+#include "shell/core/core.h"
+#include "shell/dirwin/dirwin.h"
+
+namespace vd {
+
+namespace {
+
+void vanished(Shell& s, int index) {
+    messageBox(s, "No such directory - About to re-read disk");
+    updateWindow(s, index);
+}
+
+} // namespace
+
+void enterDirectory(Shell& s, int index, int entry) {
+    DirWindow& w = *s.desk.dirWindows[index];
+    PathParts p = splitPath(w.path);
+    std::string dir = p.dir;
+    if (dir.size() > 1 && dir.back() == '\\') dir.pop_back();
+    if (!s.dos.changeDir(p.drive + dir)) {
+        vanished(s, index);
+        return;
+    }
+    if (!s.dos.changeDir(p.drive + w.entries[entry].name)) {
+        vanished(s, index);
+        return;
+    }
+    std::string current;
+    if (p.drive.empty() || !s.dos.getCurrentDir(p.drive[0] - 64, current)) shutdownShell(s);
+    std::string path = p.drive + "\\" + current;
+    if (!current.empty()) path += "\\";
+    w.path = path + p.base + p.ext;
+    s.m.hidePointer();
+    readDirectory(s, w, index);
+}
+
+void leaveDirectory(Shell& s, int index) {
+    DirWindow& w = *s.desk.dirWindows[index];
+    for (int i = 0; i < 2 && i < w.entryCount; ++i) {
+        if (std::string(w.entries[i].name) == "..") {
+            enterDirectory(s, index, i);
+            return;
+        }
+    }
+}
+
+} // namespace vd
