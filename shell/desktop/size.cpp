@@ -1,0 +1,95 @@
+// Resizing a directory window by its bottom-right corner.
+#include "shell/core/core.h"
+#include "shell/desktop/desktop.h"
+#include "shell/dirwin/dirwin.h"
+
+namespace vd {
+
+namespace {
+
+// Opens the window's kit window anew at the rectangle and gives the new handle to the
+// window and its WindowEntry. The old kit window is closed only once the new one is
+// open, so a failure (0) leaves the window as it was.
+int reopen(Shell& s, DirWindow& w, int top, int left, int bottom, int right) {
+    const WinHandle old = w.handle;
+    WinHandle h = s.kit.open(top, left, bottom, right, kBorderDouble,
+                             static_cast<uint8_t>(w.dirColor | w.backColor),
+                             static_cast<uint8_t>(w.fileColor | w.backColor));
+    if (h == 0) {
+        kitErrorTest(s);
+        return 0;
+    }
+    s.kit.activate(old);
+    s.kit.close();
+    kitErrorTest(s);
+    int e = findWindow(s, old, 11);
+    if (e >= 0) s.desk.windowList[e]->handle = static_cast<int16_t>(h);
+    w.handle = static_cast<int16_t>(h);
+    return 1;
+}
+
+} // namespace
+
+void sizeWindow(Shell& s, int index) {
+    DirWindow& w = *s.desk.dirWindows[index];
+    MouseState ms = s.m.mouse();
+    const int startRow = w.top + w.height + 1, startCol = w.left + w.width + 1;
+    if (ms.row != startRow || ms.col != startCol) return;
+    s.m.hidePointer();
+
+    // While the corner is dragged only a frame follows it; the window is rebuilt once.
+    auto openFrame = [&s, &w](int bottom, int right) {
+        s.kit.open(w.top, w.left, bottom, right, kBorderDouble,
+                   static_cast<uint8_t>(w.dirColor | w.selectColor),
+                   static_cast<uint8_t>(w.fileColor | w.backColor));
+        if (kitErrorTest(s)) return false;
+        s.kit.title("SIZING...", kTitleCenter, static_cast<uint8_t>(w.fileColor | w.selectColor));
+        kitErrorTest(s);
+        return true;
+    };
+    if (!openFrame(startRow, startCol)) {
+        s.m.showPointer();
+        messageBox(s, "Not enough RAM to open SIZING window!");
+        return;
+    }
+    s.m.pump(1);
+
+    int row = startRow, col = startCol;
+    for (;;) {
+        ms = s.m.mouse();
+        if (!(ms.buttons & kLeftButton)) break;
+        if (ms.row != row || ms.col != col) {
+            // At least 5 rows and one entry column inside.
+            if (ms.row > w.top + 5 && ms.col > w.left + w.columnWidth) {
+                s.kit.close();
+                if (!openFrame(ms.row, ms.col)) {
+                    s.m.showPointer();
+                    messageBox(s, "Attempt to size beyond RAM!  Cancelling SIZE...");
+                    return;
+                }
+                s.desk.zoom.zoomed = 0;
+                row = ms.row;
+                col = ms.col;
+            } else {
+                s.m.setPointer(row, col);
+            }
+        }
+        s.m.pump(1);
+    }
+
+    s.kit.close();  // the frame
+    kitErrorTest(s);
+    if (row == startRow && col == startCol) {
+        s.m.showPointer();
+        return;
+    }
+    if (reopen(s, w, w.top, w.left, row, col)) {
+        w.width = static_cast<int16_t>(col - w.left - 1);
+        w.height = static_cast<int16_t>(row - w.top - 1);
+    } else {
+        messageBox(s, "Not enough RAM to resize window!");
+    }
+    layoutWindow(s, index);  // shows the pointer
+}
+
+} // namespace vd
