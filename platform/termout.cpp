@@ -20,11 +20,6 @@ void appendNum(std::string& out, int n) {
     while (len > 0) out.push_back(buf[--len]);
 }
 
-size_t glyphBytes(uint8_t ch) {
-    char32_t cp = cp437ToUnicode(ch);
-    return cp < 0x80 ? 1 : cp < 0x800 ? 2 : 3;
-}
-
 }  // namespace
 
 void appendSgr(std::string& out, uint8_t attr, int prev, bool colors16) {
@@ -57,9 +52,10 @@ void appendSgr(std::string& out, uint8_t attr, int prev, bool colors16) {
 
 void TermRenderer::moveTo(int row, int col, std::string& out) {
     if (posKnown_ && row == row_ && col == col_) return;
-    // Candidates, cheapest wins: CR LF to the start of the next row, a relative move
-    // forward on the same row (not from just past the end: the terminal may still sit
-    // on the last column there), the column alone, the full position.
+    // Candidates, cheapest wins: the full position, CR LF to the start of the next row,
+    // the column alone, a relative move forward on the same row. Only absolute moves
+    // and CR leave the spot just past a row's end, where the terminal may still sit on
+    // the last column.
     std::string best = "\x1b[";
     appendNum(best, row + 1);
     if (col > 0) {
@@ -74,7 +70,7 @@ void TermRenderer::moveTo(int row, int col, std::string& out) {
             appendNum(cha, col + 1);
             cha.push_back('G');
             if (cha.size() < best.size()) best = cha;
-            if (col > col_ && col_ < kCols) {
+            if (col > col_) {
                 std::string cuf = "\x1b[";
                 if (col - col_ > 1) appendNum(cuf, col - col_);
                 cuf.push_back('C');
@@ -105,20 +101,6 @@ void TermRenderer::render(const Screen& screen, const PointerImage& ptr, std::st
         for (int c = 0; c < kCols; ++c) {
             const Cell& t = target[r][c];
             if (valid_ && shown_[r][c] == t) continue;
-            // A short stretch of unchanged cells in the current attribute is cheaper
-            // to write again than to jump over.
-            if (posKnown_ && row_ == r && col_ < c && c - col_ <= 3) {
-                size_t cost = 0;
-                bool same = true;
-                for (int k = col_; k < c && same; ++k) {
-                    same = target[r][k].attr == attr_;
-                    cost += glyphBytes(target[r][k].ch);
-                }
-                if (same && cost <= 3) {
-                    for (int k = col_; k < c; ++k) appendCp437(out, target[r][k].ch);
-                    col_ = c;
-                }
-            }
             moveTo(r, c, out);
             if (t.attr != attr_) {
                 appendSgr(out, t.attr, attr_, opts_.colors16);

@@ -1,0 +1,490 @@
+#include "platform/terminal.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/termin.h"
+#include "platform/termout.h"
+
+namespace vd {
+namespace {
+
+// What the backend takes from terminfo, with xterm's sequences where it says nothing.
+struct TermCaps {
+    int colors = -1;  // -1: not known
+    std::string smcup = "\x1b[?1049h", rmcup = "\x1b[?1049l";
+    std::string civis = "\x1b[?25l", cnorm = "\x1b[?25h";
+    std::string smkx, rmkx;
+    std::vector<std::pair<std::string, uint16_t>> keys;
+};
+
+// Reads the terminfo entry of `term` (defined at the end of this file, where the
+// ncurses headers can define their capability macros without harm).
+bool loadTermCaps(const char* term, TermCaps& caps);
+
+constexpr const char* kMouseOn = "\x1b[?1000h\x1b[?1002h\x1b[?1003h\x1b[?1006h";
+constexpr const char* kMouseOff = "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l";
+
+constexpr int kCaughtSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGSEGV, SIGABRT,
+                                  SIGBUS, SIGFPE,  SIGILL, SIGWINCH};
+constexpr int kSignalCount = sizeof(kCaughtSignals) / sizeof(kCaughtSignals[0]);
+
+// The one piece of global state: what a signal handler or exit needs to put the
+// terminal back, and the write end of the pipe that wakes wait() on a resize.
+struct RestoreState {
+    volatile sig_atomic_t armed = 0;  // the terminal is in our modes
+    char seq[512] = {};
+    size_t seqLen = 0;
+    termios saved{};
+    int winchFd = -1;
+    bool installed[kSignalCount] = {};
+    struct sigaction old[kSignalCount] = {};
+    bool atexitDone = false;
+};
+RestoreState g_restore;
+
+void writeRaw(const char* p, size_t n) {  // async-signal-safe
+    while (n > 0) {
+        ssize_t w = ::write(STDOUT_FILENO, p, n);
+        if (w < 0) {
+            if (errno == EINTR) continue;
+            if (errno == EAGAIN) {
+                pollfd pfd{STDOUT_FILENO, POLLOUT, 0};
+                ::poll(&pfd, 1, 100);
+                continue;
+            }
+            return;
+        }
+        p += w;
+        n -= static_cast<size_t>(w);
+    }
+}
+
+void restoreNow() {  // async-signal-safe
+    if (!g_restore.armed) return;
+    g_restore.armed = 0;
+    writeRaw(g_restore.seq, g_restore.seqLen);
+    ::tcsetattr(STDIN_FILENO, TCSANOW, &g_restore.saved);
+}
+
+void restoreAtExit() { restoreNow(); }
+
+int signalIndex(int sig) {
+    for (int i = 0; i < kSignalCount; ++i)
+        if (kCaughtSignals[i] == sig) return i;
+    return -1;
+}
+
+void onWinch(int) {
+    int e = errno;
+    if (g_restore.winchFd >= 0) {
+        char c = 'w';
+        ssize_t r = ::write(g_restore.winchFd, &c, 1);
+        (void)r;
+    }
+    errno = e;
+}
+
+// Ending and fatal signals: put the terminal back, then let the signal do what it did
+// before we came (by default: end the process).
+void onSignal(int sig, siginfo_t* info, void*) {
+    int e = errno;
+    restoreNow();
+    int i = signalIndex(sig);
+    if (i >= 0) ::sigaction(sig, &g_restore.old[i], nullptr);
+    bool fault = (sig == SIGSEGV || sig == SIGBUS || sig == SIGFPE || sig == SIGILL) &&
+                 info != nullptr && info->si_code > 0;
+    // A real fault repeats when the handler returns; a sent signal must be raised again.
+    if (!fault) ::raise(sig);
+    errno = e;
+}
+
+void installSignals() {
+    for (int i = 0; i < kSignalCount; ++i) {
+        int sig = kCaughtSignals[i];
+        struct sigaction sa {};
+        sigemptyset(&sa.sa_mask);
+        if (sig == SIGWINCH) {
+            sa.sa_handler = onWinch;
+            sa.sa_flags = SA_RESTART;
+        } else {
+            sa.sa_sigaction = onSignal;
+            sa.sa_flags = SA_SIGINFO;
+        }
+        struct sigaction old {};
+        if (::sigaction(sig, nullptr, &old) != 0) continue;
+        // An ignored ending signal (nohup) stays ignored.
+        if (sig != SIGWINCH && !(old.sa_flags & SA_SIGINFO) && old.sa_handler == SIG_IGN) continue;
+        g_restore.old[i] = old;
+        if (::sigaction(sig, &sa, nullptr) == 0) g_restore.installed[i] = true;
+    }
+    if (!g_restore.atexitDone) {
+        std::atexit(restoreAtExit);
+        g_restore.atexitDone = true;
+    }
+}
+
+void removeSignals() {
+    for (int i = 0; i < kSignalCount; ++i)
+        if (g_restore.installed[i]) {
+            ::sigaction(kCaughtSignals[i], &g_restore.old[i], nullptr);
+            g_restore.installed[i] = false;
+        }
+}
+
+uint64_t monotonicMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec / 1000000);
+}
+
+int64_t ticksToMs(uint32_t t) {
+    return static_cast<int64_t>(static_cast<double>(t) * 1000.0 / kTicksPerSecond + 0.5);
+}
+
+void sleepMs(int64_t ms) {
+    if (ms <= 0) return;
+    timespec ts{static_cast<time_t>(ms / 1000), static_cast<long>((ms % 1000) * 1000000)};
+    while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
+    }
+}
+
+}  // namespace
+
+struct TerminalBackend::Impl {
+    bool started = false;
+    bool suspended = false;
+    bool mouse = false;
+    bool inputDead = false;   // standard input hung up: poll only the wake-up pipe
+    bool tooSmall = false;
+    int rows = kRows, cols = kCols;
+    termios raw{};
+    int pipeRead = -1, pipeWrite = -1;
+    std::string enterSeq, leaveSeq;
+    TermRenderer renderer;
+    InputDecoder decoder;
+    uint64_t bytes = 0, frames = 0;
+
+    void out(const std::string& s) {
+        if (s.empty()) return;
+        writeRaw(s.data(), s.size());
+        bytes += s.size();
+    }
+
+    void enter() {
+        ::tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+        out(enterSeq);
+        g_restore.armed = 1;
+        renderer.invalidate();
+        decoder.reset();
+        querySize();
+    }
+
+    void leave() {
+        g_restore.armed = 0;
+        out(leaveSeq);
+        ::tcsetattr(STDIN_FILENO, TCSANOW, &g_restore.saved);
+    }
+
+    void querySize() {
+        winsize ws{};
+        if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
+            rows = ws.ws_row;
+            cols = ws.ws_col;
+        }
+        bool small = rows < kRows || cols < kCols;
+        if (tooSmall && !small) renderer.invalidate();
+        tooSmall = small;
+    }
+
+    // True when a resize was signalled (the size is then read again).
+    bool drainWinch() {
+        char buf[64];
+        bool any = false;
+        while (pipeRead >= 0 && ::read(pipeRead, buf, sizeof buf) > 0) any = true;
+        if (any) {
+            querySize();
+            // Whatever the terminal did with its contents on a resize, paint afresh.
+            renderer.invalidate();
+        }
+        return any;
+    }
+
+    void showNotice() {
+        std::string text = "Please enlarge the terminal to at least 80x25 (it is " +
+                           std::to_string(cols) + "x" + std::to_string(rows) + " now).";
+        if (static_cast<int>(text.size()) > cols) text.resize(static_cast<size_t>(cols));
+        out("\x1b[0m\x1b[H\x1b[2J" + text);
+        renderer.invalidate();
+    }
+
+    // Reads what standard input holds into the decoder.
+    void readInput(std::vector<InputEvent>& events) {
+        char buf[4096];
+        ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
+        if (n > 0) {
+            decoder.feed(std::string_view(buf, static_cast<size_t>(n)), monotonicMs(), events);
+        } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+            inputDead = true;
+        }
+    }
+
+    // A terminal smaller than the screen: say so and wait for it to grow. Input that
+    // arrives meanwhile is decoded (to keep the button state) and dropped.
+    void waitUntilLargeEnough() {
+        showNotice();
+        while (tooSmall) {
+            pollfd fds[2] = {{pipeRead, POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
+            int r = ::poll(fds, inputDead ? 1 : 2, -1);
+            if (r < 0 && errno != EINTR) {
+                sleepMs(100);
+                continue;
+            }
+            if (!inputDead && (fds[1].revents & (POLLIN | POLLHUP | POLLERR))) {
+                std::vector<InputEvent> dropped;
+                readInput(dropped);
+            }
+            if (drainWinch() && tooSmall) showNotice();
+        }
+        renderer.invalidate();
+    }
+
+    void present(const Screen& screen, const PointerImage& ptr) {
+        std::string frame;
+        renderer.render(screen, ptr, frame);
+        if (frame.empty()) return;
+        out(frame);
+        ++frames;
+    }
+};
+
+TerminalBackend::TerminalBackend() : impl_(std::make_unique<Impl>()) {}
+
+TerminalBackend::~TerminalBackend() { shutdown(); }
+
+bool TerminalBackend::start() {
+    Impl& d = *impl_;
+    if (d.started) return true;
+    if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) return false;
+    termios saved{};
+    if (::tcgetattr(STDIN_FILENO, &saved) != 0) return false;
+
+    const char* term = std::getenv("TERM");
+    bool dumb = term == nullptr || *term == '\0' || std::strcmp(term, "dumb") == 0;
+    TermCaps caps;
+    if (!dumb) loadTermCaps(term, caps);
+    d.mouse = !dumb;
+
+    TermOutOptions opts;
+    opts.colors16 = caps.colors < 0 || caps.colors >= 16;
+    opts.hideCursor = caps.civis;
+    opts.showCursor = caps.cnorm;
+    d.renderer = TermRenderer(opts);
+    d.decoder = InputDecoder();
+    for (auto& k : caps.keys) d.decoder.addKey(std::move(k.first), k.second);
+
+    d.enterSeq = caps.smcup + caps.smkx + (d.mouse ? kMouseOn : "");
+    d.leaveSeq = std::string(d.mouse ? kMouseOff : "") + "\x1b[0m" + caps.cnorm + caps.rmkx + caps.rmcup;
+    if (d.leaveSeq.size() > sizeof g_restore.seq) d.leaveSeq.resize(sizeof g_restore.seq);
+
+    int p[2];
+    if (::pipe2(p, O_NONBLOCK | O_CLOEXEC) == 0) {
+        d.pipeRead = p[0];
+        d.pipeWrite = p[1];
+    }
+
+    d.raw = saved;
+    d.raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+    d.raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+    d.raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+    d.raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
+    d.raw.c_cflag |= CS8;
+    d.raw.c_cc[VMIN] = 1;
+    d.raw.c_cc[VTIME] = 0;
+
+    g_restore.saved = saved;
+    std::memcpy(g_restore.seq, d.leaveSeq.data(), d.leaveSeq.size());
+    g_restore.seqLen = d.leaveSeq.size();
+    g_restore.winchFd = d.pipeWrite;
+    installSignals();
+
+    d.started = true;
+    d.suspended = false;
+    d.inputDead = false;
+    d.enter();
+    return true;
+}
+
+uint32_t TerminalBackend::ticks() {
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    time_t t = ts.tv_sec;
+    tm lt{};
+    localtime_r(&t, &lt);
+    double secs = lt.tm_hour * 3600.0 + lt.tm_min * 60.0 + lt.tm_sec +
+                  static_cast<double>(ts.tv_nsec) / 1e9;
+    auto n = static_cast<uint32_t>(secs * kTicksPerSecond);
+    return n < kTicksPerDay ? n : kTicksPerDay - 1;
+}
+
+void TerminalBackend::wait(uint32_t maxTicks, const Screen& screen, const PointerImage& ptr,
+                           std::vector<InputEvent>& out) {
+    Impl& d = *impl_;
+    if (!d.started || d.suspended) {
+        sleepMs(ticksToMs(maxTicks));
+        return;
+    }
+    d.drainWinch();
+    if (d.tooSmall) d.waitUntilLargeEnough();
+    if (maxTicks > 0) d.present(screen, ptr);
+
+    const size_t before = out.size();
+    const uint64_t start = monotonicMs();
+    const int64_t budget = ticksToMs(maxTicks);
+    for (;;) {
+        uint64_t now = monotonicMs();
+        d.decoder.flush(now, out);
+        if (out.size() > before) return;
+        int64_t left = budget - static_cast<int64_t>(now - start);
+        if (left < 0) left = 0;
+        // Sleep no longer than a waiting ESC may wait for its partner.
+        int64_t esc = d.decoder.msUntilFlush(now);
+        int64_t timeout = (esc >= 0 && esc < left) ? esc : left;
+        pollfd fds[2] = {{d.pipeRead, POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
+        int nfds = d.inputDead ? 1 : 2;
+        int r = ::poll(fds, static_cast<nfds_t>(nfds), static_cast<int>(timeout));
+        if (r < 0 && errno != EINTR) sleepMs(timeout);  // no busy loop on a broken poll
+        if (r > 0) {
+            if (fds[0].revents & POLLIN) {
+                d.drainWinch();
+                if (d.tooSmall) d.waitUntilLargeEnough();
+                if (maxTicks > 0) d.present(screen, ptr);
+            }
+            if (nfds == 2 && (fds[1].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL))) {
+                if (fds[1].revents & POLLNVAL)
+                    d.inputDead = true;
+                else
+                    d.readInput(out);
+            }
+        }
+        if (out.size() > before) return;
+        if (static_cast<int64_t>(monotonicMs() - start) >= budget) {
+            d.decoder.flush(monotonicMs(), out);
+            return;
+        }
+    }
+}
+
+bool TerminalBackend::mouseAvailable() { return impl_->started && impl_->mouse; }
+
+void TerminalBackend::suspend() {
+    Impl& d = *impl_;
+    if (!d.started || d.suspended) return;
+    d.leave();
+    d.suspended = true;
+}
+
+void TerminalBackend::resume() {
+    Impl& d = *impl_;
+    if (!d.started || !d.suspended) return;
+    d.suspended = false;
+    d.inputDead = false;
+    d.enter();
+}
+
+void TerminalBackend::shutdown() {
+    Impl& d = *impl_;
+    if (!d.started) return;
+    if (!d.suspended) d.leave();
+    removeSignals();
+    g_restore.winchFd = -1;
+    if (d.pipeRead >= 0) ::close(d.pipeRead);
+    if (d.pipeWrite >= 0) ::close(d.pipeWrite);
+    d.pipeRead = d.pipeWrite = -1;
+    d.started = false;
+    d.suspended = false;
+}
+
+uint64_t TerminalBackend::bytesWritten() const { return impl_->bytes; }
+uint64_t TerminalBackend::framesWritten() const { return impl_->frames; }
+
+}  // namespace vd
+
+// ---------------------------------------------------------------------------------
+// terminfo. Kept apart at the end: <term.h> defines a macro for every capability
+// name (lines, columns, buttons, ...), which must not reach the code above.
+#include <curses.h>
+#include <term.h>
+
+namespace vd {
+namespace {
+
+std::string capString(const char* name) {
+    char* s = tigetstr(name);
+    if (s == nullptr || s == reinterpret_cast<char*>(-1)) return {};
+    // Drop padding specifications ($<5>): they only matter to slow terminals.
+    std::string r;
+    for (const char* p = s; *p; ++p) {
+        if (p[0] == '$' && p[1] == '<') {
+            const char* q = std::strchr(p, '>');
+            if (q != nullptr) {
+                p = q;
+                continue;
+            }
+        }
+        r.push_back(*p);
+    }
+    return r;
+}
+
+void keepIfSet(std::string& dst, const char* name) {
+    std::string s = capString(name);
+    if (!s.empty()) dst = std::move(s);
+}
+
+bool loadTermCaps(const char* term, TermCaps& caps) {
+    int err = 0;
+    if (setupterm(term, STDOUT_FILENO, &err) != OK) return false;
+    caps.colors = tigetnum("colors");
+    if (caps.colors < 0) caps.colors = -1;
+    keepIfSet(caps.smcup, "smcup");
+    keepIfSet(caps.rmcup, "rmcup");
+    keepIfSet(caps.civis, "civis");
+    keepIfSet(caps.cnorm, "cnorm");
+    caps.smkx = capString("smkx");
+    caps.rmkx = capString("rmkx");
+    struct Named { const char* cap; uint16_t code; };
+    static constexpr Named kKeys[] = {
+        {"kf1", 0x3B00},   {"kf2", 0x3C00},   {"kf3", 0x3D00},   {"kf4", 0x3E00},
+        {"kf5", 0x3F00},   {"kf6", 0x4000},   {"kf7", 0x4100},   {"kf8", 0x4200},
+        {"kf9", 0x4300},   {"kf10", 0x4400},  {"kf11", 0x8500},  {"kf12", 0x8600},
+        {"kf13", 0x5400},  {"kf14", 0x5500},  {"kf15", 0x5600},  {"kf16", 0x5700},
+        {"kf17", 0x5800},  {"kf18", 0x5900},  {"kf19", 0x5A00},  {"kf20", 0x5B00},
+        {"kf21", 0x5C00},  {"kf22", 0x5D00},  {"kich1", 0x5200}, {"kdch1", 0x5300},
+        {"khome", 0x4700}, {"kend", 0x4F00},  {"kpp", 0x4900},   {"knp", 0x5100},
+        {"kcuu1", 0x4800}, {"kcud1", 0x5000}, {"kcub1", 0x4B00}, {"kcuf1", 0x4D00},
+        {"kcbt", 0x0F00},  {"kent", 0x1C0D},
+    };
+    for (const Named& k : kKeys) {
+        std::string s = capString(k.cap);
+        // Single bytes (kbs and the like) are decoded without the table.
+        if (s.size() > 1 && s[0] == '\x1b') caps.keys.emplace_back(std::move(s), k.code);
+    }
+    del_curterm(cur_term);
+    return true;
+}
+
+}  // namespace
+}  // namespace vd

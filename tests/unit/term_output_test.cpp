@@ -1,0 +1,375 @@
+#include <gtest/gtest.h>
+
+#include <random>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/cp437.h"
+#include "platform/termout.h"
+
+namespace vd {
+namespace {
+
+// --- attribute to SGR ---------------------------------------------------------------
+
+struct SgrCase { uint8_t attr; const char* sgr; };
+
+TEST(TermSgr, SixteenColours) {
+    const SgrCase cases[] = {
+        {0x07, "\x1b[0;37;40m"},    {0x01, "\x1b[0;34;40m"},    {0x04, "\x1b[0;31;40m"},
+        {0x06, "\x1b[0;33;40m"},    {0x03, "\x1b[0;36;40m"},    {0x08, "\x1b[0;90;40m"},
+        {0x1F, "\x1b[0;97;44m"},    {0x4E, "\x1b[0;93;41m"},    {0x30, "\x1b[0;30;46m"},
+        {0x5D, "\x1b[0;95;45m"},    {0x6B, "\x1b[0;96;43m"},    {0x2C, "\x1b[0;91;42m"},
+        {0x79, "\x1b[0;94;47m"},    {0x8F, "\x1b[0;97;40;5m"},  {0xCA, "\x1b[0;92;41;5m"},
+    };
+    for (const SgrCase& c : cases) {
+        std::string s;
+        appendSgr(s, c.attr, -1, true);
+        EXPECT_EQ(s, c.sgr) << "attr 0x" << std::hex << int(c.attr);
+    }
+}
+
+TEST(TermSgr, EightColoursShowBrightAsBold) {
+    const SgrCase cases[] = {
+        {0x07, "\x1b[0;37;40m"},    {0x0F, "\x1b[0;1;37;40m"},  {0x1E, "\x1b[0;1;33;44m"},
+        {0x08, "\x1b[0;1;30;40m"},  {0x8C, "\x1b[0;1;31;40;5m"}, {0x41, "\x1b[0;34;41m"},
+    };
+    for (const SgrCase& c : cases) {
+        std::string s;
+        appendSgr(s, c.attr, -1, false);
+        EXPECT_EQ(s, c.sgr) << "attr 0x" << std::hex << int(c.attr);
+    }
+}
+
+TEST(TermSgr, ChangesOnlyWhatDiffers) {
+    struct Case { uint8_t from, to; bool colors16; const char* sgr; };
+    const Case cases[] = {
+        {0x07, 0x07, true, ""},              {0x07, 0x0F, true, "\x1b[97m"},
+        {0x07, 0x17, true, "\x1b[44m"},      {0x87, 0x07, true, "\x1b[25m"},
+        {0x07, 0x87, true, "\x1b[5m"},       {0x1F, 0x4E, true, "\x1b[93;41m"},
+        {0x0F, 0x07, false, "\x1b[22m"},     {0x07, 0x0F, false, "\x1b[1m"},
+        {0x09, 0x0C, false, "\x1b[31m"},     {0x0C, 0x04, false, "\x1b[22m"},
+        {0x8F, 0x17, false, "\x1b[22;44;25m"},
+    };
+    for (const Case& c : cases) {
+        std::string s;
+        appendSgr(s, c.to, c.from, c.colors16);
+        EXPECT_EQ(s, c.sgr) << std::hex << int(c.from) << " -> " << int(c.to);
+    }
+}
+
+// --- the renderer, checked against a small model of an xterm-like terminal -------------
+
+// Interprets what the renderer sends: cursor moves, CR LF, SGR, clear, cursor
+// visibility and UTF-8 text, on a grid of (code point, attribute). Anything else, and
+// any scroll or wrap, counts as a fault.
+class TermModel {
+public:
+    explicit TermModel(int cols, bool colors16) : cols_(cols), colors16_(colors16) {
+        grid_.assign(kRows, std::vector<std::pair<char32_t, int>>(cols, {U'?', -1}));
+    }
+
+    void apply(const std::string& s) {
+        written.clear();
+        size_t i = 0;
+        while (i < s.size()) {
+            unsigned char c = static_cast<unsigned char>(s[i]);
+            if (c == 0x1b) {
+                ASSERT_LT(i + 1, s.size());
+                ASSERT_EQ(s[i + 1], '[') << "only CSI sequences are expected";
+                size_t j = i + 2;
+                bool priv = j < s.size() && s[j] == '?';
+                if (priv) ++j;
+                std::vector<int> params;
+                int v = -1;
+                while (j < s.size() && ((s[j] >= '0' && s[j] <= '9') || s[j] == ';')) {
+                    if (s[j] == ';') {
+                        params.push_back(v < 0 ? 0 : v);
+                        v = -1;
+                    } else {
+                        v = (v < 0 ? 0 : v * 10) + (s[j] - '0');
+                    }
+                    ++j;
+                }
+                params.push_back(v);
+                ASSERT_LT(j, s.size());
+                csi(priv, params, s[j]);
+                i = j + 1;
+            } else if (c == '\r') {
+                col_ = 0;
+                pending_ = false;
+                ++i;
+            } else if (c == '\n') {
+                ASSERT_LT(row_, kRows - 1) << "line feed on the bottom row scrolls";
+                ++row_;
+                pending_ = false;
+                ++i;
+            } else {
+                ASSERT_GE(c, 0x20) << "control byte in the output";
+                char32_t cp = c;
+                size_t len = 1;
+                if (c >= 0xF0) { cp = c & 0x07; len = 4; }
+                else if (c >= 0xE0) { cp = c & 0x0F; len = 3; }
+                else if (c >= 0xC0) { cp = c & 0x1F; len = 2; }
+                for (size_t k = 1; k < len; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+                put(cp);
+                i += len;
+            }
+        }
+    }
+
+    // The cell as a CP437 cell would show it (-1 attribute: never written).
+    std::pair<char32_t, int> at(int r, int c) const { return grid_[r][c]; }
+    bool cursorVisible = true;
+    int cursorRow() const { return row_; }
+    int cursorCol() const { return col_; }
+    std::set<std::pair<int, int>> written;  // cells written by the last apply()
+    int clears = 0;
+
+private:
+    void csi(bool priv, const std::vector<int>& p, char f) {
+        auto arg = [&](size_t k, int def) { return k < p.size() && p[k] > 0 ? p[k] : def; };
+        if (priv) {
+            ASSERT_TRUE(f == 'h' || f == 'l');
+            ASSERT_EQ(p[0], 25);
+            cursorVisible = f == 'h';
+            return;
+        }
+        switch (f) {
+        case 'H': row_ = arg(0, 1) - 1; col_ = arg(1, 1) - 1; pending_ = false; break;
+        case 'G': col_ = arg(0, 1) - 1; pending_ = false; break;
+        case 'C': col_ = std::min(col_ + arg(0, 1), cols_ - 1); pending_ = false; break;
+        case 'J':
+            ASSERT_EQ(p[0], 2);
+            for (auto& row : grid_)
+                for (auto& cell : row) cell = {U' ', -2};
+            ++clears;
+            break;
+        case 'm': sgr(p); break;
+        default: FAIL() << "unexpected CSI final " << f;
+        }
+        ASSERT_TRUE(row_ >= 0 && row_ < kRows && col_ >= 0 && col_ < cols_);
+    }
+
+    void sgr(const std::vector<int>& p) {
+        static constexpr int kBios[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+        for (int v : p) {
+            if (v <= 0) { fg_ = 7; bg_ = 0; blink_ = bold_ = false; }
+            else if (v == 1) bold_ = true;
+            else if (v == 22) bold_ = false;
+            else if (v == 5) blink_ = true;
+            else if (v == 25) blink_ = false;
+            else if (v >= 30 && v <= 37) fg_ = kBios[v - 30];
+            else if (v >= 90 && v <= 97) fg_ = 8 + kBios[v - 90];
+            else if (v >= 40 && v <= 47) bg_ = kBios[v - 40];
+            else FAIL() << "unexpected SGR " << v;
+        }
+    }
+
+    void put(char32_t cp) {
+        if (pending_) {
+            FAIL() << "text past the last column wraps";
+            return;
+        }
+        int fg = fg_;
+        if (bold_) {
+            ASSERT_FALSE(colors16_) << "bold used with 16 colours";
+            fg |= 8;
+        }
+        grid_[row_][col_] = {cp, fg | (bg_ << 4) | (blink_ ? 0x80 : 0)};
+        written.insert({row_, col_});
+        if (col_ == cols_ - 1)
+            pending_ = true;  // xterm keeps the cursor on the last column
+        else
+            ++col_;
+    }
+
+    int cols_;
+    bool colors16_;
+    std::vector<std::vector<std::pair<char32_t, int>>> grid_;
+    int row_ = 0, col_ = 0;
+    bool pending_ = false;
+    int fg_ = 7, bg_ = 0;
+    bool blink_ = false, bold_ = false;
+};
+
+void expectShows(const TermModel& t, const Screen& s, const PointerImage& p) {
+    for (int r = 0; r < kRows; ++r)
+        for (int c = 0; c < kCols; ++c) {
+            Cell cell = s.at(r, c);
+            if (p.shown && p.row == r && p.col == c) cell.attr ^= 0x77;
+            auto [cp, attr] = t.at(r, c);
+            ASSERT_EQ(static_cast<uint32_t>(cp), static_cast<uint32_t>(cp437ToUnicode(cell.ch)))
+                << "row " << r << " col " << c;
+            ASSERT_EQ(attr, cell.attr) << "row " << r << " col " << c;
+        }
+    ASSERT_EQ(t.cursorVisible, s.cursorVisible);
+    if (s.cursorVisible) {
+        ASSERT_EQ(t.cursorRow(), s.cursorRow);
+        ASSERT_EQ(t.cursorCol(), s.cursorCol);
+    }
+}
+
+Screen sampleScreen() {
+    Screen s;
+    s.clear(0x17);
+    for (int c = 0; c < kCols; ++c) s.at(0, c) = Cell{' ', 0x70};
+    for (int r = 5; r <= 15; ++r)
+        for (int c = 10; c <= 50; ++c) {
+            bool edge = r == 5 || r == 15 || c == 10 || c == 50;
+            s.at(r, c) = Cell{static_cast<uint8_t>(edge ? (r == 5 || r == 15 ? 0xCD : 0xBA) : ' '), 0x1F};
+        }
+    s.at(24, 79) = Cell{0xDB, 0x4E};
+    s.cursorVisible = false;
+    return s;
+}
+
+TEST(TermRenderer, FirstFrameClearsAndWritesEveryCell) {
+    for (bool colors16 : {true, false}) {
+        TermRenderer r(TermOutOptions{colors16, "\x1b[?25l", "\x1b[?25h"});
+        TermModel t(kCols, colors16);
+        Screen s = sampleScreen();
+        PointerImage p{true, 12, 39};
+        std::string out;
+        r.render(s, p, out);
+        t.apply(out);
+        EXPECT_EQ(t.clears, 1);
+        EXPECT_EQ(t.written.size(), size_t(kRows * kCols));
+        expectShows(t, s, p);
+    }
+}
+
+TEST(TermRenderer, UnchangedFrameSendsNothing) {
+    TermRenderer r;
+    Screen s = sampleScreen();
+    s.cursorVisible = true;
+    s.cursorRow = 3;
+    s.cursorCol = 7;
+    PointerImage p{true, 1, 1};
+    std::string out;
+    r.render(s, p, out);
+    out.clear();
+    r.render(s, p, out);
+    EXPECT_EQ(out, "");
+}
+
+TEST(TermRenderer, WritesOnlyChangedCells) {
+    TermRenderer r;
+    TermModel t(kCols, true);
+    Screen s = sampleScreen();
+    PointerImage p{false, 0, 0};
+    std::string out;
+    r.render(s, p, out);
+    t.apply(out);
+
+    s.at(7, 20) = Cell{'X', 0x1E};
+    s.at(7, 21) = Cell{'Y', 0x1E};
+    s.at(20, 0) = Cell{0xC4, 0x17};  // same attribute, new character
+    s.at(24, 79).attr = 0x4F;        // same character, new attribute
+    out.clear();
+    r.render(s, p, out);
+    t.apply(out);
+    std::set<std::pair<int, int>> expect{{7, 20}, {7, 21}, {20, 0}, {24, 79}};
+    EXPECT_EQ(t.written, expect);
+    expectShows(t, s, p);
+}
+
+TEST(TermRenderer, PointerInvertsItsCellOnlyOnTheTerminal) {
+    TermRenderer r;
+    TermModel t(kCols, true);
+    Screen s = sampleScreen();
+    PointerImage p{true, 10, 30};
+    std::string out;
+    r.render(s, p, out);
+    t.apply(out);
+    EXPECT_EQ(t.at(10, 30).second, 0x1F ^ 0x77);
+    EXPECT_EQ(s.at(10, 30).attr, 0x1F);  // the video memory keeps its attribute
+
+    p.col = 31;  // one step right: the old cell back, the new one inverted
+    out.clear();
+    r.render(s, p, out);
+    t.apply(out);
+    EXPECT_EQ(t.written, (std::set<std::pair<int, int>>{{10, 30}, {10, 31}}));
+    EXPECT_EQ(t.at(10, 30).second, 0x1F);
+    EXPECT_EQ(t.at(10, 31).second, 0x1F ^ 0x77);
+    EXPECT_LT(out.size(), 40u);
+
+    p.shown = false;
+    out.clear();
+    r.render(s, p, out);
+    t.apply(out);
+    EXPECT_EQ(t.written, (std::set<std::pair<int, int>>{{10, 31}}));
+    expectShows(t, s, p);
+}
+
+TEST(TermRenderer, HardwareCursor) {
+    TermRenderer r;
+    TermModel t(kCols, true);
+    Screen s = sampleScreen();
+    PointerImage p;
+    std::string out;
+    r.render(s, p, out);
+    t.apply(out);
+    EXPECT_FALSE(t.cursorVisible);
+
+    s.cursorVisible = true;
+    s.cursorRow = 24;
+    s.cursorCol = 79;
+    out.clear();
+    r.render(s, p, out);
+    t.apply(out);
+    expectShows(t, s, p);
+
+    // A cell written elsewhere puts the cursor back where it belongs.
+    s.at(2, 2).ch = 'Q';
+    out.clear();
+    r.render(s, p, out);
+    t.apply(out);
+    expectShows(t, s, p);
+
+    s.cursorVisible = false;
+    out.clear();
+    r.render(s, p, out);
+    EXPECT_EQ(out, "\x1b[?25l");
+}
+
+// Random frames on terminals of the exact width and a wider one: whatever the order
+// of changes, the terminal ends up showing the frame.
+TEST(TermRenderer, RandomFramesShowExactly) {
+    for (int cols : {kCols, 100}) {
+        for (bool colors16 : {true, false}) {
+            std::mt19937 rng(1234u + static_cast<unsigned>(cols) + colors16);
+            TermRenderer r(TermOutOptions{colors16, "\x1b[?25l", "\x1b[?25h"});
+            TermModel t(cols, colors16);
+            Screen s = sampleScreen();
+            PointerImage p{true, 0, 0};
+            for (int frame = 0; frame < 300; ++frame) {
+                int changes = static_cast<int>(rng() % 40);
+                for (int k = 0; k < changes; ++k) {
+                    int row = static_cast<int>(rng() % kRows);
+                    int col = static_cast<int>(rng() % kCols);
+                    int run = 1 + static_cast<int>(rng() % 12);
+                    uint8_t attr = static_cast<uint8_t>(rng());
+                    for (int c = col; c < std::min(kCols, col + run); ++c)
+                        s.at(row, c) = Cell{static_cast<uint8_t>(rng()), attr};
+                }
+                p.shown = rng() % 4 != 0;
+                p.row = static_cast<int>(rng() % kRows);
+                p.col = static_cast<int>(rng() % kCols);
+                s.cursorVisible = rng() % 2;
+                s.cursorRow = static_cast<int>(rng() % kRows);
+                s.cursorCol = static_cast<int>(rng() % kCols);
+                if (frame % 97 == 50) r.invalidate();
+                std::string out;
+                r.render(s, p, out);
+                t.apply(out);
+                ASSERT_NO_FATAL_FAILURE(expectShows(t, s, p)) << "frame " << frame << " cols " << cols;
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace vd
