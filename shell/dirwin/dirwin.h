@@ -2,6 +2,7 @@
 // entries and the status lines, selection, navigation and file icons.
 #pragma once
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "shell/core/shell.h"
@@ -17,8 +18,18 @@ struct PathParts {
 };
 PathParts splitPath(const std::string& path);
 int matchTemplate(const std::string& fileName, const std::string& windowPath);
+// The template of a window's path split once, for matching a whole directory.
+struct TemplateMatcher {
+    explicit TemplateMatcher(const std::string& windowPath);
+    bool matches(std::string_view fileName) const;
+    std::string base, ext;  // ext ".*" when the template has no dot
+};
 
 // --- reading -------------------------------------------------------------------------------
+// `window` must be the active kit window. With index -1 it is a window being opened: a
+// record made with `new` whose ownership passes here; it is appended to dirWindows on
+// success. On failure the window has been closed and freed (closeDirWindow), whatever
+// the index: the caller must not touch it again.
 int readDirectory(Shell& s, DirWindow& window, int index);
 void selectTemplate(Shell& s);
 void updateWindow(Shell& s, int index);
