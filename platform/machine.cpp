@@ -7,19 +7,28 @@ namespace vd {
 void Machine::collect(uint32_t maxTicks) {
     std::vector<InputEvent> got;
     PointerImage img{pointerShown(), mouse_.row, mouse_.col};
-    // Input already collected is handled before anything new is waited for.
-    backend_.wait(pending_.empty() ? maxTicks : 0, screen, img, got);
+    // Input already collected and ready is handled before anything new is waited for;
+    // events held back for an unseen button change wait like everything else.
+    bool ready = !pending_.empty() && !buttonsUnseen_;
+    backend_.wait(ready ? 0 : maxTicks, screen, img, got);
     pending_.insert(pending_.end(), got.begin(), got.end());
-    // Apply keys and motion at once; stop after the first change of the button state so
-    // that a press and its release arriving together are both seen by a poll. Motion
-    // reports in a burst merge: only the latest position counts.
+    // Keys and motion apply at once; motion reports in a burst merge, only the latest
+    // position counts. A change of the button state is held back until a read of the
+    // mouse has seen the one before it, so a press and its release arriving together are
+    // both seen by the program's polls (keys behind them still arrive).
+    std::deque<InputEvent> held;
     while (!pending_.empty()) {
         InputEvent ev = pending_.front();
         pending_.pop_front();
+        if (ev.type == InputEvent::Mouse && (!held.empty() || (buttonsUnseen_ && ev.buttons != mouse_.buttons))) {
+            held.push_back(ev);
+            continue;
+        }
         uint8_t before = mouse_.buttons;
         apply(ev);
-        if (ev.type == InputEvent::Mouse && mouse_.buttons != before) break;
+        if (ev.type == InputEvent::Mouse && mouse_.buttons != before) buttonsUnseen_ = true;
     }
+    pending_.swap(held);
 }
 
 void Machine::apply(const InputEvent& ev) {
@@ -67,6 +76,7 @@ bool Machine::mouseReset() {
 
 MouseState Machine::mouse() {
     collect(0);
+    buttonsUnseen_ = false;
     return mouse_;
 }
 

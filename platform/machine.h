@@ -69,6 +69,7 @@ private:
     std::deque<uint16_t> keys_;        // the BIOS key buffer
     MouseState mouse_;
     bool ctrl_ = false, shift_ = false;
+    bool buttonsUnseen_ = false;       // a button change no read of the mouse has seen yet
     int pointerLevel_ = -1;            // hidden after reset
     int limTop_ = 0, limBottom_ = kRows - 1, limLeft_ = 0, limRight_ = kCols - 1;
 };
