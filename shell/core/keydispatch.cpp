@@ -1,21 +1,123 @@
-// The keyboard dispatch: every command that is not a mouse gesture is a key.
+// The keyboard dispatch: every command that is not a mouse gesture is a key. A key acts
+// exactly when its menu item is enabled, so a menu item and its hot key behave alike.
 #include "shell/core/core.h"
 #include "shell/desktop/desktop.h"
+#include "shell/dirwin/dirwin.h"
 
 namespace vd {
 
-int keyDispatch(Shell& s, uint16_t key) {
-    takeBoundary(s);
-    if (key == kReadKey) key = s.kit.readKeyRaw();
-    findWindow(s, s.kit.active(), 2);
-    refreshMenus(s);
+namespace {
+
+// Menus and the items whose enabled flags are the keys' conditions.
+enum : int { kFile = 1, kView = 2, kSort = 3, kOptions = 4 };
+
+bool enabled(const Shell& s, int menu, int k) { return s.menus.menus[menu].items[k].enabled != 0; }
+
+// The view toggles redraw the window in its new layout.
+void relayout(Shell& s, int index) {
+    s.m.hidePointer();
+    layoutWindow(s, index);
+}
+
+void runKey(Shell& s, uint16_t key, int entryIndex) {
+    DirWindow* w = nullptr;
+    DriveIcon* icon = nullptr;
+    int i = -1;
+    if (entryIndex >= 0) {
+        const WindowEntry& entry = *s.desk.windowList[entryIndex];
+        i = entry.index;
+        if (entry.kind == kindDirWindow) w = s.desk.dirWindows[i].get();
+        if (entry.kind == kindDriveIcon) icon = s.desk.driveIcons[i].get();
+    }
+    // Keys without a menu item of their own share the condition of "Close Directory".
+    const bool dirKeys = w && enabled(s, kFile, 3);
+
     switch (key) {
+    case 0x011B:  // Esc: Update Window
+        if (w && enabled(s, kView, 4)) updateWindow(s, i);
+        break;
+    case 0x0C2D:  // - on the main keyboard
+    case 0x4A2D:  // - on the keypad
+        if (dirKeys) leaveDirectory(s, i);
+        break;
+    case 0x0E08:  // Backspace
+        if (dirKeys) clearSelection(s, i);
+        break;
+    case 0x3920:  // Space
+        if (dirKeys) toggleAll(s, i);
+        break;
+    case 0x1900:  // Alt-P: Pause after File Runs
+        s.block->pauseAfterRun = s.block->pauseAfterRun == 0 ? 1 : 0;
+        break;
+    case 0x1F00:  // Alt-S: the size column
+        if (w && enabled(s, kView, 1)) {
+            w->viewType = static_cast<int16_t>(w->viewType == 3 || w->viewType == 4 ? w->viewType - 3 : w->viewType + 3);
+            relayout(s, i);
+        }
+        break;
+    case 0x2000:  // Alt-D: the date column
+        if (w && enabled(s, kView, 2)) {
+            w->viewType = static_cast<int16_t>(w->viewType == 1 || w->viewType == 4 ? w->viewType - 1 : w->viewType + 1);
+            relayout(s, i);
+        }
+        break;
+    case 0x2E00:  // Alt-C: one column or several
+        if (w && enabled(s, kView, 0)) {
+            w->multiColumn = w->multiColumn == 1 ? 0 : 1;
+            relayout(s, i);
+        }
+        break;
+    case 0x3B00:  // F1-F4: by name, date, size, type
+    case 0x3C00:
+    case 0x3D00:
+    case 0x3E00: {
+        int order = (key >> 8) - 0x3B + 1;
+        if (w && enabled(s, kSort, order - 1)) setSortOrder(s, order);
+        break;
+    }
+    case 0x3F00:  // F5: directory order
+        if (w && enabled(s, kSort, 4)) setSortOrder(s, 0);
+        break;
+    case 0x4400:  // F10: Select Template
+        if (w && enabled(s, kSort, 6)) selectTemplate(s);
+        break;
+    case 0x5200:  // Ins: open a window on the active drive icon's drive
+        if (icon && enabled(s, kFile, 0)) openDirWindow(s, icon->letter);
+        break;
+    case 0x5300:  // Del: close the active directory window
+        if (w && enabled(s, kFile, 4)) closeDirWindow(s, *w);
+        break;
     case 0x2D00:  // Alt-X
         releaseBoundary(s);
         shutdownShell(s);
+
+    // These commands come with the work that provides them; until then the keys do
+    // nothing. Their conditions are the enabled flags named here.
+    case 0x1200:  // Alt-E: edit relations (Options 2), with relations
+    case 0x1300:  // Alt-R: establish a relation (Options 1), with relations
+    case 0x1700:  // Alt-I: the desktop icon dialog, with desktop icons
+    case 0x3100:  // Alt-N: Show Info (File 1), with the file information dialog
+    case 0x3200:  // Alt-M: Make a Directory (File 6), with the file operations
+    case 0x2100:  // Alt-F: format the active drive icon's diskette (File 7), with program runs
+    case 0x4000:  // F6: the preferences program, with persistence
+    case 0x4100:  // F7: save the desktop, with persistence
+    case 0x353F:  // ?: the About box, with persistence
+        break;
     default:
         break;
     }
+}
+
+} // namespace
+
+int keyDispatch(Shell& s, uint16_t key) {
+    takeBoundary(s);
+    // The key itself, as the keyboard gave it: the pointer makes no keys here.
+    if (key == kReadKey) key = s.kit.readKeyRaw();
+    int e = findWindow(s, s.kit.active(), 2);
+    refreshMenus(s);
+    runKey(s, key, e);
+    // Keys typed while the command ran are dropped.
     while (s.kit.keyReady()) s.kit.readKeyRaw();
     releaseBoundary(s);
     return 1;
