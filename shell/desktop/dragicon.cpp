@@ -9,78 +9,92 @@ namespace vd {
 
 void dragIcon(Shell& s, int entry) {
     const WindowEntry& we = *s.desk.windowList[entry];
-    MouseState ms = s.m.mouse();
-    // The pointer is put on the icon; the icon reaches this far around it.
-    int row = 0, col = 0, extLeft = 0, extRight = 0, extDown = 0;
-    bool hid = false;
+    // The icon's rectangle.
+    int top = 0, left = 0, bottom = 0, right = 0;
     switch (we.kind) {
     case kindDriveIcon: {
         const DriveIcon& icon = *s.desk.driveIcons[we.index];
-        row = icon.top;
-        col = icon.left;
-        extRight = icon.right - col;
-        extDown = icon.bottom - row;
+        top = icon.top;
+        left = icon.left;
+        bottom = icon.bottom;
+        right = icon.right;
         break;
     }
     case kindDesktopIcon: {
         const DesktopIcon& icon = *s.desk.desktopIcons[we.index];
-        row = icon.top;
-        col = std::clamp(ms.col, static_cast<int>(icon.left), icon.left + kIconWidth - 1);
-        extLeft = col - icon.left;
-        extRight = icon.left + kIconWidth - 1 - col;
-        s.m.hidePointer();
-        hid = true;
-        s.kit.putChar(0, extLeft, 0xDB, iconAttr(s, 1));  // the grab point
-        kitErrorTest(s);
+        top = bottom = icon.top;
+        left = icon.left;
+        right = icon.left + kIconWidth - 1;
         break;
     }
     case kindDelIcon:
-        row = s.desk.delIcon.row;
-        col = s.desk.delIcon.col;
-        extRight = 4;
-        extDown = 2;
+        top = s.desk.delIcon.row;
+        left = s.desk.delIcon.col;
+        bottom = top + 2;
+        right = left + 4;
         break;
     default:
         return;
     }
+
+    // The icon is held at the cell it was grabbed by (the pointer, kept on the icon), so
+    // it moves exactly as far as the mouse does: the terminal reports where the mouse is,
+    // and a grab point other than the pointer's cell would make the icon jump at the
+    // first motion.
+    MouseState ms = s.m.mouse();
+    int row = std::clamp(ms.row, top, bottom), col = std::clamp(ms.col, left, right);
+    const int extUp = row - top, extDown = bottom - row;
+    const int extLeft = col - left, extRight = right - col;
     s.m.setPointer(row, col);
+    bool hid = false;
+    if (we.kind == kindDesktopIcon) {
+        s.m.hidePointer();
+        hid = true;
+        s.kit.putChar(0, extLeft, 0xDB, iconAttr(s, 1));  // the grab point
+        kitErrorTest(s);
+    }
     s.m.pump(1);
 
+    // Rows 1-24 and columns 0-79; a position past an edge is held at it axis by axis.
+    const int minRow = 1 + extUp, maxRow = kRows - 1 - extDown;
+    const int minCol = extLeft, maxCol = kCols - 1 - extRight;
     for (;;) {
         ms = s.m.mouse();
         if (!(ms.buttons & kLeftButton)) break;
         if (ms.row != row || ms.col != col) {
-            if (ms.col - extLeft >= 0 && ms.row > 0 && ms.col + extRight < 80 &&
-                ms.row + extDown < 25) {
-                s.kit.move(ms.row, ms.col - extLeft);
-                kitErrorTest(s);
-                row = ms.row;
-                col = ms.col;
-            } else {
-                s.m.setPointer(row, col);
+            int newRow = std::clamp(ms.row, minRow, std::max(minRow, maxRow));
+            int newCol = std::clamp(ms.col, minCol, std::max(minCol, maxCol));
+            if (newRow != row || newCol != col) {
+                s.kit.move(newRow - extUp, newCol - extLeft);
+                kitErrorTest(s);  // not reported: the icon stays where it was
+                row = newRow;
+                col = newCol;
             }
+            if (ms.row != row || ms.col != col) s.m.setPointer(row, col);
         }
         s.m.pump(1);
     }
 
+    top = row - extUp;
+    left = col - extLeft;
     switch (we.kind) {
     case kindDriveIcon: {
         DriveIcon& icon = *s.desk.driveIcons[we.index];
-        icon.left = static_cast<int16_t>(col);
-        icon.top = static_cast<int16_t>(row);
-        icon.right = static_cast<int16_t>(col + 5);
-        icon.bottom = static_cast<int16_t>(row + 2);
+        icon.left = static_cast<int16_t>(left);
+        icon.top = static_cast<int16_t>(top);
+        icon.right = static_cast<int16_t>(left + 5);
+        icon.bottom = static_cast<int16_t>(top + 2);
         break;
     }
     case kindDesktopIcon: {
         DesktopIcon& icon = *s.desk.desktopIcons[we.index];
-        icon.left = static_cast<int16_t>(col - extLeft);
-        icon.top = static_cast<int16_t>(row);
+        icon.left = static_cast<int16_t>(left);
+        icon.top = static_cast<int16_t>(top);
         break;
     }
     default:
-        s.desk.delIcon.row = static_cast<int16_t>(row);
-        s.desk.delIcon.col = static_cast<int16_t>(col);
+        s.desk.delIcon.row = static_cast<int16_t>(top);
+        s.desk.delIcon.col = static_cast<int16_t>(left);
         break;
     }
     if (hid) s.m.showPointer();

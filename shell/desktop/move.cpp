@@ -1,4 +1,6 @@
 // Moving a directory window by its top border.
+#include <algorithm>
+
 #include "shell/core/core.h"
 #include "shell/desktop/desktop.h"
 #include "shell/dirwin/dirwin.h"
@@ -24,13 +26,18 @@ void moveWindow(Shell& s, int index) {
     kitErrorTest(s);
     s.m.pump(1);
 
+    // The terminal reports where the mouse is, not how far it moved, so a position past
+    // an edge is held at the edge axis by axis: the window keeps sliding along an edge
+    // it is pushed against, and the drawn pointer stays on the accepted position.
+    const int maxLeft = std::max(0, kCols - 2 - w.width);
+    const int maxTop = std::max(1, kRows - 2 - w.height);
     for (;;) {
         ms = s.m.mouse();
         if (!(ms.buttons & kLeftButton)) break;
         if (ms.row != atRow || ms.col != atCol) {
-            int newTop = ms.row, newLeft = ms.col - grab;
-            if (newLeft >= 0 && newTop > 0 && newLeft + w.width + 1 < 80 &&
-                newTop + w.height + 1 < 25) {
+            int newTop = std::clamp(ms.row, 1, maxTop);
+            int newLeft = std::clamp(ms.col - grab, 0, maxLeft);
+            if (newTop != top || newLeft != left) {
                 s.kit.move(newTop, newLeft);
                 if (kitErrorTest(s)) {
                     messageBox(s, "Not enough RAM to move window!");
@@ -38,11 +45,10 @@ void moveWindow(Shell& s, int index) {
                 }
                 top = newTop;
                 left = newLeft;
-                atRow = ms.row;
-                atCol = ms.col;
-            } else {
-                s.m.setPointer(atRow, atCol);
             }
+            atRow = top;
+            atCol = left + grab;
+            if (ms.row != atRow || ms.col != atCol) s.m.setPointer(atRow, atCol);
         }
         s.m.pump(1);
     }

@@ -1,4 +1,6 @@
 // Resizing a directory window by its bottom-right corner.
+#include <algorithm>
+
 #include "shell/core/core.h"
 #include "shell/desktop/desktop.h"
 #include "shell/dirwin/dirwin.h"
@@ -54,25 +56,28 @@ void sizeWindow(Shell& s, int index) {
     }
     s.m.pump(1);
 
+    // At least 5 rows and one entry column inside; the far limits are the pointer's own
+    // (the screen). As in moving, a corner pushed past a limit is held there axis by
+    // axis and the drawn pointer put on it.
+    const int minRow = w.top + 6, minCol = w.left + w.columnWidth + 1;
     int row = startRow, col = startCol;
     for (;;) {
         ms = s.m.mouse();
         if (!(ms.buttons & kLeftButton)) break;
         if (ms.row != row || ms.col != col) {
-            // At least 5 rows and one entry column inside.
-            if (ms.row > w.top + 5 && ms.col > w.left + w.columnWidth) {
+            int newRow = std::max(ms.row, minRow), newCol = std::max(ms.col, minCol);
+            if (newRow != row || newCol != col) {
                 s.kit.close();
-                if (!openFrame(ms.row, ms.col)) {
+                if (!openFrame(newRow, newCol)) {
                     s.m.showPointer();
                     messageBox(s, "Attempt to size beyond RAM!  Cancelling SIZE...");
                     return;
                 }
                 s.desk.zoom.zoomed = 0;
-                row = ms.row;
-                col = ms.col;
-            } else {
-                s.m.setPointer(row, col);
+                row = newRow;
+                col = newCol;
             }
+            if (ms.row != row || ms.col != col) s.m.setPointer(row, col);
         }
         s.m.pump(1);
     }
