@@ -25,7 +25,34 @@ enum : uint8_t {
 struct DriveMapEntry {
     char letter = 'C';        // 'A'..'Z'
     std::string hostRoot;     // absolute host directory; empty = drive exists, no medium
-    bool removable = false;   // counts as a floppy in the equipment list (A:, B:)
+    bool removable = false;   // a floppy drive (A:, B:): counted in the equipment list
+    // The root is the first medium mounted under /media/$USER or /run/media/$USER, looked
+    // up again whenever the drive is found not ready (a medium inserted meanwhile).
+    bool followsMedia = false;
+};
+
+// DOS error codes as lastError() reports them.
+enum DosError : int {
+    kErrNone = 0,
+    kErrFileNotFound = 2,
+    kErrPathNotFound = 3,
+    kErrTooManyFiles = 4,
+    kErrAccessDenied = 5,
+    kErrBadHandle = 6,
+    kErrBadData = 13,         // an invalid name or date
+    kErrBadDrive = 15,
+    kErrCurrentDir = 16,      // removing a drive's current directory
+    kErrNotSameDevice = 17,   // rename between drives
+    kErrNoMoreFiles = 18,
+    kErrWriteProtect = 19,
+    kErrNotReady = 21,
+    kErrWriteFault = 29,
+    kErrReadFault = 30,
+    kErrGeneral = 31,
+    kErrDiskFull = 39,
+    kErrFileExists = 80,
+    kErrCannotMake = 82,
+    kErrFail = 83,            // a critical error the handler answered with fail
 };
 
 struct FindState;  // a directory listing in progress
@@ -49,7 +76,10 @@ struct DiskFree {
 // Fault injection for tests: called before host calls with the operation's name
 // ("open", "read", "write", "create", "stat", "opendir", "rename", "unlink", "mkdir",
 // "rmdir", "chdir", "statvfs", "utime") and the host path; a non-zero result is taken
-// as that errno from the host.
+// as that errno from the host. "stat" covers the readiness check of a drive's root,
+// the look-up of path components and the per-entry stat of a listing; "rename" gets
+// the source path; the copy of a rename across file systems reports "create", "write"
+// and "unlink" for its destination and source.
 using FaultHook = std::function<int(const char* op, const std::string& hostPath)>;
 
 // The installed critical-error handler: true = retry the call, false = fail it.
@@ -61,7 +91,20 @@ public:
     // the first medium under /media/$USER or /run/media/$USER, C: /, D: $HOME.
     explicit Dos(std::vector<DriveMapEntry> map);
     static std::vector<DriveMapEntry> defaultDriveMap();
+    // The parts of defaultDriveMap, for tests. A VARDECK_DRIVES value: entries
+    // "X=/host/dir" separated by ";" (an empty directory: no medium); A: and B: are
+    // removable. Entries that are not a letter and an absolute directory are ignored.
+    static std::vector<DriveMapEntry> parseDriveSpec(const std::string& spec);
+    // The map without VARDECK_DRIVES, from the user name, the home directory and the
+    // text of the mount table (/proc/self/mounts).
+    static std::vector<DriveMapEntry> defaultDriveMapFor(const std::string& user,
+                                                         const std::string& home,
+                                                         const std::string& mounts);
+    // The first medium mounted under /media/USER or /run/media/USER; "" when none.
+    static std::string findMedium(const std::string& user, const std::string& mounts);
     ~Dos();
+    Dos(const Dos&) = delete;
+    Dos& operator=(const Dos&) = delete;
 
     // Current drive and directory start as the host working directory's (the drive with
     // the longest matching root); call after construction when that is wanted.
@@ -96,8 +139,11 @@ public:
     // keeps its source's long name); otherwise a new name is made in lower case.
     int create(const std::string& path, const std::string* hostName = nullptr);
     long read(int handle, void* buf, size_t n);     // bytes read, -1 error
+    // Bytes written; fewer than n when the disk is full; -1 error.
     long write(int handle, const void* buf, size_t n);
     int close(int handle);
+    // Move the file pointer (whence 0 start, 1 current, 2 end); new position or -1.
+    int64_t seek(int handle, int64_t offset, int whence);
     int getFileTime(int handle, uint16_t& date, uint16_t& time);
     int setFileTime(int handle, uint16_t date, uint16_t time);
     int getAttributes(const std::string& path, uint8_t& attr);
@@ -124,7 +170,7 @@ public:
     // --- error handling ----------------------------------------------------------------------
     void setCriticalHandler(CriticalHandler h) { critical_ = std::move(h); }
     void setFaultHook(FaultHook h) { faults_ = std::move(h); }
-    int lastError() const { return lastError_; }   // DOS-style error code of the last failure
+    int lastError() const { return lastError_; }   // DosError of the last failure
 
     const std::vector<DriveMapEntry>& driveMap() const { return map_; }
 

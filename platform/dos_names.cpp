@@ -1,0 +1,187 @@
+#include "platform/dos_names.h"
+
+#include <cstring>
+
+#include "platform/dos.h"
+
+namespace vd {
+
+namespace {
+
+bool legal83(std::string_view name, bool wild) {
+    if (name.empty() || name == "." || name == "..") return false;
+    size_t dot = name.find('.');
+    std::string_view base = name.substr(0, dot);
+    std::string_view ext = dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1);
+    if (base.empty() || base.size() > 8) return false;
+    if (dot != std::string_view::npos && (ext.empty() || ext.size() > 3)) return false;
+    for (std::string_view part : {base, ext})
+        for (char ch : part) {
+            auto c = static_cast<unsigned char>(ch);
+            if (wild && (c == '?' || c == '*')) continue;
+            if (!dosnames::legalChar(c)) return false;
+        }
+    return true;
+}
+
+} // namespace
+
+bool isLegal83(const std::string& name) { return legal83(name, false); }
+
+namespace dosnames {
+
+bool legalChar(unsigned char c) {
+    if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
+    return c != 0 && std::strchr("!#$%&'()-@^_`{}~", c) != nullptr;
+}
+
+std::string upper(std::string_view s) {
+    std::string r(s);
+    for (char& c : r)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return r;
+}
+
+std::string lower(std::string_view s) {
+    std::string r(s);
+    for (char& c : r)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return r;
+}
+
+std::string ownName(std::string_view host) {
+    if (host.size() > 12) return {};
+    std::string u = upper(host);
+    return legal83(u, false) ? u : std::string();
+}
+
+namespace {
+
+// One part of a host name in legal characters: letters upper-cased, blanks and dots
+// dropped, any other character (a UTF-8 sequence counts as one) becomes "_".
+std::string legalPart(std::string_view part, size_t limit) {
+    std::string out;
+    for (size_t i = 0; i < part.size() && out.size() < limit; ++i) {
+        auto c = static_cast<unsigned char>(part[i]);
+        if (c >= 0x80) {
+            if ((c & 0xC0) == 0x80) continue;  // continuation byte of the same character
+            out += '_';
+            continue;
+        }
+        if (c >= 'a' && c <= 'z') c = static_cast<unsigned char>(c - 'a' + 'A');
+        if (c == ' ' || c == '.') continue;
+        out += legalChar(c) ? static_cast<char>(c) : '_';
+    }
+    return out;
+}
+
+} // namespace
+
+AliasParts aliasParts(std::string_view host) {
+    size_t start = host.find_first_not_of('.');
+    std::string_view rest = start == std::string_view::npos ? std::string_view() : host.substr(start);
+    size_t dot = rest.rfind('.');
+    AliasParts p;
+    if (dot == std::string_view::npos) {
+        p.base = legalPart(rest, 8);
+    } else {
+        p.base = legalPart(rest.substr(0, dot), 8);
+        p.ext = legalPart(rest.substr(dot + 1), 3);
+    }
+    if (p.base.empty()) p.base = "_";
+    return p;
+}
+
+std::string plainAlias(const AliasParts& p) {
+    std::string r = p.base.substr(0, 6);
+    r += "~1";
+    if (!p.ext.empty()) r += '.' + p.ext;
+    return r;
+}
+
+uint64_t hash64(std::string_view s, uint64_t seed) {
+    uint64_t h = 1469598103934665603ull ^ (seed * 0x9E3779B97F4A7C15ull);
+    for (char c : s) {
+        h ^= static_cast<unsigned char>(c);
+        h *= 1099511628211ull;
+    }
+    // Final mix so that the low digits depend on every byte.
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdull;
+    h ^= h >> 33;
+    h *= 0xc4ceb9fe1a85ec53ull;
+    h ^= h >> 33;
+    return h;
+}
+
+uint64_t groupKey(const AliasParts& p) {
+    std::string k = p.base.substr(0, 6);
+    k += '.';
+    k += p.ext;
+    return hash64(k, 7);
+}
+
+std::string hashedAlias(const AliasParts& p, std::string_view host, uint32_t attempt) {
+    constexpr uint32_t kPerDigit = 64;
+    if (attempt >= kPerDigit * 9) return {};
+    static constexpr char kDigits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    uint64_t h = hash64(host, attempt) % (36ull * 36 * 36 * 36);
+    std::string r = p.base.substr(0, 2);
+    char code[4];
+    for (int i = 3; i >= 0; --i) {
+        code[i] = kDigits[h % 36];
+        h /= 36;
+    }
+    r.append(code, 4);
+    r += '~';
+    r += static_cast<char>('1' + attempt / kPerDigit);
+    if (!p.ext.empty()) r += '.' + p.ext;
+    return r;
+}
+
+namespace {
+
+void fill(std::string_view s, char* field, bool wild) {
+    std::memset(field, ' ', 11);
+    if (s == "." || s == "..") {
+        std::memcpy(field, s.data(), s.size());
+        return;
+    }
+    size_t i = 0;
+    for (int pos = 0; i < s.size() && s[i] != '.'; ++i) {
+        if (wild && s[i] == '*') {
+            while (pos < 8) field[pos++] = '?';
+        } else if (pos < 8) {
+            field[pos++] = s[i];
+        }
+    }
+    if (i < s.size()) ++i;  // the dot
+    for (int pos = 8; i < s.size(); ++i) {
+        if (wild && s[i] == '*') {
+            while (pos < 11) field[pos++] = '?';
+        } else if (pos < 11) {
+            field[pos++] = s[i];
+        }
+    }
+}
+
+} // namespace
+
+Pattern makePattern(std::string_view pattern) {
+    Pattern p;
+    fill(pattern, p.field, true);
+    return p;
+}
+
+bool matches(const Pattern& p, std::string_view name) {
+    char f[11];
+    fill(name, f, false);
+    for (int i = 0; i < 11; ++i)
+        if (p.field[i] != '?' && p.field[i] != f[i]) return false;
+    return true;
+}
+
+bool legalPattern(std::string_view name) { return legal83(name, true); }
+
+} // namespace dosnames
+} // namespace vd
