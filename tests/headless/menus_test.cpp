@@ -54,6 +54,12 @@ protected:
     }
     // The screen a few ticks after a step.
     const Snap& after(uint32_t tick) { return snaps[tick + 3]; }
+    // Rest on a title, then go down into its pull-down below the title: leaving the
+    // bar beside the title would close the menu.
+    void openAt(int col) {
+        moveTo(0, col);
+        moveTo(2, col);
+    }
     // Leave the bar where no title lies, so that any open menu closes.
     void closeBar() { moveTo(0, 60); }
 
@@ -174,6 +180,8 @@ TEST_F(MenuTest, MovingAlongTheBarSwitchesMenus) {
     moveTo(0, 10);
     moveTo(5, 12);
     const Snap& backOnTitle = after(moveTo(0, 12));
+    // Leaving the bar beside the title closes the menu, even straight into its frame.
+    const Snap& besideTitle = after(moveTo(5, 20));
     closeBar();
     run();
     for (size_t i = 0; i < seen.size(); ++i) {
@@ -188,6 +196,7 @@ TEST_F(MenuTest, MovingAlongTheBarSwitchesMenus) {
     }
     EXPECT_EQ(backOnTitle.windows, baseWindows + 1);
     EXPECT_EQ(backOnTitle.front.left, 9);
+    EXPECT_EQ(besideTitle.windows, baseWindows);
     EXPECT_EQ(kit.windowCount(), baseWindows);
 }
 
@@ -235,7 +244,7 @@ TEST_F(MenuTest, ClicksThatCloseWithoutAction) {
     WinHandle active = kit.active();
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
-        moveTo(0, c.titleCol);
+        openAt(c.titleCol);
         moveTo(c.row, c.col);
         uint32_t done = clickAt(c.row, c.col);
         const Snap& closed = after(done);
@@ -258,7 +267,7 @@ TEST_F(MenuTest, ClicksThatCloseWithoutAction) {
 TEST_F(MenuTest, PauseItemTogglesAndShowsItsText) {
     const Snap* texts[3];
     for (int i = 0; i < 3; ++i) {
-        moveTo(0, 30);
+        openAt(30);
         texts[i] = &after(moveTo(6, 40));
         clickAt(6, 40);
         moveTo(15, 40);
@@ -276,7 +285,7 @@ TEST_F(MenuTest, PauseItemTogglesAndShowsItsText) {
 }
 
 TEST_F(MenuTest, QuitItemEndsTheShell) {
-    moveTo(0, 10);
+    openAt(10);
     moveTo(11, 20);
     clickAt(11, 20);
     EXPECT_EQ(exitCodeOf([this] { run(); }), 0);
@@ -285,7 +294,7 @@ TEST_F(MenuTest, QuitItemEndsTheShell) {
 
 TEST_F(MenuTest, OpenItemOpensTheActiveDrive) {
     activate(driveIcon());
-    moveTo(0, 10);
+    openAt(10);
     moveTo(2, 20);
     clickAt(2, 20);
     moveTo(20, 60);
