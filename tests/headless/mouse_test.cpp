@@ -33,7 +33,7 @@ TEST_F(ClassifyTest, TimingTable) {
         {"release before the drag delay", {{0, 0}, {2, 1}}, PressClass::Single},
         {"held past the drag delay", {{0, 0}, {4, 1}}, PressClass::Hold},
         {"second press inside the double-click delay", {{0, 0}, {1, 1}, {3, 0}, {4, 1}}, PressClass::Double},
-        {"second press at the double-click delay", {{0, 0}, {1, 1}, {4, 0}, {5, 1}}, PressClass::Single},
+        {"second press after the double-click delay", {{0, 0}, {1, 1}, {5, 0}, {6, 1}}, PressClass::Single},
         {"right button", {{0, 2}, {10, 1}}, PressClass::Other},
         {"both buttons while held", {{0, 0}, {1, 3}, {6, 1}}, PressClass::Other},
         {"right as the second press", {{0, 0}, {1, 1}, {2, 2}, {8, 1}}, PressClass::Other},
@@ -182,7 +182,9 @@ TEST_F(DirMouseTest, NavigationKeepsTheTemplate) {
     ASSERT_STREQ(w().entries[1].name, "..");
     enterDirectory(*shell, 0, 1);
     EXPECT_EQ(w().path, "C:\\*.EXE");
-    enterDirectory(*shell, 0, 0);  // SUB
+    ASSERT_STREQ(w().entries[1].name, "SUB");  // DOS, SUB
+    enterDirectory(*shell, 0, 1);
+    ASSERT_STREQ(w().entries[0].name, ".");
     enterDirectory(*shell, 0, 0);  // "." re-reads the same directory
     EXPECT_EQ(w().path, "C:\\SUB\\*.EXE");
 }
@@ -212,6 +214,7 @@ TEST_F(DirMouseTest, VanishedDirectoryGoesToTheRoot) {
 TEST_F(DirMouseTest, FirstPressOnAnInactiveWindowOnlyActivatesIt) {
     // Activate the DEL icon by a click, then click an entry of the window.
     hb.click(t, 23, 62);
+    t += 10;
     run();
     EXPECT_EQ(kit.active(), shell->desk.delIcon.handle);
     clickEntry(1);

@@ -94,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
         Layout{"GapEndsTheScan", {'C', 'E'}, {"C:"}, {5}},
         Layout{"EightDrives", {'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H'},
                {"A:", "B:", "C:", "D:", "E:", "F:", "G:", "H:"}, {5, 14, 23, 32, 41, 50, 50, 50}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(ObjectsTest, DriveIconAllocationFailureIsFatal) {
     makeShell();
