@@ -4,7 +4,9 @@ driven by keys and mouse, and a clean exit that leaves the terminal in normal mo
 
 import os
 import shutil
+import signal
 import sys
+import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -23,11 +25,14 @@ def demo_path():
 @unittest.skipIf(shutil.which("tmux") is None, "tmux is not installed")
 class KitDemo(unittest.TestCase):
     def setUp(self):
+        self.start()
+
+    def start(self, env=None):
         prog = demo_path()
         self.assertTrue(os.access(prog, os.X_OK), "kit demo not built at %s" % prog)
         self.t = Tmux()
         self.addCleanup(self.t.close)
-        self.t.start([prog])
+        self.t.start([prog], env=env)
         self.t.wait_for("Ready")
         self.t.settle()
 
@@ -37,8 +42,8 @@ class KitDemo(unittest.TestCase):
     def wait_attr(self, row, col, attr):
         self.t.wait_cell(row, col, lambda c: c.attr == attr)
 
-    def assert_exits_cleanly(self):
-        self.assertEqual(self.t.wait_exit(), 0)
+    def assert_exits_cleanly(self, code=0):
+        self.assertEqual(self.t.wait_exit(), code)
         modes = self.t.modes()
         self.assertFalse(modes["alternate_on"], modes)
         self.assertTrue(modes["cursor_flag"], modes)
@@ -140,6 +145,45 @@ class KitDemo(unittest.TestCase):
 
         t.keys("M-x")
         self.assert_exits_cleanly()
+
+    def test_small_terminal_waits_and_repaints(self):
+        t = self.t
+        t.keys("p")
+        t.wait_for("Pick one")
+        t.keys("Down")
+        self.wait_attr(17, 31, 0x17)
+        t.resize(60, 20)
+        t.wait_for("at least 80x25")
+        t.keys("Enter")  # dropped while the notice shows
+        time.sleep(0.3)
+        t.resize(100, 30)
+        # the state is kept: the list is still open, its bar where it was
+        t.wait_cell(17, 31, lambda c: c.attr == 0x17)
+        screen = t.tmux("capture-pane", "-p", "-t", "vd").split("\n")
+        self.assertIn("Pick one", screen[15])
+        self.assertEqual(screen[26].strip(), "")  # below the screen stays blank
+        t.keys("Enter")
+        t.wait_for("Picked: Banana")
+        # the pointer stays on the 80x25 screen
+        t.move(28, 95)
+        self.wait_attr(24, 79, 0x70 ^ POINTER_XOR)
+        t.resize(80, 25)
+        t.keys("M-x")
+        self.assert_exits_cleanly()
+
+    def test_termination_signal_restores_terminal(self):
+        pid = self.t.program_pid()
+        self.assertIsNotNone(pid)
+        os.kill(pid, signal.SIGTERM)
+        self.assert_exits_cleanly(128 + signal.SIGTERM)
+
+    def test_dumb_terminal_has_no_mouse(self):
+        self.t.close()
+        self.start(env={"TERM": "dumb"})
+        self.assertFalse(self.t.modes()["mouse_any_flag"])
+        self.assertEqual(self.attr(12, 39), DESKTOP)  # no pointer drawn
+        self.t.keys("M-x")
+        self.assertEqual(self.t.wait_exit(), 0)
 
 
 if __name__ == "__main__":

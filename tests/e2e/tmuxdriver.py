@@ -222,6 +222,26 @@ class Tmux:
         if size != "%dx%d" % (self.cols, self.rows):
             raise TmuxError("pane is %s, not %dx%d" % (size, self.cols, self.rows))
 
+    def resize(self, cols, rows):
+        """Resizes the pane's window (the program gets SIGWINCH)."""
+        self.tmux("resize-window", "-t", "vd", "-x", str(cols), "-y", str(rows))
+
+    def program_pid(self):
+        """The pid of the program (the child of the pane's shell), None once it ended."""
+        shell = self.display("#{pane_pid}")
+        for entry in os.listdir("/proc"):
+            if not entry.isdigit():
+                continue
+            try:
+                with open("/proc/%s/stat" % entry) as f:
+                    stat = f.read()
+            except OSError:
+                continue
+            fields = stat[stat.rfind(")") + 2:].split()
+            if fields[1] == shell and fields[0] != "Z":
+                return int(entry)
+        return None
+
     def display(self, fmt):
         """A tmux format evaluated for the pane (e.g. '#{cursor_x}')."""
         return self.tmux("display-message", "-p", "-t", "vd", fmt).strip()
