@@ -14,7 +14,8 @@ bool legal83(std::string_view name, bool wild) {
     std::string_view base = name.substr(0, dot);
     std::string_view ext = dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1);
     if (base.empty() || base.size() > 8) return false;
-    if (dot != std::string_view::npos && (ext.empty() || ext.size() > 3)) return false;
+    // A pattern may end in a dot: "*." selects names without an extension.
+    if (dot != std::string_view::npos && ((ext.empty() && !wild) || ext.size() > 3)) return false;
     for (std::string_view part : {base, ext})
         for (char ch : part) {
             auto c = static_cast<unsigned char>(ch);
