@@ -37,14 +37,15 @@ bool loadTermCaps(const char* term, TermCaps& caps);
 constexpr const char* kMouseOn = "\x1b[?1000h\x1b[?1002h\x1b[?1003h\x1b[?1006h";
 constexpr const char* kMouseOff = "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l";
 
-constexpr int kCaughtSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGSEGV, SIGABRT,
-                                  SIGBUS, SIGFPE,  SIGILL, SIGWINCH};
+constexpr int kCaughtSignals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGSEGV,
+                                  SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGWINCH};
 constexpr int kSignalCount = sizeof(kCaughtSignals) / sizeof(kCaughtSignals[0]);
 
 // The one piece of global state: what a signal handler or exit needs to put the
 // terminal back, and the write end of the pipe that wakes wait() on a resize.
 struct RestoreState {
-    volatile sig_atomic_t armed = 0;  // the terminal is in our modes
+    volatile sig_atomic_t armed = 0;       // the terminal is in our modes
+    volatile sig_atomic_t handedOver = 0;  // suspended: a child program has the terminal
     char seq[512] = {};
     size_t seqLen = 0;
     termios saved{};
@@ -100,6 +101,9 @@ void onWinch(int) {
 // Ending and fatal signals: put the terminal back, then let the signal do what it did
 // before we came (by default: end the process).
 void onSignal(int sig, siginfo_t* info, void*) {
+    // While a child program has the terminal, its Ctrl+C or Ctrl+\ is its own (as with
+    // system()); a handler, unlike SIG_IGN, is not inherited across exec.
+    if (g_restore.handedOver && (sig == SIGINT || sig == SIGQUIT)) return;
     int e = errno;
     restoreNow();
     int i = signalIndex(sig);
@@ -394,12 +398,14 @@ void TerminalBackend::suspend() {
     if (!d.started || d.suspended) return;
     d.leave();
     d.suspended = true;
+    g_restore.handedOver = 1;
 }
 
 void TerminalBackend::resume() {
     Impl& d = *impl_;
     if (!d.started || !d.suspended) return;
     d.suspended = false;
+    g_restore.handedOver = 0;
     d.inputDead = false;
     d.enter();
 }
@@ -409,6 +415,7 @@ void TerminalBackend::shutdown() {
     if (!d.started) return;
     if (!d.suspended) d.leave();
     removeSignals();
+    g_restore.handedOver = 0;
     g_restore.winchFd = -1;
     if (d.pipeRead >= 0) ::close(d.pipeRead);
     if (d.pipeWrite >= 0) ::close(d.pipeWrite);

@@ -206,8 +206,10 @@ class Tmux:
                 penv[k] = v
         cmd = ["env"] + ["-u" + k for k in unset] + ["%s=%s" % kv for kv in penv.items()]
         # The shell records the terminal settings around the program and its exit code,
-        # then stays (so that tmux keeps the pane's modes as the program left them).
-        script = ('stty -g > {d}/stty-before; "$@"; echo $? > {d}/exit-code.tmp; '
+        # then stays (so that tmux keeps the pane's modes as the program left them). It
+        # outlives a Ctrl+C that reaches its process group (a trap, unlike an ignored
+        # signal, is not passed on to the program).
+        script = ('trap : INT QUIT; stty -g > {d}/stty-before; "$@"; echo $? > {d}/exit-code.tmp; '
                   'stty -g > {d}/stty-after; mv {d}/exit-code.tmp {d}/exit-code; '
                   'exec sleep 3600').format(d=shlex.quote(self.dir))
         cmd += ["sh", "-c", script, "sh"] + list(argv)
