@@ -19,12 +19,20 @@ public:
     // that can report it (not unset, not "dumb").
     bool start();
 
+    // Ticks since local midnight from the real-time clock.
     uint32_t ticks() override;
+    // Presents the frame (maxTicks > 0), then sleeps in poll() on the terminal until
+    // input arrives or maxTicks pass. While the terminal is smaller than 80x25 it shows
+    // a notice instead and waits until it is large enough (input meanwhile is dropped).
     void wait(uint32_t maxTicks, const Screen& screen, const PointerImage& ptr,
               std::vector<InputEvent>& out) override;
     bool mouseAvailable() override;
+    // Normal modes back for a child program (which then has Ctrl+C to itself), and the
+    // terminal taken again with a full repaint at the next frame.
     void suspend() override;
     void resume() override;
+    // Modes, alternate screen and termios back as they were. Also done at exit and on
+    // ending and fatal signals.
     void shutdown() override;
 
     // Measurements for the benchmarks.
