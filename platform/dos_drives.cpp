@@ -67,9 +67,10 @@ std::vector<DriveMapEntry> Dos::parseDriveSpec(const std::string& spec) {
         char letter = item[0];
         if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
         if (letter < 'A' || letter > 'Z') continue;
-        size_t pos = 1;
-        if (item[pos] == ':') ++pos;
-        if (pos >= item.size() || item[pos] != '=') continue;
+        size_t pos = item.find_first_not_of(" \t", 1);
+        if (pos != std::string::npos && item[pos] == ':') ++pos;
+        if (pos != std::string::npos) pos = item.find_first_not_of(" \t", pos);
+        if (pos == std::string::npos || item[pos] != '=') continue;
         std::string dir = trim(item.substr(pos + 1));
         if (!dir.empty() && dir[0] != '/') continue;
         DriveMapEntry e;
