@@ -36,6 +36,10 @@ bool loadTermCaps(const char* term, TermCaps& caps);
 
 constexpr const char* kMouseOn = "\x1b[?1000h\x1b[?1002h\x1b[?1003h\x1b[?1006h";
 constexpr const char* kMouseOff = "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l";
+// xterm sends Alt+key as a character with the eighth bit set unless told to send ESC
+// before the key; its setting is saved and put back.
+constexpr const char* kMetaEscOn = "\x1b[?1036s\x1b[?1036h";
+constexpr const char* kMetaEscOff = "\x1b[?1036r";
 
 constexpr int kCaughtSignals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGSEGV,
                                   SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGWINCH};
@@ -299,8 +303,9 @@ bool TerminalBackend::start() {
     d.decoder = InputDecoder();
     for (auto& k : caps.keys) d.decoder.addKey(std::move(k.first), k.second);
 
-    d.enterSeq = caps.smcup + caps.smkx + (d.mouse ? kMouseOn : "");
-    d.leaveSeq = std::string(d.mouse ? kMouseOff : "") + "\x1b[0m" + caps.cnorm + caps.rmkx + caps.rmcup;
+    d.enterSeq = caps.smcup + caps.smkx + kMetaEscOn + (d.mouse ? kMouseOn : "");
+    d.leaveSeq = std::string(d.mouse ? kMouseOff : "") + kMetaEscOff + "\x1b[0m" + caps.cnorm +
+                 caps.rmkx + caps.rmcup;
     if (d.leaveSeq.size() > sizeof g_restore.seq) d.leaveSeq.resize(sizeof g_restore.seq);
 
     int p[2];
