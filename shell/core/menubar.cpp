@@ -166,7 +166,8 @@ int openMenu(Shell& s, int menuIndex) {
             }
             pass();
         }
-        // On the bar: leaving the title's columns closes the menu.
+        // On the bar: the next reading outside the title's columns closes the menu,
+        // wherever the pointer has gone (also straight down beside the title).
         pass();
         if (ms.col < menu.column || ms.col >= menu.column + static_cast<int>(menu.title.size())) {
             closeMenu(s, menu);
