@@ -25,7 +25,7 @@ uint8_t pollWhile(Shell& s, Pred keepGoing, uint32_t& lastTick) {
 PressClass classifyPress(Shell& s) {
     s.core.moveFlag = 0;
     s.core.extendFlag = 0;
-    if (s.m.mouse().buttons == kRightButton) return PressClass::Other;
+    if (s.core.press.buttons == kRightButton) return PressClass::Other;
 
     uint32_t tick = 0;
     auto dragDelay = static_cast<uint32_t>(s.cfg.dragDelayTicks);

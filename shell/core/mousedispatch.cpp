@@ -116,7 +116,8 @@ void desktopIconPress(Shell& s, int entry, PressClass press) {
 } // namespace
 
 void mouseDispatch(Shell& s) {
-    MouseState ms = s.m.mouse();
+    // The press as the main loop saw it: a quick click may already be released.
+    MouseState ms = s.core.press;
     WinHandle w = s.kit.windowAt(ms.row, ms.col);
     if (w == 0 || w == s.core.desktopHandle) return;
     if (w != s.kit.active()) {

@@ -82,6 +82,7 @@ void mainLoopPass(Shell& s) {
     MouseState ms = s.m.mouse();
     if (ms.row != 0 && (ms.buttons == kLeftButton || ms.buttons == kRightButton)) {
         s.core.clickTime = s.m.ticks();
+        s.core.press = ms;
         takeBoundary(s);
         mouseDispatch(s);
         releaseBoundary(s);

@@ -20,7 +20,7 @@ protected:
     }
     // Lets the main loop's view of the press arrive, then classifies it.
     PressClass classify() {
-        while (m.mouse().buttons == 0) m.pump(1);
+        while ((shell->core.press = m.mouse()).buttons == 0) m.pump(1);
         shell->core.clickTime = m.ticks();
         return classifyPress(*shell);
     }
