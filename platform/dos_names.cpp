@@ -89,7 +89,7 @@ AliasParts aliasParts(std::string_view host) {
         p.base = legalPart(rest.substr(0, dot), 8);
         p.ext = legalPart(rest.substr(dot + 1), 3);
     }
-    if (p.base.empty()) p.base = "_";
+    if (p.base.empty()) p.base.push_back('_');
     return p;
 }
 
