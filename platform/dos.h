@@ -89,6 +89,8 @@ class Dos {
 public:
     // A map given explicitly (tests), or the default: VARDECK_DRIVES when set, else A:
     // the first medium under /media/$USER or /run/media/$USER, C: /, D: $HOME.
+    // Starts on C: (else the first drive) at its root; the host working directory is
+    // left alone until a drive or directory is changed or adopted.
     explicit Dos(std::vector<DriveMapEntry> map);
     static std::vector<DriveMapEntry> defaultDriveMap();
     // The parts of defaultDriveMap, for tests. A VARDECK_DRIVES value: entries
@@ -107,12 +109,15 @@ public:
     Dos& operator=(const Dos&) = delete;
 
     // Current drive and directory start as the host working directory's (the drive with
-    // the longest matching root); call after construction when that is wanted.
+    // the longest matching root); call after construction when that is wanted. From
+    // then on the process's working directory follows the current drive's current
+    // directory, so that programs started later run there.
     void adoptHostWorkingDirectory();
 
     // --- drives ---------------------------------------------------------------------
     int currentDrive() const;                       // 0 = A, 2 = C
     int selectDrive(int drive);                     // 1 if it exists and is now current
+                                                    // (the host directory follows)
     // Current directory of drive (1 = A, 0 = current) without drive or leading
     // backslash ("" for the root). 0 when the drive does not exist or is not ready.
     int getCurrentDir(int drive, std::string& dir);
@@ -122,21 +127,27 @@ public:
     int freeSpace(int drive, DiskFree& out);        // drive 1 = A, 0 = current
 
     // --- directories ------------------------------------------------------------------
-    int changeDir(const std::string& path);         // sets the current dir of its drive
+    // Sets the current dir of its drive; fails for a directory whose DOS path after the
+    // drive would exceed 64 characters.
+    int changeDir(const std::string& path);
     int makeDir(const std::string& path);           // fails when the name exists
     int removeDir(const std::string& path);         // only an empty directory
 
     // --- directory search -------------------------------------------------------------
     // pattern: drive, directory and a DOS wildcard name ("C:\DOS\*.*"). attrMask as DOS:
     // normal files always, plus hidden/system/directory entries when their bits are set.
+    // The directory is read once per search; out.state carries it to findNext.
     int findFirst(const std::string& pattern, uint8_t attrMask, FindData& out);
     int findNext(FindData& out);
 
     // --- files --------------------------------------------------------------------------
     enum OpenMode { kRead = 0, kWrite = 1, kReadWrite = 2 };
     int open(const std::string& path, int mode);    // handle or -1
-    // Create or truncate. hostName, when given, names the new host entry (a copy that
-    // keeps its source's long name); otherwise a new name is made in lower case.
+    // Create or truncate. hostName, when given, names the host entry in the path's
+    // directory (a copy that keeps its source's long name: take it from longName); an
+    // entry of that host name is truncated, any other entry the DOS name may name is
+    // left alone. Without hostName an existing entry of the DOS name is truncated, else
+    // the name is made in lower case. Read-only files are refused.
     int create(const std::string& path, const std::string* hostName = nullptr);
     long read(int handle, void* buf, size_t n);     // bytes read, -1 error
     // Bytes written; fewer than n when the disk is full; -1 error.
@@ -148,7 +159,10 @@ public:
     int setFileTime(int handle, uint16_t date, uint16_t time);
     int getAttributes(const std::string& path, uint8_t& attr);
     int remove(const std::string& path);            // refuses read-only files
-    // Never replaces an existing destination; works across host file systems of a drive.
+    // Never replaces an existing destination; works across host file systems of a drive
+    // (files by a copy that keeps their date). Moved under its own DOS name an entry
+    // keeps its host name (MYDOCU~1.DOC stays "My Document.docx"); a new name is made in
+    // lower case.
     int rename(const std::string& from, const std::string& to);
 
     // --- names ----------------------------------------------------------------------------
