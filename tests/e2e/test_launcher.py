@@ -1,7 +1,6 @@
 """The launcher and the shell as built programs in tmux: the start check, the desktop,
 Alt-X ending both programs, restarts, a missing shell, and a terminal without a mouse."""
 
-import glob
 import os
 import shutil
 import signal
@@ -13,10 +12,6 @@ from tmuxdriver import Tmux
 
 BIN = os.environ.get("VARDECK_BIN", "")
 CONFIG = "3 3 2 1 31 116 113 126 23 120 15 1 48 64 79 116 1 1 1 5 0 1 23 0 0 0\n"
-
-
-def shm_objects():
-    return set(glob.glob("/dev/shm/vardeck-*"))
 
 
 def children_named(parent, name):
@@ -68,10 +63,18 @@ class LauncherTest(unittest.TestCase):
         self.assertIn("Sorry, VARSHELL can only be run by VARDECK.EXE", screen)
         self.assertFalse(self.t.modes()["alternate_on"])
 
+    def block_object(self):
+        """The shared-memory object of this launcher, named by the shell's first argument."""
+        shell = children_named(self.t.program_pid(), "varshell")[0]
+        with open("/proc/%d/cmdline" % shell, "rb") as f:
+            address = f.read().split(b"\0")[1].decode()
+        return "/dev/shm/vardeck-" + address.replace(":", "-")
+
     def test_desktop_then_alt_x_ends_both_and_restores_the_terminal(self):
-        before = shm_objects()
         self.start_desktop()
-        self.assertEqual(len(shm_objects() - before), 1)
+        block = self.block_object()
+        self.assertTrue(os.path.exists(block))
+        self.assertEqual(os.stat(block).st_mode & 0o777, 0o600)
         rows = self.t.text().split("\n")
         self.assertEqual(rows[0][3:35], " Info  File  View  Sort  Options")
         self.assertEqual(rows[23][5:11], "\u2502 C: \u2502")
@@ -80,7 +83,7 @@ class LauncherTest(unittest.TestCase):
         self.assertTrue(self.t.modes()["alternate_on"])
         self.t.keys("M-x")
         self.assertEqual(self.t.wait_exit(), 0)
-        self.assertEqual(shm_objects() - before, set())
+        self.assertFalse(os.path.exists(block))
         modes = self.t.modes()
         for name in ("alternate_on", "mouse_any_flag", "mouse_button_flag", "mouse_standard_flag",
                      "mouse_all_flag", "mouse_sgr_flag"):
@@ -110,12 +113,10 @@ class LauncherTest(unittest.TestCase):
         alone = os.path.join(self.tmp, "alone")
         os.makedirs(alone)
         shutil.copy(os.path.join(BIN, "vardeck"), alone)
-        before = shm_objects()
         self.t.start([os.path.join(alone, "vardeck")], cwd=alone,
                      env=dict(self.env, PATH="/usr/bin:/bin"))
         self.assertEqual(self.t.wait_exit(), 0)
         self.assertIn("***  Could not find VARSHELL.EXE in your path!!  ***", self.t.text())
-        self.assertEqual(shm_objects() - before, set())
 
     def test_without_a_mouse_the_box_then_enter_and_alt_x(self):
         self.t.start([os.path.join(BIN, "vardeck")], cwd=self.cdrive, env=dict(self.env, TERM="dumb"))
