@@ -17,10 +17,10 @@ configure-debug:
 run: all
 	@if [ -x $(BUILD)/bin/vardeck ]; then exec $(BUILD)/bin/vardeck; else exec $(BUILD)/bin/kitdemo; fi
 
-# Tests run in the sanitizer build; the end-to-end tests drive the release build's programs.
-test: all configure-debug
+# Every test runs in the sanitizer build, the end-to-end tests on its programs too.
+test: configure-debug
 	cmake --build $(DEBUGBUILD) -j $(JOBS)
-	cd $(DEBUGBUILD) && VARDECK_BIN=$(abspath $(BUILD))/bin ctest --output-on-failure -j $(JOBS) --timeout 300
+	cd $(DEBUGBUILD) && ctest --output-on-failure -j $(JOBS) --timeout 300
 
 bench: all
 	cmake --build $(BUILD) --target benchmarks -j $(JOBS)
