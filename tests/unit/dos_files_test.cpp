@@ -335,6 +335,19 @@ TEST_F(DosFiles, DirectoryCallsFollowDos) {
     EXPECT_EQ(slurp("full/file.txt"), "hello");
 }
 
+TEST_F(DosFiles, DeletingWhileListingTheCurrentDirectory) {
+    for (int i = 0; i < 30; ++i) touch("sub/Long file name " + std::to_string(i) + ".text");
+    fs::create_directories(path("sub/keep"));
+    auto dos = makeDos();
+    ASSERT_TRUE(dos->changeDir("C:\\SUB"));
+    int deleted = 0;
+    FindData f;
+    for (int ok = dos->findFirst("*.*", 0x10, f); ok; ok = dos->findNext(f))
+        if (f.attr != 0x10) deleted += dos->remove(f.name);
+    EXPECT_EQ(deleted, 30);
+    EXPECT_EQ(list(*dos, "*.*", 0x10), (std::vector<std::string>{".", "..", "KEEP"}));
+}
+
 TEST_F(DosFiles, FreeSpaceGivesTheFileSystemsBytes) {
     auto dos = makeDos();
     DiskFree f;
