@@ -106,7 +106,10 @@ void selectTemplate(Shell& s) {
         if (t.ext.empty()) t.ext = ".*";
     }
     int e = findWindow(s, s.kit.active(), 20);
-    if (e < 0 || s.desk.windowList[e]->kind != kindDirWindow) return;
+    if (e < 0 || s.desk.windowList[e]->kind != kindDirWindow) {
+        s.m.showPointer();
+        return;
+    }
     int index = s.desk.windowList[e]->index;
     DirWindow& w = *s.desk.dirWindows[index];
     PathParts p = splitPath(w.path);
