@@ -898,12 +898,16 @@ int Dos::selectDrive(int drive) {
 }
 
 int Dos::getCurrentDir(int drive, std::string& dir) {
+    // As DOS keeps it: the drive's current directory is known without reading its medium,
+    // so asking for it never raises a critical error (the drive scan at start-up asks
+    // every drive, ready or not).
     int d = drive == 0 ? impl_->current : drive - 1;
-    return impl_->run([&] {
-        if (!impl_->ready(d)) return 0;
-        dir = impl_->curDir[d];
-        return 1;
-    });
+    if (!impl_->drive(d)) {
+        lastError_ = kErrBadDrive;
+        return 0;
+    }
+    dir = impl_->curDir[d];
+    return 1;
 }
 
 bool Dos::driveExists(int drive) const {

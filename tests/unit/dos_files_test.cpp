@@ -366,14 +366,15 @@ TEST_F(DosFiles, NotReadyDriveRetriesOrFails) {
     std::string missing = root + "/drive-d";
     auto dos = makeDos({{'D', missing, false}, {'A', "", true}});
     std::string dir;
-    EXPECT_FALSE(dos->getCurrentDir(4, dir));  // no handler: the call fails
+    EXPECT_TRUE(dos->getCurrentDir(4, dir));   // known without the medium
+    EXPECT_FALSE(dos->changeDir("D:\\"));      // no handler: the call fails
     int calls = 0;
     dos->setCriticalHandler([&] {
         ++calls;
         fs::create_directories(missing);  // "the disk was inserted"
         return true;
     });
-    EXPECT_TRUE(dos->getCurrentDir(4, dir));
+    EXPECT_TRUE(dos->changeDir("D:\\"));
     EXPECT_EQ(calls, 1);
     fs::remove(missing);
     FindData f;
@@ -383,7 +384,7 @@ TEST_F(DosFiles, NotReadyDriveRetriesOrFails) {
     fs::remove(missing);
     calls = 0;
     dos->setCriticalHandler([&] { return ++calls, false; });
-    EXPECT_FALSE(dos->getCurrentDir(4, dir));
+    EXPECT_FALSE(dos->changeDir("D:\\"));
     EXPECT_EQ(dos->lastError(), kErrFail);
     EXPECT_FALSE(dos->makeDir("D:\\NEW"));
     EXPECT_EQ(dos->open("D:\\X.TXT", Dos::kRead), -1);
