@@ -25,6 +25,9 @@ void moveWindow(Shell& s, int index);
 void sizeWindow(Shell& s, int index);
 void zoomWindow(Shell& s, int index);
 void dragIcon(Shell& s, int entry);
+// A new kit window for directory window `w` at a rectangle, with its handle fixed in the
+// window and its WindowEntry; 0 (and the window as it was) when the kit cannot open it.
+int reopenDirWindow(Shell& s, DirWindow& w, int top, int left, int bottom, int right);
 
 // Grow or shrink a list of pointers by one slot through the allocation point.
 bool listSlotsAvailable(Shell& s, size_t newCount);

@@ -7,31 +7,6 @@
 
 namespace vd {
 
-namespace {
-
-// Opens the window's kit window anew at the rectangle and gives the new handle to the
-// window and its WindowEntry. The old kit window is closed only once the new one is
-// open, so a failure (0) leaves the window as it was.
-int reopen(Shell& s, DirWindow& w, int top, int left, int bottom, int right) {
-    const WinHandle old = w.handle;
-    WinHandle h = s.kit.open(top, left, bottom, right, kBorderDouble,
-                             static_cast<uint8_t>(w.dirColor | w.backColor),
-                             static_cast<uint8_t>(w.fileColor | w.backColor));
-    if (h == 0) {
-        kitErrorTest(s);
-        return 0;
-    }
-    s.kit.activate(old);
-    s.kit.close();
-    kitErrorTest(s);
-    int e = findWindow(s, old, 11);
-    if (e >= 0) s.desk.windowList[e]->handle = static_cast<int16_t>(h);
-    w.handle = static_cast<int16_t>(h);
-    return 1;
-}
-
-} // namespace
-
 void sizeWindow(Shell& s, int index) {
     DirWindow& w = *s.desk.dirWindows[index];
     MouseState ms = s.m.mouse();
@@ -88,7 +63,7 @@ void sizeWindow(Shell& s, int index) {
         s.m.showPointer();
         return;
     }
-    if (reopen(s, w, w.top, w.left, row, col)) {
+    if (reopenDirWindow(s, w, w.top, w.left, row, col)) {
         w.width = static_cast<int16_t>(col - w.left - 1);
         w.height = static_cast<int16_t>(row - w.top - 1);
     } else {

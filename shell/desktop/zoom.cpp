@@ -6,37 +6,13 @@
 
 namespace vd {
 
-namespace {
-
-// As in sizing: the new kit window is open before the old one goes, so a failure (0)
-// leaves the window at its place and size.
-int reopen(Shell& s, DirWindow& w, int top, int left, int bottom, int right) {
-    const WinHandle old = w.handle;
-    WinHandle h = s.kit.open(top, left, bottom, right, kBorderDouble,
-                             static_cast<uint8_t>(w.dirColor | w.backColor),
-                             static_cast<uint8_t>(w.fileColor | w.backColor));
-    if (h == 0) {
-        kitErrorTest(s);
-        return 0;
-    }
-    s.kit.activate(old);
-    s.kit.close();
-    kitErrorTest(s);
-    int e = findWindow(s, old, 11);
-    if (e >= 0) s.desk.windowList[e]->handle = static_cast<int16_t>(h);
-    w.handle = static_cast<int16_t>(h);
-    return 1;
-}
-
-} // namespace
-
 void zoomWindow(Shell& s, int index) {
     DirWindow& w = *s.desk.dirWindows[index];
     ZoomState& z = s.desk.zoom;
     s.m.hidePointer();
 
     if (z.zoomed == 1) {
-        if (!reopen(s, w, z.top, z.left, z.top + z.height + 1, z.left + z.width + 1)) {
+        if (!reopenDirWindow(s, w, z.top, z.left, z.top + z.height + 1, z.left + z.width + 1)) {
             messageBox(s, "Not enough RAM to size down window - unreachable error, contact authors");
             s.m.showPointer();
             return;
@@ -51,7 +27,7 @@ void zoomWindow(Shell& s, int index) {
         z.top = w.top;
         z.width = w.width;
         z.height = w.height;
-        if (reopen(s, w, 1, 0, 24, 79)) {
+        if (reopenDirWindow(s, w, 1, 0, 24, 79)) {
             w.left = 0;
             w.top = 1;
             w.width = 78;
