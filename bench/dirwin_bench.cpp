@@ -204,7 +204,7 @@ int main(int argc, char** argv) {
     for (int count : {1000, 10000, 100000}) {
         std::string dir = makeTemp("dir");
         fillDirectory(dir, count);
-        const int runs = count >= 100000 ? 3 : 7;
+        const int runs = count >= 100000 ? 5 : (count >= 10000 ? 11 : 15);
         std::vector<double> finds;
         for (int i = 0; i < runs; ++i) finds.push_back(timeFind(dir));
         double findMs = best(finds);
