@@ -104,10 +104,16 @@ TEST_F(ReadTest, SelectTemplateDialog) {
     open();
     ASSERT_EQ(reread("C:\\SUB\\*.*"), 1);
     std::vector<std::string> dialog;
+    uint8_t borderAttr = 0, textAttr = 0, interiorAttr = 0;
     auto answer = hb.onWait;
     hb.onWait = [&](uint32_t now, const Screen& screen) {
-        if (dialog.empty() && screen.rowText(9).find("Enter search") != std::string::npos)
+        size_t at = screen.rowText(9).find("Enter search");
+        if (dialog.empty() && at != std::string::npos) {
             for (int r = 7; r <= 17; ++r) dialog.push_back(screen.rowText(r, 22, 36));
+            borderAttr = screen.at(7, 22).attr;
+            textAttr = screen.at(9, static_cast<int>(at)).attr;
+            interiorAttr = screen.at(15, 30).attr;
+        }
         answer(now, screen);
     };
     struct Case { std::string typed; uint16_t last; const char* path; Names listed; } cases[] = {
@@ -127,6 +133,9 @@ TEST_F(ReadTest, SelectTemplateDialog) {
     EXPECT_NE(dialog[2].find("Enter search template."), std::string::npos);
     EXPECT_NE(dialog[3].find("Wildcards okay, no path or drive."), std::string::npos);
     EXPECT_EQ(dialog[6].substr(0, 13), "\xB3 Template:  ");
+    EXPECT_EQ(borderAttr, 0x7E);
+    EXPECT_EQ(textAttr, 0x17);
+    EXPECT_EQ(interiorAttr, 0x71);
     EXPECT_FALSE(m.screen.cursorVisible);
     EXPECT_TRUE(shell->core.boundaryHeld);
     EXPECT_EQ(kit.active(), win().handle);
