@@ -102,8 +102,8 @@ void selectTemplate(Shell& s) {
     takeBoundary(s);
 
     if (t.base.empty()) {
-        t.base = "*";
-        if (t.ext.empty()) t.ext = ".*";
+        t.base.assign(1, '*');
+        if (t.ext.empty()) t.ext.assign(".*", 2);
     }
     int e = findWindow(s, s.kit.active(), 20);
     if (e < 0 || s.desk.windowList[e]->kind != kindDirWindow) {

@@ -1,6 +1,7 @@
 // The text of one entry in each view and the date and time field.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include "shell/dirwin/dirwin.h"
@@ -34,7 +35,7 @@ TEST(FormatDateTime, Table) {
 
 FileEntry entry(const char* name, int isFile, int64_t size = 0) {
     FileEntry e;
-    std::strncpy(e.name, name, sizeof e.name - 1);
+    std::snprintf(e.name, sizeof e.name, "%s", name);
     e.isFile = static_cast<int16_t>(isFile);
     e.size = size;
     e.date = day(1991, 3, 7);
