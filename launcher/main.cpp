@@ -19,12 +19,17 @@ extern char** environ;
 
 namespace {
 
-// The block's name, for removal from the signal handler.
-char g_address[16];
+// Signals: SIGTERM and SIGHUP are passed on to a running shell, and the launcher ends
+// once it has; SIGINT (a Ctrl+C typed in a program the shell runs) is left to that
+// program while a shell runs. Handlers only note the signal, and a handler (not SIG_IGN)
+// is what the shell inherits as the default disposition.
+volatile sig_atomic_t g_shell = 0;
+volatile sig_atomic_t g_stop = 0;
 
-void removeAndLeave(int) {
-    vd::removeResidentBlock(g_address);
-    _exit(0);
+void onSignal(int sig) {
+    if (sig == SIGINT && g_shell != 0) return;
+    g_stop = 1;
+    if (g_shell != 0) kill(static_cast<pid_t>(g_shell), sig);
 }
 
 bool executable(const std::string& path) {
@@ -72,9 +77,8 @@ int main(int, char** argv) {
         std::fputs("\nvardeck: could not create its shared state\n", stdout);
         return 0;
     }
-    std::snprintf(g_address, sizeof g_address, "%s", address.c_str());
     struct sigaction sa {};
-    sa.sa_handler = removeAndLeave;
+    sa.sa_handler = onSignal;
     sigemptyset(&sa.sa_mask);
     for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaction(sig, &sa, nullptr);
 
@@ -82,7 +86,7 @@ int main(int, char** argv) {
     block->restarted = 0;
     block->pauseAfterRun = 0;
 
-    for (;;) {
+    while (!g_stop) {
         std::string shell = findShell(argv[0]);
         pid_t pid = -1;
         char* args[] = {const_cast<char*>("varshell"), address.data(),
@@ -91,8 +95,10 @@ int main(int, char** argv) {
             std::fputs("\n\n\n  ***  Could not find VARSHELL.EXE in your path!!  ***\n\n", stdout);
             break;
         }
+        g_shell = pid;
         int status = 0;
         while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
+        g_shell = 0;
         if (block->quit != 0) break;
     }
     vd::detachResidentBlock(block);

@@ -176,14 +176,15 @@ struct Dos::Impl {
         const NameRec* rec = nullptr;     // the entry, when it exists
         std::shared_ptr<DirCache> cache;  // the table of dirHost
         bool root() const { return name.empty(); }
-        std::string hostPath() const { return rec ? join(dirHost, rec->host) : dirHost; }
+        std::string hostPath() const { return rec ? join(dirHost, rec->host()) : dirHost; }
         std::string dosPath() const {
             std::string p(1, char('A' + drive));
             p += ":\\";
             p += joinDos(dirDos);
             if (!name.empty()) {
                 if (!dirDos.empty()) p += '\\';
-                p += rec ? rec->dos : name;
+                if (rec) p += rec->dos();
+                else p += name;
             }
             return p;
         }
@@ -288,7 +289,7 @@ struct Dos::Impl {
         const NameRec* r = c->byDos(name);
         if (r && c->present(*r)) {
             struct stat st {};
-            std::string p = join(dirHost, r->host);
+            std::string p = join(dirHost, r->host());
             if (!faulted("stat", p) && ::lstat(p.c_str(), &st) == 0) return r;
             if (errno == EIO) {
                 hostError(EIO);
@@ -342,12 +343,12 @@ struct Dos::Impl {
             auto c = cacheFor(host);
             const NameRec* r = lookup(c, host, comps[k]);
             if (!r) return critical ? 0 : fail(kErrPathNotFound);
-            std::string child = join(host, r->host);
+            std::string child = join(host, r->host());
             struct stat st {};
             if (faulted("stat", child) || ::stat(child.c_str(), &st) != 0)
                 return hostError(errno, kErrPathNotFound);
             if (!S_ISDIR(st.st_mode)) return fail(kErrPathNotFound);
-            dosComps.push_back(r->dos);
+            dosComps.emplace_back(r->dos());
             host = std::move(child);
         }
         return 1;
@@ -383,7 +384,7 @@ struct Dos::Impl {
                 r = c->byHost(comp);
             }
             if (!r || !c->present(*r)) return 0;
-            out.push_back(r->dos);
+            out.emplace_back(r->dos());
             dir = join(dir, comp);
         }
         return 1;
@@ -474,10 +475,10 @@ struct Dos::Impl {
         if (faulted("stat", p) || ::stat(p.c_str(), &st) != 0) return hostError(errno, kErrPathNotFound);
         if (!S_ISDIR(st.st_mode)) return fail(kErrPathNotFound);
         std::vector<std::string> self = e.dirDos;
-        self.push_back(e.rec->dos);
+        self.emplace_back(e.rec->dos());
         if (joinDos(self) == curDir[e.drive]) return fail(kErrCurrentDir);
         if (faulted("rmdir", p) || ::rmdir(p.c_str()) != 0) return hostError(errno, kErrPathNotFound);
-        e.cache->gone(e.rec->host);
+        e.cache->gone(e.rec->host());
         return 1;
     }
 
@@ -527,19 +528,19 @@ struct Dos::Impl {
         int fd = dirfd(s.dir);
         while (s.pos < s.order.size()) {
             const NameRec& r = s.cache->at(s.order[s.pos]);
-            if (r.host.empty() || !names::matches(s.pat, r.dos)) {
+            if (r.tomb() || !names::matches(s.pat, r.dos())) {
                 ++s.pos;
                 continue;
             }
-            bool hidden = r.host[0] == '.';
+            bool hidden = r.hostC()[0] == '.';
             if (hidden && !(s.mask & kAttrHidden)) {
                 ++s.pos;
                 continue;
             }
             struct stat st {};
             int rc = 0;
-            if (dos.faults_ && faulted("stat", join(s.hostDir, r.host))) rc = -1;
-            else rc = fstatat(fd, r.host.c_str(), &st, 0);
+            if (dos.faults_ && faulted("stat", join(s.hostDir, r.host()))) rc = -1;
+            else rc = fstatat(fd, r.hostC(), &st, 0);
             uint8_t a = 0;
             if (rc == 0) {
                 a = attrOf(st);
@@ -547,7 +548,7 @@ struct Dos::Impl {
                 int err = errno;
                 if (err == EIO) return hostError(EIO);  // a retry stats this entry again
                 if ((err == ENOENT || err == ELOOP) &&
-                    fstatat(fd, r.host.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)) {
+                    fstatat(fd, r.hostC(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)) {
                     a = kAttrSystem;  // a broken link
                 } else {
                     ++s.pos;  // gone since the directory was read
@@ -557,7 +558,7 @@ struct Dos::Impl {
             if (hidden) a |= kAttrHidden;
             ++s.pos;
             if (a & (kAttrHidden | kAttrSystem | kAttrDirectory) & ~s.mask) continue;
-            out.name = r.dos;
+            out.name.assign(r.dos());
             out.attr = a;
             packDosTime(st.st_mtime, out.date, out.time);
             out.size = S_ISREG(st.st_mode) ? static_cast<uint64_t>(st.st_size) : 0;
@@ -610,7 +611,7 @@ struct Dos::Impl {
             if (host.empty() || host == "." || host == ".." || host.find('/') != std::string::npos)
                 return fail(kErrBadData), -1;
         } else if (e.rec) {
-            host = e.rec->host;
+            host = e.rec->host();
         } else {
             if (int err = e.cache->claimTyped(e.name, host)) return fail(err), -1;
             typed = true;
@@ -698,7 +699,7 @@ struct Dos::Impl {
         }
         if (!broken && (S_ISDIR(st.st_mode) || !(st.st_mode & S_IWUSR))) return fail(kErrAccessDenied);
         if (faulted("unlink", p) || ::unlink(p.c_str()) != 0) return hostError(errno);
-        e.cache->gone(e.rec->host);
+        e.cache->gone(e.rec->host());
         return 1;
     }
 
@@ -718,7 +719,7 @@ struct Dos::Impl {
         } else {
             attr = attrOf(st);
         }
-        if (e.rec->host[0] == '.') attr |= kAttrHidden;
+        if (e.rec->hostC()[0] == '.') attr |= kAttrHidden;
         return 1;
     }
 
@@ -803,11 +804,11 @@ struct Dos::Impl {
         // Moved under its own DOS name, the entry keeps its host name; a new name typed by
         // the user is made in lower case.
         std::string host;
-        bool typed = dst.name != src.rec->dos;
-        if (!typed) host = src.rec->host;
+        bool typed = dst.name != src.rec->dos();
+        if (!typed) host = src.rec->host();
         else if (int err = dst.cache->claimTyped(dst.name, host)) return fail(err);
         std::string a = src.hostPath(), b = join(dst.dirHost, host);
-        std::string srcHost = src.rec->host;
+        std::string srcHost(src.rec->host());
         int rc = -1;
         if (!faulted("rename", a)) rc = renameNoReplace(a, b);
         if (rc != 0 && (errno == ENOSYS || errno == EINVAL)) {
@@ -1043,7 +1044,7 @@ int Dos::longName(const std::string& dosPath, std::string& hostName) {
         Impl::Entry e;
         if (!impl_->resolve(dosPath, e, true)) return 0;
         if (e.root()) return impl_->fail(kErrFileNotFound);
-        hostName = e.rec->host;
+        hostName = e.rec->host();
         return 1;
     });
 }

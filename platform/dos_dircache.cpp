@@ -1,8 +1,6 @@
 #include "platform/dos_dircache.h"
 
 #include <cerrno>
-#include <cstring>
-#include <unordered_set>
 
 #include "platform/dos.h"
 #include "platform/dos_names.h"
@@ -11,232 +9,311 @@ namespace vd::dosdir {
 
 using namespace dosnames;
 
+// --- name pool ---------------------------------------------------------------------------
+
+const char* NamePool::add(std::string_view s) {
+    if (chunks_.empty() || used_ + s.size() + 1 > cap_) {
+        cap_ = std::max(chunks_.empty() ? size_t(1024) : std::min<size_t>(cap_ * 2, 65536), s.size() + 1);
+        chunks_.push_back(std::make_unique<char[]>(cap_));
+        used_ = 0;
+    }
+    char* p = chunks_.back().get() + used_;
+    std::memcpy(p, s.data(), s.size());
+    p[s.size()] = 0;
+    used_ += s.size() + 1;
+    return p;
+}
+
+void NamePool::rollback(Mark m) {
+    chunks_.resize(m.chunks);
+    used_ = m.used;
+    cap_ = m.cap;
+}
+
+// --- table -------------------------------------------------------------------------------
+
 const NameRec* DirCache::byDos(std::string_view dos) const {
-    auto it = dos_.find(dos);
-    return it == dos_.end() ? nullptr : &recs_[it->second];
+    uint32_t i = dos_.find(dos, dosKey());
+    return i == kNoRecord ? nullptr : &recs_[i];
 }
 
 const NameRec* DirCache::byHost(std::string_view host) const {
-    auto it = host_.find(host);
-    return it == host_.end() ? nullptr : &recs_[it->second];
+    uint32_t i = host_.find(host, hostKey());
+    return i == kNoRecord ? nullptr : &recs_[i];
 }
 
-uint32_t DirCache::add(std::string host, std::string dos, bool generated, uint64_t group) {
+void DirCache::setDos(NameRec& r, std::string_view dos) {
+    std::memset(r.dos_, 0, sizeof r.dos_);
+    if (!dos.empty()) std::memcpy(r.dos_, dos.data(), std::min(dos.size(), sizeof r.dos_));
+}
+
+uint32_t DirCache::newRecord(std::string_view host) {
     auto i = static_cast<uint32_t>(recs_.size());
     NameRec& r = recs_.emplace_back();
-    r.host = std::move(host);
-    r.dos = std::move(dos);
-    r.generated = generated;
-    r.group = group;
-    r.seen = gen_;
-    dos_.emplace(std::string_view(r.dos), i);
-    host_.emplace(std::string_view(r.host), i);
+    r.host_ = pool_.add(host);
+    r.hostLen_ = static_cast<uint16_t>(host.size());
+    r.seen_ = gen_;
+    host_.emplace(i, hostKey());
     return i;
 }
 
-void DirCache::release(uint32_t i) {
+void DirCache::bind(uint32_t i, std::string_view dos, bool generated) {
     NameRec& r = recs_[i];
-    auto d = dos_.find(std::string_view(r.dos));
-    if (d != dos_.end() && d->second == i) dos_.erase(d);
-    auto h = host_.find(std::string_view(r.host));
-    if (h != host_.end() && h->second == i) host_.erase(h);
-    r.seen = 0;
+    setDos(r, dos);
+    r.generated_ = generated;
+    dos_.emplace(i, dosKey());
+}
+
+void DirCache::release(uint32_t i) {
+    dos_.erase(i, dosKey());
+    host_.erase(i, hostKey());
+    recs_[i].seen_ = 0;
 }
 
 void DirCache::tombstone(uint32_t i) {
+    host_.erase(i, hostKey());
     NameRec& r = recs_[i];
-    auto h = host_.find(std::string_view(r.host));
-    if (h != host_.end() && h->second == i) host_.erase(h);
-    r.host.clear();
-    r.seen = 0;
+    r.host_ = "";
+    r.hostLen_ = 0;
+    r.seen_ = 0;
 }
 
-int DirCache::refresh(DIR* d, std::vector<uint32_t>* orderOut) {
-    std::vector<uint32_t> local;
-    std::vector<uint32_t>& order = orderOut ? *orderOut : local;
-    order.clear();
+int DirCache::refresh(DIR* d, std::vector<uint32_t>* order) {
+    if (order) order->clear();
     ++gen_;
     if (gen_ == 0) gen_ = 1;  // 0 marks "gone"
-    std::vector<Fresh> fresh;
+    // Names not in the table get their records at once (so that a name read twice is
+    // found the second time) and are named when the whole directory is known.
+    std::vector<uint32_t> fresh;
+    NamePool::Mark mark = pool_.mark();
     for (;;) {
         errno = 0;
         dirent* e = readdir(d);
         if (!e) {
-            if (errno != 0) return errno;
-            break;
+            if (errno == 0) break;
+            int err = errno;
+            // The new records are the last ones: take them out again.
+            for (size_t k = fresh.size(); k-- > 0;) host_.erase(fresh[k], hostKey());
+            recs_.resize(recs_.size() - fresh.size());
+            pool_.rollback(mark);
+            if (order) order->clear();
+            return err;
         }
         const char* n = e->d_name;
         if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0))) continue;
         std::string_view name(n);
-        auto it = host_.find(name);
-        if (it != host_.end()) {
-            recs_[it->second].seen = gen_;
-            order.push_back(it->second);
+        if (name.size() > UINT16_MAX) continue;
+        uint32_t i = host_.find(name, hostKey());
+        if (i != kNoRecord) {
+            NameRec& r = recs_[i];
+            if (r.seen_ == gen_) continue;  // read twice: the directory changed meanwhile
+            r.seen_ = gen_;
         } else {
-            fresh.push_back(Fresh{std::string(name), static_cast<uint32_t>(order.size())});
-            order.push_back(kNoRecord);
+            i = newRecord(name);
+            fresh.push_back(i);
         }
+        if (order) order->push_back(i);
     }
-    if (!fresh.empty()) {
-        assign(fresh);
-        for (const Fresh& f : fresh) order[f.slot] = f.rec;
+    if (!fresh.empty() && assign(fresh) > 0 && order) {
         size_t w = 0;
-        for (uint32_t r : order)
-            if (r != kNoRecord) order[w++] = r;
-        order.resize(w);
+        for (uint32_t r : *order)
+            if (!recs_[r].tomb()) (*order)[w++] = r;
+        order->resize(w);
     }
     dirty_ = false;
     return 0;
 }
 
-void DirCache::assign(std::vector<Fresh>& fresh) {
-    // A name read twice (the directory changed while it was read) is named once.
-    {
-        std::unordered_set<std::string_view> once;
-        once.reserve(fresh.size() * 2);
-        size_t w = 0;
-        for (size_t i = 0; i < fresh.size(); ++i) {
-            if (once.insert(std::string_view(fresh[i].host)).second) {
-                if (w != i) fresh[w] = std::move(fresh[i]);
-                ++w;
-            }
-        }
-        // Duplicates keep no record and drop out of the order.
-        fresh.resize(w);
-    }
-    dos_.reserve(dos_.size() + fresh.size());
-    host_.reserve(host_.size() + fresh.size());
+namespace {
 
-    // 1. Own names, with the case-twin rule.
-    struct Claim {
-        uint32_t count = 0;
-        uint32_t first = 0;
-        int64_t exact = -1;
-    };
-    std::vector<std::string> own(fresh.size());
-    std::unordered_map<std::string_view, Claim> claims;
-    for (size_t i = 0; i < fresh.size(); ++i) {
-        own[i] = ownName(fresh[i].host);
-        if (own[i].empty()) continue;
-        Claim& c = claims[std::string_view(own[i])];
-        if (c.count++ == 0) c.first = static_cast<uint32_t>(i);
-        if (own[i] == fresh[i].host) c.exact = static_cast<int64_t>(i);
+// Group keys of aliases counted: a key with "more than one" in its low bit.
+class GroupCounts {
+public:
+    explicit GroupCounts(size_t n) {
+        size_t cap = 8;
+        while (cap * 3 < n * 4) cap *= 2;
+        slots_.assign(cap, 0);
+    }
+    void add(uint64_t key) {
+        uint64_t& s = slot(key);
+        if (s == 0) s = key << 1;
+        else s |= 1;
+    }
+    void addIfKnown(uint64_t key) {
+        uint64_t& s = slot(key);
+        if (s != 0) s |= 1;
+    }
+    bool alone(uint64_t key) { return (slot(key) & 1) == 0; }
+
+private:
+    uint64_t& slot(uint64_t key) {  // keys are never 0 and below 2^63
+        size_t mask = slots_.size() - 1;
+        size_t p = static_cast<size_t>(key * 0x9E3779B97F4A7C15ull >> 20) & mask;
+        while (slots_[p] != 0 && slots_[p] >> 1 != key) p = (p + 1) & mask;
+        return slots_[p];
+    }
+    std::vector<uint64_t> slots_;
+};
+
+} // namespace
+
+size_t DirCache::assign(const std::vector<uint32_t>& fresh) {
+    // 1. Own names, with the case-twin rule. The own name is kept in the record while
+    // the claims are counted.
+    std::vector<bool> wins(fresh.size());
+    {
+        struct Claim {
+            uint32_t count = 0;
+            uint32_t first = 0;
+            uint32_t exact = kNoRecord;
+        };
+        std::vector<Claim> claims;
+        IndexTable byName;
+        auto claimKey = [&](uint32_t c) { return recs_[claims[c].first].dos(); };
+        for (uint32_t i : fresh) {
+            NameRec& r = recs_[i];
+            std::string own = ownName(r.host());
+            if (own.empty()) continue;
+            setDos(r, own);
+            auto next = static_cast<uint32_t>(claims.size());
+            claims.push_back(Claim{0, i, kNoRecord});
+            uint32_t c = byName.emplace(next, claimKey);
+            if (c != next) claims.pop_back();
+            Claim& cl = claims[c];
+            ++cl.count;
+            if (own == r.host()) cl.exact = i;
+        }
+        for (size_t k = 0; k < fresh.size(); ++k) {
+            const NameRec& r = recs_[fresh[k]];
+            if (r.dos_[0] == 0) continue;
+            const Claim& c = claims[byName.find(r.dos(), claimKey)];
+            uint32_t winner = c.exact != kNoRecord ? c.exact : (c.count == 1 ? c.first : kNoRecord);
+            wins[k] = winner == fresh[k];
+        }
     }
     std::vector<uint32_t> needAlias;
-    for (size_t i = 0; i < fresh.size(); ++i) {
-        if (own[i].empty()) {
-            needAlias.push_back(static_cast<uint32_t>(i));
-            continue;
-        }
-        const Claim& c = claims[std::string_view(own[i])];
-        int64_t winner = c.exact >= 0 ? c.exact : (c.count == 1 ? int64_t(c.first) : -1);
-        bool wins = winner == int64_t(i);
-        if (wins) {
-            auto held = dos_.find(std::string_view(own[i]));
-            if (held != dos_.end()) {
-                const NameRec& r = recs_[held->second];
-                if (present(r) || r.generated || r.host.empty()) wins = false;
-                else release(held->second);
+    for (size_t k = 0; k < fresh.size(); ++k) {
+        uint32_t i = fresh[k];
+        NameRec& r = recs_[i];
+        bool own = wins[k];
+        if (own) {
+            uint32_t held = dos_.find(r.dos(), dosKey());
+            if (held != kNoRecord) {
+                const NameRec& h = recs_[held];
+                if (present(h) || h.generated_ || h.tomb()) own = false;
+                else release(held);
             }
         }
-        if (wins) fresh[i].rec = add(fresh[i].host, own[i], false, 0);
-        else needAlias.push_back(static_cast<uint32_t>(i));
+        if (own) {
+            r.generated_ = false;
+            dos_.emplace(i, dosKey());
+        } else {
+            setDos(r, {});
+            needAlias.push_back(i);
+        }
     }
-    if (needAlias.empty()) return;
+    std::vector<bool>().swap(wins);
+    if (needAlias.empty()) return 0;
 
     // 2. Aliases. Group sizes count every long name of the directory present now.
-    std::vector<AliasParts> parts(needAlias.size());
-    std::vector<uint64_t> keys(needAlias.size());
-    std::unordered_map<uint64_t, uint32_t> groups;
-    groups.reserve(needAlias.size() * 2);
+    GroupCounts groups(needAlias.size());
+    for (uint32_t i : needAlias) groups.add(groupKey(aliasParts(recs_[i].host())));
     for (const NameRec& r : recs_)
-        if (r.generated && present(r)) ++groups[r.group];
-    for (size_t k = 0; k < needAlias.size(); ++k) {
-        parts[k] = aliasParts(fresh[needAlias[k]].host);
-        keys[k] = groupKey(parts[k]);
-        ++groups[keys[k]];
-    }
+        if (r.generated_ && present(r)) groups.addIfKnown(groupKey(aliasParts(r.host())));
     std::vector<uint32_t> pending;  // positions in needAlias
     for (size_t k = 0; k < needAlias.size(); ++k) {
-        Fresh& f = fresh[needAlias[k]];
-        if (groups[keys[k]] == 1) {
-            std::string a = plainAlias(parts[k]);
-            if (!dos_.count(std::string_view(a))) {
-                f.rec = add(f.host, std::move(a), true, keys[k]);
+        uint32_t i = needAlias[k];
+        AliasParts parts = aliasParts(recs_[i].host());
+        if (groups.alone(groupKey(parts))) {
+            std::string a = plainAlias(parts);
+            if (dos_.find(a, dosKey()) == kNoRecord) {
+                bind(i, a, true);
                 continue;
             }
         }
         pending.push_back(static_cast<uint32_t>(k));
     }
-    // Hashed aliases, in rounds: every pending name proposes its current candidate; a
-    // candidate already bound sends its proposer to the next attempt; among proposers of
-    // the same free candidate the smallest host name wins it.
-    std::vector<uint32_t> attempt(needAlias.size(), 0);
-    std::vector<std::string> cand(needAlias.size());
+    // Hashed aliases, in rounds: every pending name proposes its current candidate (kept
+    // in its record); a candidate already bound sends its proposer to the next attempt;
+    // among proposers of the same free candidate the smallest host name wins it.
+    std::vector<uint16_t> attempt(pending.empty() ? 0 : needAlias.size(), 0);
+    size_t unnamed = 0;
     while (!pending.empty()) {
-        std::unordered_map<std::string_view, uint32_t> want;
-        want.reserve(pending.size() * 2);
+        IndexTable want;  // positions in needAlias by candidate
+        auto wantKey = [&](uint32_t k) { return recs_[needAlias[k]].dos(); };
         std::vector<uint32_t> next;
         for (uint32_t k : pending) {
-            const std::string& host = fresh[needAlias[k]].host;
+            NameRec& r = recs_[needAlias[k]];
+            AliasParts parts = aliasParts(r.host());
+            std::string cand;
             for (;;) {
-                cand[k] = hashedAlias(parts[k], host, attempt[k]);
-                if (cand[k].empty() || !dos_.count(std::string_view(cand[k]))) break;
+                cand = hashedAlias(parts, r.host(), attempt[k]);
+                if (cand.empty() || dos_.find(cand, dosKey()) == kNoRecord) break;
                 ++attempt[k];
             }
-            if (cand[k].empty()) continue;  // no alias left: the entry stays unnamed
-            auto [it, added] = want.emplace(std::string_view(cand[k]), k);
-            if (!added) {
-                uint32_t other = it->second;
-                if (host < fresh[needAlias[other]].host) {
-                    it->second = k;
-                    ++attempt[other];
-                    next.push_back(other);
-                } else {
-                    ++attempt[k];
-                    next.push_back(k);
-                }
+            setDos(r, cand);
+            if (cand.empty()) {  // no alias left: the entry stays unnamed
+                ++unnamed;
+                continue;
             }
+            uint32_t other = want.emplace(k, wantKey);
+            if (other == k) continue;
+            uint32_t loser = k;
+            if (r.host() < recs_[needAlias[other]].host()) {
+                want.replace(k, wantKey);
+                loser = other;
+            }
+            ++attempt[loser];
+            next.push_back(loser);
         }
-        for (auto& [alias, k] : want) {
-            Fresh& f = fresh[needAlias[k]];
-            f.rec = add(f.host, std::string(alias), true, keys[k]);
-        }
+        want.forEach([&](uint32_t k) {
+            uint32_t i = needAlias[k];
+            recs_[i].generated_ = true;
+            dos_.emplace(i, dosKey());
+        });
         pending.swap(next);
     }
+    if (unnamed > 0) {
+        // Out of the host index, so that the next read tries again.
+        for (uint32_t i : needAlias) {
+            NameRec& r = recs_[i];
+            if (r.dos_[0] == 0) tombstone(i);
+        }
+    }
+    return unnamed;
 }
 
 int DirCache::claimTyped(std::string_view dos, std::string& host) {
-    auto d = dos_.find(dos);
-    if (d != dos_.end()) {
-        const NameRec& r = recs_[d->second];
-        if (present(r) || r.generated || r.host.empty()) return kErrAccessDenied;
-        release(d->second);
+    uint32_t d = dos_.find(dos, dosKey());
+    if (d != kNoRecord) {
+        const NameRec& r = recs_[d];
+        if (present(r) || r.generated_ || r.tomb()) return kErrAccessDenied;
+        release(d);
     }
     host = lower(dos);
-    auto h = host_.find(std::string_view(host));
-    if (h != host_.end()) {
-        const NameRec& r = recs_[h->second];
+    uint32_t h = host_.find(host, hostKey());
+    if (h != kNoRecord) {
+        const NameRec& r = recs_[h];
         if (present(r)) return kErrAccessDenied;
         // The host name had another DOS name while it existed; that name must not come to
         // mean the new entry, nor anything else.
-        if (r.generated) tombstone(h->second);
-        else release(h->second);
+        if (r.generated_) tombstone(h);
+        else release(h);
     }
     return 0;
 }
 
 void DirCache::pinTyped(const std::string& host, const std::string& dos) {
-    if (host_.count(std::string_view(host)) || dos_.count(std::string_view(dos))) {
+    if (host_.find(host, hostKey()) != kNoRecord || dos_.find(dos, dosKey()) != kNoRecord) {
         dirty_ = true;
         return;
     }
-    add(host, dos, false, 0);
+    bind(newRecord(host), dos, false);
 }
 
 void DirCache::gone(std::string_view host) {
-    auto h = host_.find(host);
-    if (h != host_.end()) recs_[h->second].seen = 0;
+    uint32_t h = host_.find(host, hostKey());
+    if (h != kNoRecord) recs_[h].seen_ = 0;
 }
 
 void DirCache::noteRead(const struct stat& st, int64_t nowNs) {

@@ -23,36 +23,147 @@
 #include <sys/stat.h>
 
 #include <cstdint>
+#include <cstring>
 #include <deque>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace vd::dosdir {
 
+constexpr uint32_t kNoRecord = UINT32_MAX;
+
+// One host name and its DOS name: 32 bytes, the host name in the table's name pool.
 struct NameRec {
-    std::string host;        // "" once the record is a tombstone: its alias stays reserved
-    std::string dos;
-    uint64_t group = 0;      // generated aliases: key of base cut to 6 and extension
-    uint32_t seen = 0;       // generation that last saw the entry; 0 = gone
-    bool generated = false;  // an alias (not the host name's own 8.3 form)
+    std::string_view host() const { return {host_, hostLen_}; }
+    const char* hostC() const { return host_; }  // NUL-terminated
+    std::string_view dos() const { return {dos_, strnlen(dos_, sizeof dos_)}; }
+    bool tomb() const { return hostLen_ == 0; }  // its alias (if any) stays reserved, bound to nothing
+    bool generated() const { return generated_; }  // an alias, not the host name's own 8.3 form
+
+private:
+    friend class DirCache;
+    const char* host_ = "";
+    uint32_t seen_ = 0;      // generation that last saw the entry; 0 = gone
+    char dos_[12] = {};      // NUL-padded; a 12-character name fills it
+    uint16_t hostLen_ = 0;
+    bool generated_ = false;
 };
 
-constexpr uint32_t kNoRecord = UINT32_MAX;
+// Record numbers by key, open addressing with linear probing: 4 bytes a slot, the key
+// of a stored number given by the caller's key function.
+class IndexTable {
+public:
+    template <class KeyOf>
+    uint32_t find(std::string_view key, KeyOf keyOf) const {
+        if (slots_.empty()) return kNoRecord;
+        size_t mask = slots_.size() - 1;
+        for (size_t p = hashOf(key) & mask;; p = (p + 1) & mask) {
+            uint32_t v = slots_[p];
+            if (v == kNoRecord || keyOf(v) == key) return v;
+        }
+    }
+    // The number stored under `v`'s key, or v itself stored when the key is new.
+    template <class KeyOf>
+    uint32_t emplace(uint32_t v, KeyOf keyOf) {
+        if ((used_ + 1) * 4 > slots_.size() * 3) grow(keyOf);
+        std::string_view key = keyOf(v);
+        size_t mask = slots_.size() - 1;
+        for (size_t p = hashOf(key) & mask;; p = (p + 1) & mask) {
+            uint32_t& s = slots_[p];
+            if (s == kNoRecord) {
+                s = v;
+                ++used_;
+                return v;
+            }
+            if (keyOf(s) == key) return s;
+        }
+    }
+    // Store v in place of the number its key has now (the key must be stored).
+    template <class KeyOf>
+    void replace(uint32_t v, KeyOf keyOf) {
+        std::string_view key = keyOf(v);
+        size_t mask = slots_.size() - 1;
+        size_t p = hashOf(key) & mask;
+        while (keyOf(slots_[p]) != key) p = (p + 1) & mask;
+        slots_[p] = v;
+    }
+    // Take v out, when it is stored (under its key as keyOf gives it now).
+    template <class KeyOf>
+    void erase(uint32_t v, KeyOf keyOf) {
+        if (slots_.empty()) return;
+        size_t mask = slots_.size() - 1;
+        size_t i = hashOf(keyOf(v)) & mask;
+        for (; slots_[i] != v; i = (i + 1) & mask)
+            if (slots_[i] == kNoRecord) return;
+        // Backward shift: later members of the run move up unless that puts them before
+        // their home slot.
+        for (size_t j = (i + 1) & mask; slots_[j] != kNoRecord; j = (j + 1) & mask) {
+            size_t home = hashOf(keyOf(slots_[j])) & mask;
+            if (((j - home) & mask) >= ((j - i) & mask)) {
+                slots_[i] = slots_[j];
+                i = j;
+            }
+        }
+        slots_[i] = kNoRecord;
+        --used_;
+    }
+    template <class F>
+    void forEach(F f) const {
+        for (uint32_t v : slots_)
+            if (v != kNoRecord) f(v);
+    }
+    size_t size() const { return used_; }
+
+private:
+    static size_t hashOf(std::string_view key) { return std::hash<std::string_view>{}(key); }
+    template <class KeyOf>
+    void grow(KeyOf keyOf) {
+        std::vector<uint32_t> old(slots_.empty() ? 8 : slots_.size() * 2, kNoRecord);
+        old.swap(slots_);
+        size_t mask = slots_.size() - 1;
+        for (uint32_t v : old) {
+            if (v == kNoRecord) continue;
+            size_t p = hashOf(keyOf(v)) & mask;
+            while (slots_[p] != kNoRecord) p = (p + 1) & mask;
+            slots_[p] = v;
+        }
+    }
+    std::vector<uint32_t> slots_;
+    size_t used_ = 0;
+};
+
+// Host names, NUL-terminated, in chunks that never move (records point into them).
+// Chunks grow from 1 KiB to 64 KiB, so that a small directory costs little.
+class NamePool {
+public:
+    const char* add(std::string_view s);
+    struct Mark {
+        size_t chunks, used, cap;
+    };
+    Mark mark() const { return {chunks_.size(), used_, cap_}; }
+    void rollback(Mark m);  // forget everything added since the mark
+
+private:
+    std::vector<std::unique_ptr<char[]>> chunks_;
+    size_t used_ = 0;  // bytes used of the last chunk
+    size_t cap_ = 0;   // its size
+};
 
 class DirCache {
 public:
     // Bring the table up to date from an open directory stream, read to its end.
     // `order` (optional) receives the record of each entry in directory order (entries
-    // without a name are left out). Returns 0 or the errno of a failed read.
+    // without a name are left out, a name read twice counts once). Returns 0 or the
+    // errno of a failed read.
     int refresh(DIR* d, std::vector<uint32_t>* order);
 
     const NameRec* byDos(std::string_view dos) const;
     const NameRec* byHost(std::string_view host) const;
     const NameRec& at(uint32_t i) const { return recs_[i]; }
     // Seen by the latest refresh (or made by this layer since).
-    bool present(const NameRec& r) const { return r.seen == gen_ && !r.host.empty(); }
+    bool present(const NameRec& r) const { return r.seen_ == gen_ && !r.tomb(); }
 
     // Make room for a new entry under the name `dos` the user typed; its host name is
     // `dos` in lower case. Fails (DosError) when the name is taken: by a present entry,
@@ -74,18 +185,24 @@ public:
     size_t size() const { return recs_.size(); }
 
 private:
-    struct Fresh {
-        std::string host;
-        uint32_t slot;       // position in the order
-        uint32_t rec = kNoRecord;
-    };
-    void assign(std::vector<Fresh>& fresh);
-    uint32_t add(std::string host, std::string dos, bool generated, uint64_t group);
+    // Name the records made by the latest read; returns how many stay unnamed.
+    size_t assign(const std::vector<uint32_t>& fresh);
+    uint32_t newRecord(std::string_view host);  // in the host index, no DOS name yet
+    void bind(uint32_t i, std::string_view dos, bool generated);  // into the DOS index
     void release(uint32_t i);    // forget an own name whose entry has gone
     void tombstone(uint32_t i);  // keep the alias reserved, bound to nothing
+    static void setDos(NameRec& r, std::string_view dos);
 
-    std::deque<NameRec> recs_;   // stable addresses: the maps hold views into them
-    std::unordered_map<std::string_view, uint32_t> dos_, host_;
+    auto hostKey() const {
+        return [this](uint32_t i) { return recs_[i].host(); };
+    }
+    auto dosKey() const {
+        return [this](uint32_t i) { return recs_[i].dos(); };
+    }
+
+    std::deque<NameRec> recs_;   // stable addresses: callers hold pointers to records
+    NamePool pool_;
+    IndexTable dos_, host_;
     uint32_t gen_ = 1;
     bool dirty_ = true;
     dev_t dev_ = 0;

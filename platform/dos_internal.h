@@ -1,6 +1,7 @@
 // Helpers shared by the parts of the DOS stand-in.
 #pragma once
 #include <string>
+#include <string_view>
 
 namespace vd::dosinternal {
 
@@ -11,9 +12,13 @@ std::string userName();
 // The text of /proc/self/mounts.
 std::string readMounts();
 // dir + "/" + name, without doubling the slash of the root.
-inline std::string join(const std::string& dir, const std::string& name) {
-    if (!dir.empty() && dir.back() == '/') return dir + name;
-    return dir + "/" + name;
+inline std::string join(const std::string& dir, std::string_view name) {
+    std::string r;
+    r.reserve(dir.size() + 1 + name.size());
+    r += dir;
+    if (r.empty() || r.back() != '/') r += '/';
+    r += name;
+    return r;
 }
 
 } // namespace vd::dosinternal

@@ -116,10 +116,21 @@ uint64_t hash64(std::string_view s, uint64_t seed) {
 }
 
 uint64_t groupKey(const AliasParts& p) {
-    std::string k = p.base.substr(0, 6);
-    k += '.';
-    k += p.ext;
-    return hash64(k, 7);
+    // Each of the 9 positions one digit in base 53: 0 for no character, else the
+    // character's place among the legal ones.
+    static constexpr char kPunct[] = "!#$%&'()-@^_`{}~";
+    auto digit = [](std::string_view s, size_t i) -> uint64_t {
+        if (i >= s.size()) return 0;
+        char c = s[i];
+        if (c >= 'A' && c <= 'Z') return static_cast<uint64_t>(c - 'A') + 1;
+        if (c >= '0' && c <= '9') return static_cast<uint64_t>(c - '0') + 27;
+        const char* at = c ? std::strchr(kPunct, c) : nullptr;
+        return at ? static_cast<uint64_t>(at - kPunct) + 37 : 0;
+    };
+    uint64_t k = 0;
+    for (size_t i = 0; i < 6; ++i) k = k * 53 + digit(p.base, i);
+    for (size_t i = 0; i < 3; ++i) k = k * 53 + digit(p.ext, i);
+    return k;
 }
 
 std::string hashedAlias(const AliasParts& p, std::string_view host, uint32_t attempt) {

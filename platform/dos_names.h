@@ -30,7 +30,9 @@ AliasParts aliasParts(std::string_view host);
 // The alias when no other long name of the directory cuts to the same base and
 // extension: base cut to 6, "~1", the extension ("MYDOCU~1.DOC").
 std::string plainAlias(const AliasParts& p);
-// Aliases groups are keyed by base cut to 6 and the extension.
+// Aliases groups are keyed by base cut to 6 and the extension: the key is those
+// characters packed (equal keys exactly when the cut names are equal; never 0, below
+// 2^52 for the parts aliasParts makes).
 uint64_t groupKey(const AliasParts& p);
 // The alias for a clash, from the host name alone: base cut to 2, four characters of a
 // hash of the host name (seeded by `attempt`, so a second candidate exists when two

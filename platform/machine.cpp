@@ -68,7 +68,8 @@ void Machine::flushKeys() {
 }
 
 bool Machine::mouseReset() {
-    if (!backend_.mouseAvailable()) return false;
+    present_ = backend_.mouseAvailable();
+    if (!present_) return false;
     pointerLevel_ = -1;
     limTop_ = 0; limBottom_ = kRows - 1; limLeft_ = 0; limRight_ = kCols - 1;
     return true;

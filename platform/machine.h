@@ -45,7 +45,7 @@ public:
     // hiding lowers the level, showing raises it but never above 0.
     void showPointer() { if (pointerLevel_ < 0) ++pointerLevel_; }
     void hidePointer() { --pointerLevel_; }
-    bool pointerShown() const { return pointerLevel_ == 0; }
+    bool pointerShown() const { return present_ && pointerLevel_ == 0; }
     MouseState mouse();             // collects pending input, then reports buttons and position
     void setPointer(int row, int col);
     void limitPointer(int top, int bottom, int left, int right);
@@ -69,6 +69,7 @@ private:
     std::deque<uint16_t> keys_;        // the BIOS key buffer
     MouseState mouse_;
     bool ctrl_ = false, shift_ = false;
+    bool present_ = false;             // a reset found a mouse: only then is a pointer drawn
     bool buttonsUnseen_ = false;       // a button change no read of the mouse has seen yet
     int pointerLevel_ = -1;            // hidden after reset
     int limTop_ = 0, limBottom_ = kRows - 1, limLeft_ = 0, limRight_ = kCols - 1;

@@ -28,6 +28,7 @@ struct TermCaps {
     std::string civis = "\x1b[?25l", cnorm = "\x1b[?25h";
     std::string smkx, rmkx;
     std::vector<std::pair<std::string, uint16_t>> keys;
+    bool mouse = false;  // terminfo says the terminal reports the mouse (kmous or XM)
 };
 
 // Reads the terminfo entry of `term` (defined at the end of this file, where the
@@ -293,7 +294,7 @@ bool TerminalBackend::start() {
     bool dumb = term == nullptr || *term == '\0' || std::strcmp(term, "dumb") == 0;
     TermCaps caps;
     if (!dumb) loadTermCaps(term, caps);
-    d.mouse = !dumb;
+    d.mouse = !dumb && caps.mouse;
 
     TermOutOptions opts;
     opts.colors16 = caps.colors < 0 || caps.colors >= 16;
@@ -477,6 +478,7 @@ bool loadTermCaps(const char* term, TermCaps& caps) {
     keepIfSet(caps.cnorm, "cnorm");
     caps.smkx = capString("smkx");
     caps.rmkx = capString("rmkx");
+    caps.mouse = !capString("kmous").empty() || !capString("XM").empty();
     struct Named { const char* cap; uint16_t code; };
     static constexpr Named kKeys[] = {
         {"kf1", 0x3B00},   {"kf2", 0x3C00},   {"kf3", 0x3D00},   {"kf4", 0x3E00},

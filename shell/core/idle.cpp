@@ -30,7 +30,13 @@ void resetIdleTimer(Shell& s) {
 void blankScreen(Shell& s) {
     MouseState at = s.m.mouse();
     s.m.hidePointer();
-    s.kit.open(0, 0, 24, 79, kBorderNone, 0, 0);
+    if (s.kit.open(0, 0, 24, 79, kBorderNone, 0, 0) == 0) {
+        // No memory for the dark window: stay lit and try again after another delay.
+        kitErrorTest(s);
+        s.m.showPointer();
+        s.core.lastActivity = s.m.ticks();
+        return;
+    }
     if (s.m.keyWaiting()) s.m.readKey();
     for (;;) {
         MouseState ms = s.m.mouse();

@@ -32,7 +32,7 @@ void dragAndDrop(Shell& s, int index, int dragged) {
         int k = entryAt(s, index);
         // Copy or move into a subdirectory of the same window (with file operations).
         keep = !(k >= 0 && k != dragged && src.entries[k].isFile == 0);
-    } else {
+    } else if (target != 0) {
         int e2 = findWindow(s, target, 4);
         int kind = e2 >= 0 ? s.desk.windowList[e2]->kind : 0;
         if (kind == kindDesktopIcon) {
@@ -48,7 +48,8 @@ void dragAndDrop(Shell& s, int index, int dragged) {
 
 void dirWindowPress(Shell& s, int index, PressClass press) {
     DirWindow& w = *s.desk.dirWindows[index];
-    MouseState ms = s.m.mouse();
+    // Where the button went down decides, wherever the mouse went while it was classified.
+    const MouseState& ms = s.core.press;
     int top = w.top, bottom = w.top + w.height + 1, left = w.left, right = w.left + w.width + 1;
     bool click = press != PressClass::Other;
 
@@ -65,7 +66,7 @@ void dirWindowPress(Shell& s, int index, PressClass press) {
     } else if (ms.row == bottom || ms.col == left || ms.col == right) {
         // the rest of the frame does nothing
     } else {
-        int entry = entryAt(s, index);
+        int entry = entryAtCell(s, index, ms.row, ms.col);
         if (entry < 0) return;
         switch (press) {
         case PressClass::Single:

@@ -74,6 +74,9 @@ void dragIcon(Shell& s, int entry) {
         }
         s.m.pump(1);
     }
+    // What follows (a drop on the DEL icon) acts on the last accepted cell, wherever the
+    // release report put the mouse.
+    s.m.setPointer(row, col);
 
     top = row - extUp;
     left = col - extLeft;

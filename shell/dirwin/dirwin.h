@@ -55,7 +55,8 @@ void showFileCount(Shell& s, int index);
 void showSelection(Shell& s, int index);
 
 // --- selection and navigation ---------------------------------------------------------------------
-int entryAt(Shell& s, int index);
+int entryAt(Shell& s, int index);                              // under the pointer
+int entryAtCell(Shell& s, int index, int row, int col);        // under a screen cell
 void pickEntry(Shell& s, int index, int entry);
 void addEntry(Shell& s, int index, int entry);
 void updateSelection(Shell& s, int index, int entry);

@@ -41,6 +41,9 @@ void dragIndicator(Shell& s, int index) {
         s.m.pump(1);
     }
     s.kit.close();
+    // The drop acts where the indicator was last accepted, whatever cell the release
+    // report gave.
+    s.m.setPointer(atRow, atCol);
     s.m.showPointer();
     s.core.moveFlag = s.m.ctrlHeld() ? 1 : 0;
 }

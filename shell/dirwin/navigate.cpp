@@ -6,9 +6,10 @@ namespace vd {
 
 namespace {
 
-void vanished(Shell& s, int index) {
+// The window's directory is gone: say so and show the root of its drive, as Esc does.
+void vanished(Shell& s) {
     messageBox(s, "No such directory - About to re-read disk");
-    updateWindow(s, index);
+    keyDispatch(s, 0x011B);
 }
 
 } // namespace
@@ -19,11 +20,11 @@ void enterDirectory(Shell& s, int index, int entry) {
     std::string dir = p.dir;
     if (dir.size() > 1 && dir.back() == '\\') dir.pop_back();
     if (!s.dos.changeDir(p.drive + dir)) {
-        vanished(s, index);
+        vanished(s);
         return;
     }
     if (!s.dos.changeDir(p.drive + w.entries[entry].name)) {
-        vanished(s, index);
+        vanished(s);
         return;
     }
     std::string current;

@@ -29,12 +29,18 @@ void setSelected(Shell& s, int index, int entry, int16_t on) {
 } // namespace
 
 int entryAt(Shell& s, int index) {
-    DirWindow& w = win(s, index);
     MouseState ms = s.m.mouse();
+    return entryAtCell(s, index, ms.row, ms.col);
+}
+
+int entryAtCell(Shell& s, int index, int row, int col) {
+    DirWindow& w = win(s, index);
+    // Only the interior shows entries: the frame and the cells beyond it name none.
+    if (row <= w.top || row > w.top + w.height || col <= w.left || col > w.left + w.width) return -1;
     for (int k = 1; k <= w.columns; ++k) {
-        if (w.left + k * (w.columnWidth + 3) >= ms.col) {
-            long entry = w.firstShown + (k - 1) + static_cast<long>(ms.row - w.top - 1) * w.columns;
-            if (entry < 0 || entry >= w.entryCount) return -1;
+        if (w.left + k * (w.columnWidth + 3) >= col) {
+            long entry = w.firstShown + (k - 1) + static_cast<long>(row - w.top - 1) * w.columns;
+            if (entry >= w.entryCount) return -1;
             return static_cast<int>(entry);
         }
     }

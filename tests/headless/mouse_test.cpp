@@ -284,8 +284,8 @@ struct DropCase {
 TEST_F(DirMouseTest, DropsAndTheSelectionAfterwards) {
     DropCase cases[] = {
         {"empty desktop, two selected", 3, 60, 0, false},
-        {"drive icon", 23, 16, 0, false},
-        {"DEL icon", 23, 62, 0, false},
+        {"drive icon", 22, 16, 0, false},
+        {"DEL icon", 22, 62, 0, false},
         {"same window, a file", -1, -1, 4, true},
         {"same window, the dragged entry", -1, -1, 1, true},
         {"same window, a directory", -1, -1, 0, false},
@@ -304,7 +304,7 @@ TEST_F(DirMouseTest, DropsAndTheSelectionAfterwards) {
         hb.move(at + 5, row, col);
         hb.release(at + 6, row, col);
         run();
-        EXPECT_EQ(w().selectedCount, c.keeps ? 2 : 0) << c.name;
+        EXPECT_EQ(w().selectedCount, c.keeps ? 2 : 0) << c.name << " at " << m.mouse().row << "," << m.mouse().col;
         kit.activate(w().handle);
     }
 }

@@ -100,6 +100,11 @@ TEST_F(ObjectsTest, DriveIconAllocationFailureIsFatal) {
     makeShell();
     hb.key(1, 0x1C0D);  // "Hit a key to exit..."
     int code = exitCodeOf([&] {
+        // The child says whether the message was printed before it ended.
+        shell->exitProcess = [&](int c) {
+            bool said = m.teletyped == "\nNot EVEN enoug RAM to open all the drive icons!!\n\n    Hit a key to exit...";
+            _exit(said ? c : 42);
+        };
         m.alloc.failNth(2, true);  // the list array passes, the first record fails
         createDriveIcons(*shell);
     });

@@ -1,7 +1,9 @@
 // Start-up screen, the idle routine (clock and blanker), and the main loop's rules.
+#include "support/fork_run.h"
 #include "support/shell_fixture.h"
 
 #include "shell/desktop/desktop.h"
+#include "shell/persist/persist.h"
 
 namespace vd::test {
 namespace {
@@ -51,6 +53,14 @@ TEST(ClockText, TwelveHourFormat) {
     EXPECT_EQ(clockTextFor(at(23, 59)), "11:59 PM");
 }
 
+TEST_F(StartupTest, ClockIsPaddedToEightInTheBarColour) {
+    hb.setTicks(static_cast<uint32_t>((13 * 3600 + 30 * 60) * kTicksPerSecond) + 1);
+    start();
+    mainLoopPass(*shell);
+    EXPECT_EQ(text(0, 72, 8), "1:30 PM ");
+    for (int col = 72; col < 80; ++col) EXPECT_EQ(attr(0, col), 0x71) << col;
+}
+
 TEST_F(StartupTest, NoClockWhenSwitchedOff) {
     data.write("VARDECK.CFG", "3 3 2 1 31 116 113 126 23 120 15 1 48 64 79 116 1 1 1 5 0 0\n");
     start();
@@ -91,6 +101,15 @@ TEST_F(BlankTest, KeyThatWakesIsSwallowed) {
     EXPECT_EQ(attr(12, 40), 0x1F);
 }
 
+TEST_F(BlankTest, PressThatWakesIsHandled) {
+    uint32_t t0 = hb.ticks();
+    hb.press(t0 + 1100, 23, 7);  // on the C: icon, held while the screen comes back
+    hb.release(t0 + 1110, 23, 7);
+    run();
+    EXPECT_NE(blankedAt, 0u);
+    EXPECT_EQ(kit.active(), shell->desk.driveIcons[0]->handle);
+}
+
 TEST_F(BlankTest, MouseMovementRestartsTheCount) {
     uint32_t t0 = hb.ticks();
     hb.move(t0 + 1000, 3, 3);
@@ -105,12 +124,7 @@ TEST_F(BlankTest, MouseMovementRestartsTheCount) {
 TEST_F(StartupTest, AltXSetsQuitInTheBlock) {
     start();
     hb.key(hb.ticks() + 1, 0x2D00);
-    pid_t pid = fork();
-    if (pid == 0) run();  // exits
-    int status = 0;
-    waitpid(pid, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(exitCodeOf([&] { run(); }), 0);
     EXPECT_EQ(block->quit, 1);
 }
 
@@ -126,12 +140,49 @@ TEST_F(StartupTest, NoMouseShowsItsBoxAndKeysStillWork) {
     startShell(*shell);
     EXPECT_NE(seen.find("No mouse detected.  Hit [Enter] then [Alt-X] to exit"), std::string::npos);
     EXPECT_FALSE(kit.mouseMode);
+    EXPECT_FALSE(m.pointerShown());  // no pointer is drawn without a mouse
     hb.key(hb.ticks() + 1, 0x2D00);
-    pid_t pid = fork();
-    if (pid == 0) run();
-    int status = 0;
-    waitpid(pid, &status, 0);
+    EXPECT_EQ(exitCodeOf([&] { run(); }), 0);
     EXPECT_EQ(block->quit, 1);
+}
+
+TEST_F(StartupTest, MainLoopDispatchesOnlyOneButtonBelowTheBar) {
+    start();
+    const WinHandle del = shell->desk.delIcon.handle;
+    uint32_t t = hb.ticks() + 2;
+    hb.press(t, 23, 7, kMiddleButton);                           // middle button
+    hb.release(t + 10, 23, 7);
+    hb.mouseReport(t + 20, 23, 7, kLeftButton | kRightButton);   // both buttons
+    hb.release(t + 30, 23, 7);
+    hb.click(t + 40, 0, 50);                                     // on the bar
+    hb.move(t + 45, 12, 40);
+    run();
+    EXPECT_EQ(kit.active(), del);
+    hb.click(hb.ticks() + 2, 23, 7);  // a left press below the bar does reach the icon
+    run();
+    EXPECT_EQ(kit.active(), shell->desk.driveIcons[0]->handle);
+}
+
+TEST_F(StartupTest, ConfigurationSearchOrder) {
+    // The current directory of the start drive, then the data directory, then PATH.
+    std::string pathDir = cdrive.mkdir("bin");
+    const char* oldPath = std::getenv("PATH");
+    std::string saved = oldPath ? oldPath : "";
+    setenv("PATH", pathDir.c_str(), 1);
+    cdrive.write("bin/vardeck.cfg", "7");
+    data.write("VARDECK.CFG", "8");
+    cdrive.write("VARDECK.CFG", "9");
+    makeShell();
+    block->startDrive = 2;
+    readConfiguration(*shell);
+    EXPECT_EQ(shell->cfg.doubleClickTicks, 9);
+    std::remove((cdrive.path + "/VARDECK.CFG").c_str());
+    readConfiguration(*shell);
+    EXPECT_EQ(shell->cfg.doubleClickTicks, 8);
+    std::remove((data.path + "/VARDECK.CFG").c_str());
+    readConfiguration(*shell);
+    EXPECT_EQ(shell->cfg.doubleClickTicks, 7);
+    setenv("PATH", saved.c_str(), 1);
 }
 
 TEST_F(StartupTest, MissingConfigurationShowsItsBoxAndDefaultsApply) {
