@@ -55,7 +55,9 @@ void startShell(Shell& s) {
     // 12. The saved or temporary desktop.
     loadDesktop(s);
 
-    // 13. Clock, prompt for programs run later, drive icons, menus.
+    // 13. Clock, prompt for programs run later, drive icons, menus. The screen-writing
+    // method (direct, waiting for the retrace, through the BIOS: snowCheck, biosVideo)
+    // has no counterpart on a terminal, where every frame goes through one renderer.
     s.core.clockText = "XXX";
     s.dos.setEnv("PROMPT", "$p$g");
     s.desk.floppyCount = s.dos.floppyCount();

@@ -31,8 +31,10 @@ TEST_F(ClassifyTest, TimingTable) {
     struct Step { int dt; int kind; };  // 0 press left, 1 release, 2 press right, 3 press both
     struct Case { const char* name; std::vector<Step> steps; PressClass expect; } cases[] = {
         {"release before the drag delay", {{0, 0}, {2, 1}}, PressClass::Single},
+        {"release at the drag delay", {{0, 0}, {3, 1}}, PressClass::Single},
         {"held past the drag delay", {{0, 0}, {4, 1}}, PressClass::Hold},
         {"second press inside the double-click delay", {{0, 0}, {1, 1}, {3, 0}, {4, 1}}, PressClass::Double},
+        {"second press at the double-click delay", {{0, 0}, {1, 1}, {4, 0}, {5, 1}}, PressClass::Double},
         {"second press after the double-click delay", {{0, 0}, {1, 1}, {5, 0}, {6, 1}}, PressClass::Single},
         {"right button", {{0, 2}, {10, 1}}, PressClass::Other},
         {"both buttons while held", {{0, 0}, {1, 3}, {6, 1}}, PressClass::Other},
