@@ -4,6 +4,7 @@
 // shell with a 13,500-entry window open.
 //
 //   dirwin_bench            all figures
+//   dirwin_bench --memory-only      the peak memory figures alone
 //   dirwin_bench --memory[-on-c] DIR   (internal) one shell with one window; prints VmHWM
 #include <fcntl.h>
 #include <spawn.h>
@@ -194,6 +195,13 @@ int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "--memory-on-c") == 0) return memoryMode(argv[2], true);
     if (argc == 3 && std::strcmp(argv[1], "--memory-search") == 0) return memoryMode(argv[2], false, true);
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    char self[4096] = {};
+    ssize_t selfLen = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    const char* selfPath = selfLen > 0 ? self : argv[0];
+    if (argc == 2 && std::strcmp(argv[1], "--memory-only") == 0) {
+        reportMemory(selfPath, 13500);
+        return 0;
+    }
 
     std::printf("readDirectory (search, sort, layout, first frame) vs find -maxdepth 1 -printf\n");
     std::printf("%8s  %-5s  %10s  %10s  %10s  %6s  %9s\n", "entries", "order", "first ms", "again ms",
@@ -235,8 +243,6 @@ int main(int argc, char** argv) {
         removeTree(dir);
     }
     removeTree(emptyC);
-    char self[4096] = {};
-    ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
-    reportMemory(n > 0 ? self : argv[0], 13500);
+    reportMemory(selfPath, 13500);
     return 0;
 }

@@ -176,7 +176,7 @@ struct Dos::Impl {
         const NameRec* rec = nullptr;     // the entry, when it exists
         std::shared_ptr<DirCache> cache;  // the table of dirHost
         bool root() const { return name.empty(); }
-        std::string hostPath() const { return rec ? join(dirHost, rec->host()) : dirHost; }
+        std::string hostPath() const { return rec ? join(dirHost, cache->host(*rec)) : dirHost; }
         std::string dosPath() const {
             std::string p(1, char('A' + drive));
             p += ":\\";
@@ -289,7 +289,7 @@ struct Dos::Impl {
         const NameRec* r = c->byDos(name);
         if (r && c->present(*r)) {
             struct stat st {};
-            std::string p = join(dirHost, r->host());
+            std::string p = join(dirHost, c->host(*r));
             if (!faulted("stat", p) && ::lstat(p.c_str(), &st) == 0) return r;
             if (errno == EIO) {
                 hostError(EIO);
@@ -343,7 +343,7 @@ struct Dos::Impl {
             auto c = cacheFor(host);
             const NameRec* r = lookup(c, host, comps[k]);
             if (!r) return critical ? 0 : fail(kErrPathNotFound);
-            std::string child = join(host, r->host());
+            std::string child = join(host, c->host(*r));
             struct stat st {};
             if (faulted("stat", child) || ::stat(child.c_str(), &st) != 0)
                 return hostError(errno, kErrPathNotFound);
@@ -478,7 +478,7 @@ struct Dos::Impl {
         self.emplace_back(e.rec->dos());
         if (joinDos(self) == curDir[e.drive]) return fail(kErrCurrentDir);
         if (faulted("rmdir", p) || ::rmdir(p.c_str()) != 0) return hostError(errno, kErrPathNotFound);
-        e.cache->gone(e.rec->host());
+        e.cache->gone(e.cache->host(*e.rec));
         return 1;
     }
 
@@ -532,15 +532,16 @@ struct Dos::Impl {
                 ++s.pos;
                 continue;
             }
-            bool hidden = r.hostC()[0] == '.';
+            const char* host = s.cache->hostC(r);
+            bool hidden = host[0] == '.';
             if (hidden && !(s.mask & kAttrHidden)) {
                 ++s.pos;
                 continue;
             }
             struct stat st {};
             int rc = 0;
-            if (dos.faults_ && faulted("stat", join(s.hostDir, r.host()))) rc = -1;
-            else rc = fstatat(fd, r.hostC(), &st, 0);
+            if (dos.faults_ && faulted("stat", join(s.hostDir, host))) rc = -1;
+            else rc = fstatat(fd, host, &st, 0);
             uint8_t a = 0;
             if (rc == 0) {
                 a = attrOf(st);
@@ -548,7 +549,7 @@ struct Dos::Impl {
                 int err = errno;
                 if (err == EIO) return hostError(EIO);  // a retry stats this entry again
                 if ((err == ENOENT || err == ELOOP) &&
-                    fstatat(fd, r.hostC(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)) {
+                    fstatat(fd, host, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)) {
                     a = kAttrSystem;  // a broken link
                 } else {
                     ++s.pos;  // gone since the directory was read
@@ -611,7 +612,7 @@ struct Dos::Impl {
             if (host.empty() || host == "." || host == ".." || host.find('/') != std::string::npos)
                 return fail(kErrBadData), -1;
         } else if (e.rec) {
-            host = e.rec->host();
+            host = e.cache->host(*e.rec);
         } else {
             if (int err = e.cache->claimTyped(e.name, host)) return fail(err), -1;
             typed = true;
@@ -699,7 +700,7 @@ struct Dos::Impl {
         }
         if (!broken && (S_ISDIR(st.st_mode) || !(st.st_mode & S_IWUSR))) return fail(kErrAccessDenied);
         if (faulted("unlink", p) || ::unlink(p.c_str()) != 0) return hostError(errno);
-        e.cache->gone(e.rec->host());
+        e.cache->gone(e.cache->host(*e.rec));
         return 1;
     }
 
@@ -719,7 +720,7 @@ struct Dos::Impl {
         } else {
             attr = attrOf(st);
         }
-        if (e.rec->hostC()[0] == '.') attr |= kAttrHidden;
+        if (e.cache->hostC(*e.rec)[0] == '.') attr |= kAttrHidden;
         return 1;
     }
 
@@ -805,10 +806,10 @@ struct Dos::Impl {
         // the user is made in lower case.
         std::string host;
         bool typed = dst.name != src.rec->dos();
-        if (!typed) host = src.rec->host();
+        if (!typed) host = src.cache->host(*src.rec);
         else if (int err = dst.cache->claimTyped(dst.name, host)) return fail(err);
         std::string a = src.hostPath(), b = join(dst.dirHost, host);
-        std::string srcHost(src.rec->host());
+        std::string srcHost(src.cache->host(*src.rec));
         int rc = -1;
         if (!faulted("rename", a)) rc = renameNoReplace(a, b);
         if (rc != 0 && (errno == ENOSYS || errno == EINVAL)) {
@@ -1044,7 +1045,7 @@ int Dos::longName(const std::string& dosPath, std::string& hostName) {
         Impl::Entry e;
         if (!impl_->resolve(dosPath, e, true)) return 0;
         if (e.root()) return impl_->fail(kErrFileNotFound);
-        hostName = e.rec->host();
+        hostName = e.cache->host(*e.rec);
         return 1;
     });
 }

@@ -1,5 +1,6 @@
 #include "platform/dos_dircache.h"
 
+#include <algorithm>
 #include <cerrno>
 
 #include "platform/dos.h"
@@ -11,17 +12,19 @@ using namespace dosnames;
 
 // --- name pool ---------------------------------------------------------------------------
 
-const char* NamePool::add(std::string_view s) {
+uint32_t NamePool::add(std::string_view s) {
     if (chunks_.empty() || used_ + s.size() + 1 > cap_) {
-        cap_ = std::max(chunks_.empty() ? size_t(1024) : std::min<size_t>(cap_ * 2, 65536), s.size() + 1);
+        cap_ = chunks_.empty() ? 1024 : std::min<size_t>(cap_ * 2, 65536);
+        cap_ = std::max(cap_, s.size() + 1);  // a place's offset still starts below 64 KiB
         chunks_.push_back(std::make_unique<char[]>(cap_));
         used_ = 0;
     }
     char* p = chunks_.back().get() + used_;
     std::memcpy(p, s.data(), s.size());
     p[s.size()] = 0;
+    auto place = static_cast<uint32_t>((chunks_.size() - 1) << 16 | used_);
     used_ += s.size() + 1;
-    return p;
+    return place;
 }
 
 void NamePool::rollback(Mark m) {
@@ -50,7 +53,7 @@ void DirCache::setDos(NameRec& r, std::string_view dos) {
 uint32_t DirCache::newRecord(std::string_view host) {
     auto i = static_cast<uint32_t>(recs_.size());
     NameRec& r = recs_.emplace_back();
-    r.host_ = pool_.add(host);
+    r.hostAt_ = pool_.add(host);
     r.hostLen_ = static_cast<uint16_t>(host.size());
     r.seen_ = gen_;
     host_.emplace(i, hostKey());
@@ -73,7 +76,6 @@ void DirCache::release(uint32_t i) {
 void DirCache::tombstone(uint32_t i) {
     host_.erase(i, hostKey());
     NameRec& r = recs_[i];
-    r.host_ = "";
     r.hostLen_ = 0;
     r.seen_ = 0;
 }
@@ -172,7 +174,7 @@ size_t DirCache::assign(const std::vector<uint32_t>& fresh) {
         auto claimKey = [&](uint32_t c) { return recs_[claims[c].first].dos(); };
         for (uint32_t i : fresh) {
             NameRec& r = recs_[i];
-            std::string own = ownName(r.host());
+            std::string own = ownName(host(r));
             if (own.empty()) continue;
             setDos(r, own);
             auto next = static_cast<uint32_t>(claims.size());
@@ -181,7 +183,7 @@ size_t DirCache::assign(const std::vector<uint32_t>& fresh) {
             if (c != next) claims.pop_back();
             Claim& cl = claims[c];
             ++cl.count;
-            if (own == r.host()) cl.exact = i;
+            if (own == host(r)) cl.exact = i;
         }
         for (size_t k = 0; k < fresh.size(); ++k) {
             const NameRec& r = recs_[fresh[k]];
@@ -217,13 +219,13 @@ size_t DirCache::assign(const std::vector<uint32_t>& fresh) {
 
     // 2. Aliases. Group sizes count every long name of the directory present now.
     GroupCounts groups(needAlias.size());
-    for (uint32_t i : needAlias) groups.add(groupKey(aliasParts(recs_[i].host())));
+    for (uint32_t i : needAlias) groups.add(groupKey(aliasParts(host(recs_[i]))));
     for (const NameRec& r : recs_)
-        if (r.generated_ && present(r)) groups.addIfKnown(groupKey(aliasParts(r.host())));
+        if (r.generated_ && present(r)) groups.addIfKnown(groupKey(aliasParts(host(r))));
     std::vector<uint32_t> pending;  // positions in needAlias
     for (size_t k = 0; k < needAlias.size(); ++k) {
         uint32_t i = needAlias[k];
-        AliasParts parts = aliasParts(recs_[i].host());
+        AliasParts parts = aliasParts(host(recs_[i]));
         if (groups.alone(groupKey(parts))) {
             std::string a = plainAlias(parts);
             if (dos_.find(a, dosKey()) == kNoRecord) {
@@ -244,10 +246,10 @@ size_t DirCache::assign(const std::vector<uint32_t>& fresh) {
         std::vector<uint32_t> next;
         for (uint32_t k : pending) {
             NameRec& r = recs_[needAlias[k]];
-            AliasParts parts = aliasParts(r.host());
+            AliasParts parts = aliasParts(host(r));
             std::string cand;
             for (;;) {
-                cand = hashedAlias(parts, r.host(), attempt[k]);
+                cand = hashedAlias(parts, host(r), attempt[k]);
                 if (cand.empty() || dos_.find(cand, dosKey()) == kNoRecord) break;
                 ++attempt[k];
             }
@@ -259,7 +261,7 @@ size_t DirCache::assign(const std::vector<uint32_t>& fresh) {
             uint32_t other = want.emplace(k, wantKey);
             if (other == k) continue;
             uint32_t loser = k;
-            if (r.host() < recs_[needAlias[other]].host()) {
+            if (host(r) < host(recs_[needAlias[other]])) {
                 want.replace(k, wantKey);
                 loser = other;
             }

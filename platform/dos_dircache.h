@@ -34,22 +34,22 @@ namespace vd::dosdir {
 
 constexpr uint32_t kNoRecord = UINT32_MAX;
 
-// One host name and its DOS name: 32 bytes, the host name in the table's name pool.
+// One host name and its DOS name: 24 bytes, the host name in the table's name pool
+// (DirCache::host).
 struct NameRec {
-    std::string_view host() const { return {host_, hostLen_}; }
-    const char* hostC() const { return host_; }  // NUL-terminated
     std::string_view dos() const { return {dos_, strnlen(dos_, sizeof dos_)}; }
     bool tomb() const { return hostLen_ == 0; }  // its alias (if any) stays reserved, bound to nothing
     bool generated() const { return generated_; }  // an alias, not the host name's own 8.3 form
 
 private:
     friend class DirCache;
-    const char* host_ = "";
+    uint32_t hostAt_ = 0;    // place in the pool
     uint32_t seen_ = 0;      // generation that last saw the entry; 0 = gone
     char dos_[12] = {};      // NUL-padded; a 12-character name fills it
     uint16_t hostLen_ = 0;
     bool generated_ = false;
 };
+static_assert(sizeof(NameRec) == 24);
 
 // Record numbers by key, open addressing with linear probing: 4 bytes a slot, the key
 // of a stored number given by the caller's key function.
@@ -134,11 +134,12 @@ private:
     size_t used_ = 0;
 };
 
-// Host names, NUL-terminated, in chunks that never move (records point into them).
-// Chunks grow from 1 KiB to 64 KiB, so that a small directory costs little.
+// Host names, NUL-terminated, in chunks that never move, named by 32-bit places (chunk
+// and offset). Chunks grow from 1 KiB to 64 KiB, so that a small directory costs little.
 class NamePool {
 public:
-    const char* add(std::string_view s);
+    uint32_t add(std::string_view s);
+    const char* at(uint32_t place) const { return chunks_[place >> 16].get() + (place & 0xFFFF); }
     struct Mark {
         size_t chunks, used, cap;
     };
@@ -162,6 +163,9 @@ public:
     const NameRec* byDos(std::string_view dos) const;
     const NameRec* byHost(std::string_view host) const;
     const NameRec& at(uint32_t i) const { return recs_[i]; }
+    // The host name of a record ("" for a tomb); valid for the life of the table.
+    std::string_view host(const NameRec& r) const { return {hostC(r), r.hostLen_}; }
+    const char* hostC(const NameRec& r) const { return r.tomb() ? "" : pool_.at(r.hostAt_); }
     // Seen by the latest refresh (or made by this layer since).
     bool present(const NameRec& r) const { return r.seen_ == gen_ && !r.tomb(); }
 
@@ -194,7 +198,7 @@ private:
     static void setDos(NameRec& r, std::string_view dos);
 
     auto hostKey() const {
-        return [this](uint32_t i) { return recs_[i].host(); };
+        return [this](uint32_t i) { return host(recs_[i]); };
     }
     auto dosKey() const {
         return [this](uint32_t i) { return recs_[i].dos(); };

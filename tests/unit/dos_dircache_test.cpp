@@ -1,0 +1,158 @@
+// The DOS layer's per-directory name table: its index under many insertions and removals,
+// and names that stay put while a large directory changes around them.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/dos.h"
+#include "platform/dos_dircache.h"
+#include "platform/dos_names.h"
+
+namespace vd {
+namespace {
+
+using dosdir::DirCache;
+using dosdir::IndexTable;
+using dosdir::kNoRecord;
+
+TEST(DosDirIndex, AgreesWithAMapUnderRandomInsertsAndErases) {
+    // 3,000 keys, 60,000 operations: the table grows, and entries leave from the middle
+    // of long probe runs.
+    std::vector<std::string> keys;
+    char buf[16];
+    for (int i = 0; i < 3000; ++i) {
+        std::snprintf(buf, sizeof buf, "k%d", i * 7919 % 3001);
+        keys.emplace_back(buf);
+    }
+    auto keyOf = [&](uint32_t v) { return std::string_view(keys[v]); };
+    IndexTable t;
+    std::map<std::string, uint32_t> ref;
+    std::mt19937 rng(5);
+    for (int step = 0; step < 60000; ++step) {
+        auto v = static_cast<uint32_t>(rng() % keys.size());
+        if (rng() % 3 == 0) {
+            t.erase(v, keyOf);
+            auto it = ref.find(keys[v]);
+            if (it != ref.end() && it->second == v) ref.erase(it);
+        } else {
+            uint32_t got = t.emplace(v, keyOf);
+            auto [it, added] = ref.emplace(keys[v], v);
+            ASSERT_EQ(got, it->second) << "step " << step;
+            (void)added;
+        }
+        if (step % 1000 == 0) {
+            ASSERT_EQ(t.size(), ref.size());
+            for (const std::string& k : keys) {
+                auto it = ref.find(k);
+                ASSERT_EQ(t.find(k, keyOf), it == ref.end() ? kNoRecord : it->second) << k;
+            }
+        }
+    }
+}
+
+TEST(DosDirGroups, KeysEqualExactlyWhenCutNamesAre) {
+    using dosnames::aliasParts;
+    using dosnames::groupKey;
+    auto key = [](const char* host) { return groupKey(aliasParts(host)); };
+    EXPECT_EQ(key("My Document.docx"), key("My Documentary.doc"));  // MYDOCU + DOC
+    EXPECT_EQ(key("mydocu.DOC"), key("My Docu.doc"));
+    EXPECT_NE(key("My Document.docx"), key("My Document.txt"));
+    EXPECT_NE(key("My Document.docx"), key("My Docu"));
+    EXPECT_NE(key("ABC.D"), key("ABCD"));
+    EXPECT_NE(key("AB.CD"), key("ABC.D"));
+    EXPECT_NE(key("a~b.c"), key("a_b.c"));
+    EXPECT_NE(key("x"), 0u);
+}
+
+class DosDirTable : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char t[] = "/tmp/vd-dos-dircache-XXXXXX";
+        ASSERT_NE(mkdtemp(t), nullptr);
+        dir = t;
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+    void touch(const std::string& name) {
+        int fd = ::open((dir + "/" + name).c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+        ASSERT_GE(fd, 0);
+        ::close(fd);
+    }
+    // Host name -> DOS name of every entry the read lists.
+    std::map<std::string, std::string> read(DirCache& c) {
+        std::vector<uint32_t> order;
+        DIR* d = opendir(dir.c_str());
+        EXPECT_NE(d, nullptr);
+        EXPECT_EQ(c.refresh(d, &order), 0);
+        closedir(d);
+        std::map<std::string, std::string> out;
+        for (uint32_t i : order) {
+            const dosdir::NameRec& r = c.at(i);
+            EXPECT_TRUE(out.emplace(c.host(r), r.dos()).second) << "listed twice: " << c.host(r);
+        }
+        return out;
+    }
+    std::string dir;
+};
+
+TEST_F(DosDirTable, NamesStayPutWhileALargeDirectoryChanges) {
+    DirCache c;
+    std::map<std::string, std::string> given;  // every name ever handed out
+    std::set<std::string> onDisk;
+    int next = 0;
+    auto add = [&](int n) {
+        for (int k = 0; k < n; ++k, ++next) {
+            std::string h = std::to_string(next);
+            if (next % 4 == 0) h.insert(0, "n").append(".txt");
+            else h.insert(0, "Quarterly figures ").append(".xlsx");
+            touch(h);
+            onDisk.insert(h);
+        }
+    };
+    add(3000);
+    for (int round = 0; round < 4; ++round) {
+        auto seen = read(c);
+        ASSERT_EQ(seen.size(), onDisk.size());
+        std::set<std::string> dosNames;
+        for (const auto& [host, dos] : seen) {
+            ASSERT_TRUE(onDisk.count(host)) << host;
+            ASSERT_TRUE(dosNames.insert(dos).second) << "two entries named " << dos;
+            ASSERT_TRUE(isLegal83(dos)) << dos;
+            auto [it, fresh] = given.emplace(host, dos);
+            EXPECT_EQ(it->second, dos) << host << " renamed";
+            const dosdir::NameRec* r = c.byDos(dos);
+            ASSERT_NE(r, nullptr) << dos;
+            EXPECT_EQ(c.host(*r), host);
+            ASSERT_EQ(c.byHost(host), r);
+        }
+        // Take every third entry away (some of them told, as this layer would), add new ones.
+        int k = 0;
+        for (auto it = onDisk.begin(); it != onDisk.end();) {
+            if (k++ % 3 != 0) {
+                ++it;
+                continue;
+            }
+            ::unlink((dir + "/" + *it).c_str());
+            if (k % 2) {
+                c.gone(*it);
+                EXPECT_FALSE(c.present(*c.byHost(*it))) << *it;
+            }
+            it = onDisk.erase(it);
+        }
+        add(700);
+    }
+    // A removed entry's alias names nothing new: no host name came to carry another's name.
+    std::map<std::string, std::string> owner;
+    for (const auto& [host, dos] : given) EXPECT_TRUE(owner.emplace(dos, host).second) << dos;
+}
+
+} // namespace
+} // namespace vd
