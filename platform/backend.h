@@ -3,6 +3,7 @@
 // on a virtual clock.
 #pragma once
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/screen.h"
@@ -44,6 +45,11 @@ public:
     virtual void resume() {}
     // Restore the terminal for good (process end).
     virtual void shutdown() {}
+    // The screen programs write to (a terminal's normal screen) in place of the desktop,
+    // for the pause after a program run; input keeps coming. Text written while it shows
+    // goes there directly, as CP437.
+    virtual void showProgramScreen(bool) {}
+    virtual void writeProgramText(const std::string&) {}
 };
 
 } // namespace vd

@@ -54,6 +54,10 @@ public:
     void wait(uint32_t maxTicks, const Screen&, const PointerImage&,
               std::vector<InputEvent>& out) override;
     bool mouseAvailable() override { return hasMouse; }
+    void showProgramScreen(bool on) override { programScreen = on; }
+    void writeProgramText(const std::string& text) override { programText += text; }
+    bool programScreen = false;  // the programs' screen shows instead of the desktop
+    std::string programText;     // what was written onto it
 
 private:
     struct Scheduled { uint32_t at; InputEvent ev; };

@@ -54,6 +54,13 @@ public:
     void suspendTerminal() { backend_.suspend(); }
     void resumeTerminal() { backend_.resume(); }
     void shutdownTerminal() { backend_.shutdown(); }
+    // The programs' screen instead of the desktop (the pause after a program run), and
+    // text printed straight onto it.
+    void showProgramScreen(bool on) { backend_.showProgramScreen(on); }
+    void printOnProgramScreen(const std::string& text) {
+        teletyped += text;
+        backend_.writeProgramText(text);
+    }
     Backend& backend() { return backend_; }
 
     // Test hook: text teletyped so far (diagnostics printed straight to the screen).

@@ -1,5 +1,7 @@
 #include "platform/terminal.h"
 
+#include "platform/cp437.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -178,6 +180,8 @@ struct TerminalBackend::Impl {
     bool mouse = false;
     bool inputDead = false;   // standard input hung up: poll only the wake-up pipe
     bool tooSmall = false;
+    bool programScreen = false;  // the normal screen shows; no frames are presented
+    std::string smcup, rmcup;
     int rows = kRows, cols = kCols;
     termios raw{};
     int pipeRead = -1, pipeWrite = -1;
@@ -304,6 +308,8 @@ bool TerminalBackend::start() {
     d.decoder = InputDecoder();
     for (auto& k : caps.keys) d.decoder.addKey(std::move(k.first), k.second);
 
+    d.smcup = caps.smcup;
+    d.rmcup = caps.rmcup;
     d.enterSeq = caps.smcup + caps.smkx + kMetaEscOn + (d.mouse ? kMouseOn : "");
     d.leaveSeq = std::string(d.mouse ? kMouseOff : "") + kMetaEscOff + "\x1b[0m" + caps.cnorm +
                  caps.rmkx + caps.rmcup;
@@ -358,7 +364,7 @@ void TerminalBackend::wait(uint32_t maxTicks, const Screen& screen, const Pointe
     }
     d.drainWinch();
     if (d.tooSmall) d.waitUntilLargeEnough();
-    if (maxTicks > 0) d.present(screen, ptr);
+    if (maxTicks > 0 && !d.programScreen) d.present(screen, ptr);
 
     const size_t before = out.size();
     const uint64_t start = monotonicMs();
@@ -380,7 +386,7 @@ void TerminalBackend::wait(uint32_t maxTicks, const Screen& screen, const Pointe
             if (fds[0].revents & POLLIN) {
                 d.drainWinch();
                 if (d.tooSmall) d.waitUntilLargeEnough();
-                if (maxTicks > 0) d.present(screen, ptr);
+                if (maxTicks > 0 && !d.programScreen) d.present(screen, ptr);
             }
             if (nfds == 2 && (fds[1].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL))) {
                 if (fds[1].revents & POLLNVAL)
@@ -428,6 +434,34 @@ void TerminalBackend::shutdown() {
     d.pipeRead = d.pipeWrite = -1;
     d.started = false;
     d.suspended = false;
+}
+
+void TerminalBackend::showProgramScreen(bool on) {
+    Impl& d = *impl_;
+    if (!d.started || d.suspended || on == d.programScreen) return;
+    d.programScreen = on;
+    if (on) {
+        // The normal screen with what programs left on it; raw input and the mouse stay.
+        d.out("\x1b[0m" + d.rmcup);
+    } else {
+        d.out(d.smcup);
+        d.renderer.invalidate();
+    }
+}
+
+void TerminalBackend::writeProgramText(const std::string& text) {
+    Impl& d = *impl_;
+    if (!d.started || d.suspended || !d.programScreen) return;
+    std::string utf8;
+    for (unsigned char ch : text) {
+        if (ch == '\n')
+            utf8 += "\r\n";
+        else if (ch < 0x20 && ch != '\r')
+            continue;
+        else
+            appendCp437(utf8, ch);
+    }
+    d.out(utf8);
 }
 
 uint64_t TerminalBackend::bytesWritten() const { return impl_->bytes; }

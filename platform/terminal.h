@@ -34,6 +34,8 @@ public:
     // Modes, alternate screen and termios back as they were. Also done at exit and on
     // ending and fatal signals.
     void shutdown() override;
+    void showProgramScreen(bool on) override;
+    void writeProgramText(const std::string& text) override;
 
     // Measurements for the benchmarks.
     uint64_t bytesWritten() const;

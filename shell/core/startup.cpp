@@ -105,10 +105,13 @@ void mainLoop(Shell& s) {
 
 void pausePrompt(Shell& s) {
     if (s.block->pauseAfterRun == 0) return;
-    printStraight(s, "\nHit a key or mouse button to return to Vardeck");
+    // The prompt goes under the program's output, on the screen the program wrote to.
+    s.m.showProgramScreen(true);
+    s.m.printOnProgramScreen("\nHit a key or mouse button to return to Vardeck");
     while (s.m.mouse().buttons == 0 && !s.m.keyWaiting()) s.m.pump(1);
     s.m.flushKeys();
     waitRelease(s);
+    s.m.showProgramScreen(false);
 }
 
 void shutdownShell(Shell& s) {

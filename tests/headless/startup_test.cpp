@@ -146,6 +146,28 @@ TEST_F(StartupTest, NoMouseShowsItsBoxAndKeysStillWork) {
     EXPECT_EQ(block->quit, 1);
 }
 
+TEST_F(StartupTest, PausePromptAfterARunWaitsOnTheProgramsScreen) {
+    block->restarted = 1;  // a restart after a run: the start drive is known
+    block->startDrive = 2;
+    block->startPath[0] = '\\';
+    block->pauseAfterRun = 1;
+    makeShell();
+    bool shownWhileWaiting = false;
+    hb.onWait = [&](uint32_t, const Screen&) { shownWhileWaiting |= hb.programScreen; };
+    hb.key(40, 0x2D00);  // the key that ends the pause is read and dropped, not dispatched
+    startShell(*shell);
+    EXPECT_TRUE(shownWhileWaiting);
+    EXPECT_EQ(hb.programText, "\nHit a key or mouse button to return to Vardeck");
+    EXPECT_FALSE(hb.programScreen);
+    EXPECT_GE(hb.ticks(), 40u);
+    EXPECT_FALSE(m.keyWaiting());
+}
+
+TEST_F(StartupTest, NoPauseWhenTheBlockSaysNone) {
+    start();
+    EXPECT_EQ(hb.programText, "");
+}
+
 TEST_F(StartupTest, MainLoopDispatchesOnlyOneButtonBelowTheBar) {
     start();
     const WinHandle del = shell->desk.delIcon.handle;
