@@ -96,7 +96,7 @@ public:
     // The parts of defaultDriveMap, for tests. A VARDECK_DRIVES value: entries
     // "X=/host/dir" separated by ";" (an empty directory: no medium); A: and B: are
     // removable. Entries that are not a letter and an absolute directory are ignored.
-    static std::vector<DriveMapEntry> parseDriveSpec(const std::string& spec);
+    static std::vector<DriveMapEntry> parseDriveMap(const std::string& setting);
     // The map without VARDECK_DRIVES, from the user name, the home directory and the
     // text of the mount table (/proc/self/mounts).
     static std::vector<DriveMapEntry> defaultDriveMapFor(const std::string& user,

@@ -57,9 +57,9 @@ std::string dosinternal::readMounts() {
     return ss.str();
 }
 
-std::vector<DriveMapEntry> Dos::parseDriveSpec(const std::string& spec) {
+std::vector<DriveMapEntry> Dos::parseDriveMap(const std::string& setting) {
     std::vector<DriveMapEntry> map;
-    std::stringstream ss(spec);
+    std::stringstream ss(setting);
     std::string item;
     while (std::getline(ss, item, ';')) {
         item = trim(item);
@@ -129,8 +129,8 @@ std::vector<DriveMapEntry> Dos::defaultDriveMapFor(const std::string& user,
 }
 
 std::vector<DriveMapEntry> Dos::defaultDriveMap() {
-    if (const char* spec = std::getenv("VARDECK_DRIVES"); spec && *spec) {
-        std::vector<DriveMapEntry> map = parseDriveSpec(spec);
+    if (const char* setting = std::getenv("VARDECK_DRIVES"); setting && *setting) {
+        std::vector<DriveMapEntry> map = parseDriveMap(setting);
         if (!map.empty()) return map;
     }
     std::string home;

@@ -28,7 +28,7 @@ std::string describe(const std::vector<DriveMapEntry>& map) {
 
 TEST(DosDriveMap, ParsingTheSetting) {
     struct Case {
-        const char* spec;
+        const char* setting;
         const char* map;
     } cases[] = {
         {"A=/mnt/floppy;C=/srv/dos;D=/home/me/work", "A=/mnt/floppy(r);C=/srv/dos;D=/home/me/work"},
@@ -38,7 +38,7 @@ TEST(DosDriveMap, ParsingTheSetting) {
         {"C=relative;1=/x;CC=/y;E/z;F=/f", "F=/f"},
         {"", ""},
     };
-    for (const auto& c : cases) EXPECT_EQ(describe(Dos::parseDriveSpec(c.spec)), c.map) << c.spec;
+    for (const auto& c : cases) EXPECT_EQ(describe(Dos::parseDriveMap(c.setting)), c.map) << c.setting;
 }
 
 TEST(DosDriveMap, DefaultFromMediaRootAndHome) {
