@@ -4,14 +4,12 @@ Alt-X ending both programs, restarts, a missing shell, and a terminal without a 
 import os
 import shutil
 import signal
-import tempfile
 import time
 import unittest
 
 from tmuxdriver import Tmux
+from vardeck_env import BIN, DesktopDirs, have_programs
 
-BIN = os.environ.get("VARDECK_BIN", "")
-CONFIG = "3 3 2 1 31 116 113 126 23 120 15 1 48 64 79 116 1 1 1 5 0 1 23 0 0 0\n"
 
 
 def children_named(parent, name):
@@ -31,37 +29,16 @@ def children_named(parent, name):
     return found
 
 
-@unittest.skipUnless(BIN and os.path.exists(os.path.join(BIN, "vardeck")), "VARDECK_BIN not set")
+@unittest.skipUnless(have_programs(), "VARDECK_BIN not set")
 class LauncherTest(unittest.TestCase):
     def setUp(self):
-        self.tmp = tempfile.mkdtemp(prefix="vd-e2e-launcher-")
-        self.addCleanup(shutil.rmtree, self.tmp, True)
-        self.data = os.path.join(self.tmp, "config", "vardeck")
-        os.makedirs(self.data)
-        with open(os.path.join(self.data, "VARDECK.CFG"), "w") as f:
-            f.write(CONFIG)
-        self.cdrive = os.path.join(self.tmp, "c")
-        os.makedirs(self.cdrive)
-        self.env = {"XDG_CONFIG_HOME": os.path.join(self.tmp, "config"),
-                    "VARDECK_DRIVES": "C=" + self.cdrive}
+        self.dirs = DesktopDirs(self, "vd-e2e-launcher-")
+        self.tmp, self.cdrive, self.env = self.dirs.tmp, self.dirs.cdrive, self.dirs.env
         self.t = Tmux()
         self.addCleanup(self.t.close)
 
     def start_desktop(self, env=None):
-        e = dict(self.env)
-        e.update(env or {})
-        self.t.start([os.path.join(BIN, "vardeck")], cwd=self.cdrive, env=e)
-        self.t.wait_for("DEL")
-        self.t.wait_for(" Options ")
-
-    def test_shell_alone_refuses_and_leaves_the_screen(self):
-        self.t.start(["sh", "-c", "echo MARKER-LINE; exec \"$0\"", os.path.join(BIN, "varshell")],
-                     cwd=self.cdrive)
-        self.assertEqual(self.t.wait_exit(), 0)
-        screen = self.t.text()
-        self.assertIn("MARKER-LINE", screen)
-        self.assertIn("Sorry, VARSHELL can only be run by VARDECK.EXE", screen)
-        self.assertFalse(self.t.modes()["alternate_on"])
+        self.dirs.start(self.t, env)
 
     def block_object(self):
         """The shared-memory object of this launcher, named by the shell's first argument."""

@@ -3,14 +3,11 @@ their titles, switch as it moves along the bar, show dimmed items, and Quit ends
 programs."""
 
 import os
-import shutil
-import tempfile
 import unittest
 
 from tmuxdriver import Tmux
+from vardeck_env import DesktopDirs, have_programs
 
-BIN = os.environ.get("VARDECK_BIN", "")
-CONFIG = "3 3 2 1 31 116 113 126 23 120 15 1 48 64 79 116 1 1 1 5 0 1 23 0 0 0\n"
 
 ON, OFF, LIT, BORDER = 0x71, 0x78, 0x17, 0x74
 
@@ -45,28 +42,15 @@ def items_shown(screen, menu):
     return all(rows[k + 2][left + 1:right] == text for k, text in enumerate(items))
 
 
-@unittest.skipUnless(BIN and os.path.exists(os.path.join(BIN, "vardeck")), "VARDECK_BIN not set")
+@unittest.skipUnless(have_programs(), "VARDECK_BIN not set")
 class MenuBarTest(unittest.TestCase):
     def setUp(self):
-        self.tmp = tempfile.mkdtemp(prefix="vd-e2e-menus-")
-        self.addCleanup(shutil.rmtree, self.tmp, True)
-        data = os.path.join(self.tmp, "config", "vardeck")
-        os.makedirs(data)
-        with open(os.path.join(data, "VARDECK.CFG"), "w") as f:
-            f.write(CONFIG)
-        cdrive = os.path.join(self.tmp, "c")
-        os.makedirs(os.path.join(cdrive, "WORK"))
-        with open(os.path.join(cdrive, "README.TXT"), "w") as f:
-            f.write("hello\n")
-
+        self.dirs = DesktopDirs(self, "vd-e2e-menus-")
+        self.dirs.file("WORK/.keep")
+        self.dirs.file("README.TXT", "hello\n")
         self.t = Tmux()
         self.addCleanup(self.t.close)
-        self.t.start([os.path.join(BIN, "vardeck")], cwd=cdrive, env={
-            "XDG_CONFIG_HOME": os.path.join(self.tmp, "config"),
-            "VARDECK_DRIVES": "C=" + cdrive,
-        })
-        self.t.wait_for(" Options ")
-        self.t.wait_for("DEL")
+        self.dirs.start(self.t)
         self.t.settle()
 
     def open_menu(self, menu):
@@ -127,7 +111,7 @@ class MenuBarTest(unittest.TestCase):
 
     def programs_left(self):
         """Our programs still running with this test's environment."""
-        mark = ("XDG_CONFIG_HOME=" + os.path.join(self.tmp, "config")).encode()
+        mark = ("XDG_CONFIG_HOME=" + self.dirs.config).encode()
         left = []
         for pid in filter(str.isdigit, os.listdir("/proc")):
             try:

@@ -11,15 +11,12 @@ waits for what the hold shows (a "MOVING..." title, a count box) before moving."
 
 import os
 import re
-import shutil
-import tempfile
 import time
 import unittest
 
 from tmuxdriver import Tmux
+from vardeck_env import DesktopDirs, have_programs
 
-BIN = os.environ.get("VARDECK_BIN", "")
-CONFIG = "3 3 2 1 31 116 113 126 23 120 15 1 48 64 79 116 1 1 1 5 0 1 23 0 0 0\n"
 
 # Attributes with the configuration above.
 FILE, FILE_SELECTED, DIR, DIR_SELECTED = 0x31, 0x41, 0x3F, 0x4F
@@ -49,31 +46,18 @@ def frame(screen, top, left, bottom, right, boxes=True):
             and rows[top + 1][right] in "\u2551\u2502")
 
 
-@unittest.skipUnless(BIN and os.path.exists(os.path.join(BIN, "vardeck")), "VARDECK_BIN not set")
+@unittest.skipUnless(have_programs(), "VARDECK_BIN not set")
 class MouseTest(unittest.TestCase):
     def setUp(self):
-        self.tmp = tempfile.mkdtemp(prefix="vd-e2e-mouse-")
-        self.addCleanup(shutil.rmtree, self.tmp, True)
-        data = os.path.join(self.tmp, "config", "vardeck")
-        os.makedirs(data)
-        with open(os.path.join(data, "VARDECK.CFG"), "w") as f:
-            f.write(CONFIG)
-        self.cdrive = os.path.join(self.tmp, "c")
-        os.makedirs(os.path.join(self.cdrive, "WORK", "SUB"))
+        self.dirs = DesktopDirs(self, "vd-e2e-mouse-")
+        self.cdrive = self.dirs.cdrive
+        self.dirs.file("WORK/SUB/.keep")
         for name, size in FILES.items():
-            with open(os.path.join(self.cdrive, name), "w") as f:
-                f.write("x" * size)
-        with open(os.path.join(self.cdrive, "WORK", "INNER.TXT"), "w") as f:
-            f.write("inner\n")
-
+            self.dirs.file(name, "x" * size)
+        self.dirs.file("WORK/INNER.TXT", "inner\n")
         self.t = Tmux()
         self.addCleanup(self.t.close)
-        self.t.start([os.path.join(BIN, "vardeck")], cwd=self.cdrive, env={
-            "XDG_CONFIG_HOME": os.path.join(self.tmp, "config"),
-            "VARDECK_DRIVES": "C=" + self.cdrive,
-        })
-        self.t.wait_for(" Options ")
-        self.t.wait_for("DEL")
+        self.dirs.start(self.t)
         self.t.settle()
 
     # --- gestures ---------------------------------------------------------------------

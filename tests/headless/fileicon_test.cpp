@@ -18,18 +18,7 @@ protected:
         start();
         block->pauseAfterRun = 1;
         ASSERT_EQ(openDirWindow(*shell, 'C'), 1);
-        // Problem boxes are recorded and acknowledged.
-        hb.onWait = [this](uint32_t now, const Screen& sc) {
-            if (!hb.scriptDone() || now <= ackedAt) return;
-            if (sc.rowText(10).find("P R O B L E M") == std::string::npos) return;
-            std::string t = sc.rowText(11);
-            const std::string frame = " \xBA\xB3";
-            t.erase(0, t.find_first_not_of(frame));
-            t.erase(t.find_last_not_of(frame) + 1);
-            messages.push_back(t);
-            ackedAt = now + 1;
-            hb.key(ackedAt, 0x1C0D);
-        };
+        answerProblemBoxes();
     }
     DirWindow& win() { return *shell->desk.dirWindows[0]; }
     int entryNamed(const char* name) {
@@ -48,8 +37,6 @@ protected:
     }
     int entryOf(const DesktopIcon& icon) { return findWindow(*shell, icon.handle, 11); }
 
-    std::vector<std::string> messages;
-    uint32_t ackedAt = 0;
 };
 
 TEST_F(FileIconTest, IconAtThePointerCell) {
@@ -92,7 +79,7 @@ TEST_F(FileIconTest, IconAtThePointerCell) {
         EXPECT_EQ(text(c.row, c.col, 14), "  README.TXT  ");
         for (int col = c.col; col < c.col + 14; ++col) EXPECT_EQ(attr(c.row, col), 0x74);
     }
-    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(problems.empty());
 }
 
 TEST_F(FileIconTest, OtherSelectedEntriesStay) {
@@ -123,7 +110,7 @@ TEST_F(FileIconTest, EachMemoryFailureLeavesNoIcon) {
     };
     for (auto c : cases) {
         SCOPED_TRACE(c.failAt);
-        messages.clear();
+        problems.clear();
         int windows = kit.windowCount();
         int entries = shell->desk.windowCount();
         int e = entryNamed("A.TXT");
@@ -132,7 +119,7 @@ TEST_F(FileIconTest, EachMemoryFailureLeavesNoIcon) {
         m.alloc.failNth(static_cast<uint64_t>(c.failAt));
         makeFileIcon(*shell, 0, e);
         m.alloc.reset();
-        EXPECT_EQ(messages, std::vector<std::string>{c.msg});
+        EXPECT_EQ(problems, std::vector<std::string>{c.msg});
         EXPECT_EQ(shell->desk.desktopIconCount, 0);
         EXPECT_TRUE(shell->desk.desktopIcons.empty());
         EXPECT_EQ(shell->desk.windowCount(), entries);

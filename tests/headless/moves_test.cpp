@@ -18,20 +18,7 @@ protected:
         cdrive.write("A.TXT", "aaaa");
         cdrive.mkdir("SUB");
         start();
-        // Every problem box is recorded and acknowledged once the script has played out
-        // (and the key that closed the one before has been taken).
-        hb.onWait = [this](uint32_t now, const Screen& sc) {
-            if (!hb.scriptDone() || now <= ackedAt) return;
-            std::string t = sc.rowText(10);
-            if (t.find("P R O B L E M") == std::string::npos) return;
-            t = sc.rowText(11);
-            const std::string frame = " \xBA\xB3";
-            t.erase(0, t.find_first_not_of(frame));
-            t.erase(t.find_last_not_of(frame) + 1);
-            messages.push_back(t);
-            ackedAt = now + 1;
-            hb.key(ackedAt, 0x1C0D);
-        };
+        answerProblemBoxes();
     }
 
     // Opens a window on C: and returns its index; it is the active window.
@@ -96,8 +83,6 @@ protected:
         setActiveHighlight(*shell, 1);
     }
 
-    std::vector<std::string> messages;
-    uint32_t ackedAt = 0;
 };
 
 // The first window on C: has its border at rows 5-18, columns 6-34.
@@ -154,7 +139,7 @@ TEST_F(MovesTest, MoveKeepsTheWindowOnTheDesktop) {
         EXPECT_EQ(cell(c.top, c.left).ch, 0xED);
         closeDirWindow(*shell, w);
     }
-    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(problems.empty());
 }
 
 // --- sizing -----------------------------------------------------------------------------
@@ -185,7 +170,7 @@ TEST_F(MovesTest, SizeFollowsTheCornerWithinItsLimits) {
         EXPECT_TRUE(m.pointerShown());
         closeDirWindow(*shell, win(i));
     }
-    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(problems.empty());
 }
 
 TEST_F(MovesTest, SizingFrameWhileDragging) {
@@ -252,7 +237,7 @@ TEST_F(MovesTest, ZoomFillsTheDesktopAndRestoresExactly) {
     expectGeometry(i, 5, 6, 38, 14);
     EXPECT_EQ(shell->desk.zoom.zoomed, 0);
     EXPECT_TRUE(m.pointerShown());
-    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(problems.empty());
 }
 
 TEST_F(MovesTest, OneZoomStateForTheWholeDesktop) {
@@ -302,7 +287,7 @@ TEST_F(MovesTest, MemoryFailuresLeaveTheWindowAsItWas) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        messages.clear();
+        problems.clear();
         int i = openC();
         WinHandle h = win(i).handle;
         if (c.op == 0) hold({kCorner, {21, 40}});
@@ -311,7 +296,7 @@ TEST_F(MovesTest, MemoryFailuresLeaveTheWindowAsItWas) {
         if (c.op == 0) sizeWindow(*shell, i);
         else zoomWindow(*shell, i);
         m.alloc.reset();
-        EXPECT_EQ(messages, c.msgs);
+        EXPECT_EQ(problems, c.msgs);
         EXPECT_EQ(win(i).handle, h);
         expectGeometry(i, 5, 6, 27, 12);
         EXPECT_EQ(shell->desk.zoom.zoomed, 0);
@@ -329,7 +314,7 @@ TEST_F(MovesTest, RestoreFailureKeepsTheZoom) {
     m.alloc.failNth(1);
     zoomWindow(*shell, i);
     m.alloc.reset();
-    EXPECT_EQ(messages, std::vector<std::string>{
+    EXPECT_EQ(problems, std::vector<std::string>{
         "Not enough RAM to size down window - unreachable error, contact authors"});
     expectGeometry(i, 1, 0, 78, 22);
     EXPECT_EQ(shell->desk.zoom.zoomed, 1);
