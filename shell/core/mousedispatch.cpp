@@ -61,7 +61,12 @@ void dirWindowPress(Shell& s, int index, PressClass press) {
     } else if (ms.row == top) {
         if (press == PressClass::Hold) moveWindow(s, index);
     } else if (ms.row == bottom && ms.col == right) {
-        if (click) sizeWindow(s, index);
+        // Sizing starts from the corner the button went down on, even if the mouse has
+        // moved on while the press was classified.
+        if (click) {
+            s.m.setPointer(ms.row, ms.col);
+            sizeWindow(s, index);
+        }
         else scrollRow(s, index, 1);
     } else if (ms.row == bottom || ms.col == left || ms.col == right) {
         // the rest of the frame does nothing
