@@ -69,9 +69,29 @@ void sortEntries(std::vector<FileEntry>& entries, int count, int order) {
     case 4: cmp = compareByType; break;
     default: return;  // 0 and any other value: as read
     }
-    count = std::clamp(count, 0, static_cast<int>(entries.size()));
-    std::sort(entries.begin(), entries.begin() + count,
-              [cmp](const FileEntry& a, const FileEntry& b) { return cmp(a, b) < 0; });
+    const auto n = static_cast<size_t>(std::clamp(count, 0, static_cast<int>(entries.size())));
+    // Sort small indexes rather than the records, and split names at their dot once: the
+    // order is that of the comparison functions above.
+    std::vector<uint32_t> idx(n);
+    for (size_t i = 0; i < n; ++i) idx[i] = static_cast<uint32_t>(i);
+    if (order == 4) {
+        std::vector<std::pair<std::string_view, std::string_view>> parts(n);  // extension, base
+        for (size_t i = 0; i < n; ++i) splitAtDot(entries[i].name, parts[i].second, parts[i].first);
+        std::sort(idx.begin(), idx.end(), [&](uint32_t a, uint32_t b) {
+            const FileEntry& ea = entries[a];
+            const FileEntry& eb = entries[b];
+            if (ea.isFile != eb.isFile) return ea.isFile < eb.isFile;
+            return parts[a] < parts[b];
+        });
+    } else {
+        std::sort(idx.begin(), idx.end(),
+                  [&](uint32_t a, uint32_t b) { return cmp(entries[a], entries[b]) < 0; });
+    }
+    std::vector<FileEntry> sorted;
+    sorted.reserve(entries.capacity());
+    for (uint32_t i : idx) sorted.push_back(entries[i]);
+    sorted.insert(sorted.end(), entries.begin() + static_cast<long>(n), entries.end());
+    entries.swap(sorted);
 }
 
 void setSortOrder(Shell& s, int order) {
