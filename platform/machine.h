@@ -45,7 +45,10 @@ public:
     // hiding lowers the level, showing raises it but never above 0.
     void showPointer() { if (pointerLevel_ < 0) ++pointerLevel_; }
     void hidePointer() { --pointerLevel_; }
-    bool pointerShown() const { return present_ && pointerLevel_ == 0; }
+    bool pointerShown() const { return present_ && (pointerLevel_ == 0 || forced_ > 0); }
+    // A dialog waiting for a click shows the pointer while it waits, even when the code
+    // around it had hidden it; the driver's level is left as it was.
+    void forcePointer(bool on) { forced_ += on ? 1 : -1; }
     MouseState mouse();             // collects pending input, then reports buttons and position
     void setPointer(int row, int col);
     void limitPointer(int top, int bottom, int left, int right);
@@ -79,6 +82,7 @@ private:
     bool present_ = false;             // a reset found a mouse: only then is a pointer drawn
     bool buttonsUnseen_ = false;       // a button change no read of the mouse has seen yet
     int pointerLevel_ = -1;            // hidden after reset
+    int forced_ = 0;                   // dialogs waiting with the pointer forced on
     int limTop_ = 0, limBottom_ = kRows - 1, limLeft_ = 0, limRight_ = kCols - 1;
 };
 

@@ -8,6 +8,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -238,8 +239,26 @@ struct TerminalBackend::Impl {
     void showNotice() {
         std::string text = "Please enlarge the terminal to at least 80x25 (it is " +
                            std::to_string(cols) + "x" + std::to_string(rows) + " now).";
-        if (static_cast<int>(text.size()) > cols) text.resize(static_cast<size_t>(cols));
-        out("\x1b[0m\x1b[H\x1b[2J" + text);
+        // Wrapped at blanks to the terminal's width, however narrow.
+        std::string shown;
+        size_t width = static_cast<size_t>(std::max(cols, 1)), line = 0;
+        size_t pos = 0;
+        while (pos < text.size()) {
+            size_t end = text.find(' ', pos);
+            if (end == std::string::npos) end = text.size();
+            std::string word = text.substr(pos, end - pos).substr(0, width);
+            if (line > 0 && line + 1 + word.size() > width) {
+                shown += "\r\n";
+                line = 0;
+            } else if (line > 0) {
+                shown += ' ';
+                ++line;
+            }
+            shown += word;
+            line += word.size();
+            pos = end + 1;
+        }
+        out("\x1b[0m\x1b[H\x1b[2J" + shown);
         renderer.invalidate();
     }
 

@@ -166,10 +166,12 @@ int openMenu(Shell& s, int menuIndex) {
             }
             pass();
         }
-        // On the bar: the next reading outside the title's columns closes the menu,
-        // wherever the pointer has gone (also straight down beside the title).
+        // On the bar: leaving the title's columns along the bar closes the menu. A reading
+        // that has already left the bar goes back to tracking the pull-down, so a quick
+        // diagonal move from the title into the menu keeps it open.
         pass();
-        if (ms.col < menu.column || ms.col >= menu.column + static_cast<int>(menu.title.size())) {
+        if (ms.row == 0 &&
+            (ms.col < menu.column || ms.col >= menu.column + static_cast<int>(menu.title.size()))) {
             closeMenu(s, menu);
             return -1;
         }

@@ -85,6 +85,9 @@ void dirWindowPress(Shell& s, int index, PressClass press) {
         case PressClass::Hold:
             if (s.core.extendFlag) {
                 addEntry(s, index, entry);
+                // The press ends here: its release must not come back as a second,
+                // deselecting click.
+                waitRelease(s);
                 break;
             }
             [[fallthrough]];

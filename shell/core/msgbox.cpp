@@ -38,6 +38,7 @@ void messageBox(Shell& s, const std::string& text) {
     s.kit.printCentered(0, 0x4E, "OK");
     s.m.showPointer();
 
+    s.m.forcePointer(true);
     uint16_t key = 0;
     for (;;) {
         key = lastKeyRead(s, key);
@@ -46,6 +47,7 @@ void messageBox(Shell& s, const std::string& text) {
         s.m.pump(1);
     }
     waitRelease(s);
+    s.m.forcePointer(false);
     s.m.hidePointer();
     s.kit.close();
     s.kit.close();
@@ -64,6 +66,7 @@ bool criticalErrorHandler(Shell& s) {
     s.kit.printCentered(0, 0x4E, "Retry");
     s.m.showPointer();
 
+    s.m.forcePointer(true);
     bool again = false;
     uint16_t key = 0;
     for (;;) {
@@ -73,6 +76,7 @@ bool criticalErrorHandler(Shell& s) {
         s.m.pump(1);
     }
     waitRelease(s);
+    s.m.forcePointer(false);
     s.m.hidePointer();
     s.kit.close();
     s.kit.close();

@@ -82,6 +82,7 @@ int openDirWindow(Shell& s, int letter) {
         closeDirWindow(s, *record.release());
         removeWindowEntry(s, e);
         messageBox(s, "Could not locate requested drive");
+        s.m.showPointer();
         return 0;
     }
     w.path = std::string(1, drive) + ":\\*.*";

@@ -1,4 +1,6 @@
 // The count box that follows the pointer while a selection is dragged.
+#include <algorithm>
+
 #include "shell/core/core.h"
 #include "shell/dirwin/dirwin.h"
 
@@ -30,13 +32,15 @@ void dragIndicator(Shell& s, int index) {
             mark();
         }
         if (ms.row != atRow || ms.col != atCol) {
-            if (ms.row + 2 < 25 && ms.col + 13 < 80 && ms.row > 0) {
-                s.kit.move(ms.row, ms.col);
-                atRow = ms.row;
-                atCol = ms.col;
-            } else {
-                s.m.setPointer(atRow, atCol);
+            // The box stays on rows 1-22 and columns 0-66: a position past an edge is held
+            // at the edge, so a quick move onto the icons on rows 22-24 still reaches them.
+            int row2 = std::clamp(ms.row, 1, 22), col2 = std::clamp(ms.col, 0, 66);
+            if (row2 != atRow || col2 != atCol) {
+                s.kit.move(row2, col2);
+                atRow = row2;
+                atCol = col2;
             }
+            if (ms.row != atRow || ms.col != atCol) s.m.setPointer(atRow, atCol);
         }
         s.m.pump(1);
     }

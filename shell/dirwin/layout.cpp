@@ -28,7 +28,11 @@ int viewTypeForWidth(int columnWidth) {
 
 void printEntry(Shell& s, const DirWindow& w, int entry, int row, int col) {
     const FileEntry& e = w.entries[static_cast<size_t>(entry)];
-    s.kit.print(row, col, entryAttr(w, e), formatEntry(w, e));
+    // A text longer than its column (a 64-bit size) runs into the gap but never over the
+    // next column's entry; the border clips the last column.
+    std::string text = formatEntry(w, e);
+    if (text.size() > static_cast<size_t>(w.columnWidth + kGap)) text.resize(static_cast<size_t>(w.columnWidth + kGap));
+    s.kit.print(row, col, entryAttr(w, e), text);
 }
 
 // One row of entries from `first` on, at most `columns` of them.

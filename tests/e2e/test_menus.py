@@ -101,7 +101,7 @@ class MenuBarTest(unittest.TestCase):
 
     def test_quit_ends_both_programs(self):
         self.open_menu(MENUS[1])
-        # Down from the title first: leaving the bar beside the title closes the menu.
+        # Down from the title first, then along the menu to the item.
         self.t.move(2, 10)
         self.t.move(11, 20)
         self.t.wait_cell(11, 30, lambda c: c.attr == LIT)

@@ -181,5 +181,24 @@ TEST_F(LayoutTest, StatusLineCountsFilesIn64Bits) {
     EXPECT_EQ(cell(18, 28).ch, 0xDA);
 }
 
+TEST_F(LayoutTest, AnOverlongEntryNeverCoversTheNextColumn) {
+    start();
+    int fd = ::open((cdrive.path + "/abcdefgz.img").c_str(), O_CREAT | O_WRONLY, 0644);
+    ASSERT_EQ(::ftruncate(fd, 9000000000000LL), 0);  // 13 digits: longer than name and gap
+    ::close(fd);
+    cdrive.write("d1.doc", "1");
+    ASSERT_EQ(openDirWindow(*shell, 'C'), 1);
+    place(1, 0, 78, 22);
+    win().viewType = 3;
+    relayout();
+    ASSERT_EQ(win().columns, 3);
+    // The size runs into the gap; the second column still shows its own entry.
+    EXPECT_EQ(inside(0, 0, 0, 24), "ABCDEFGZ.IMG900000000000");
+    EXPECT_EQ(inside(0, 0, 24, 6), "D1.DOC");
+    win().entries[0].selected = 1;
+    drawEntry(*shell, 0, 0);  // redrawn, as after a click
+    EXPECT_EQ(inside(0, 0, 24, 6), "D1.DOC");
+}
+
 }  // namespace
 }  // namespace vd::test

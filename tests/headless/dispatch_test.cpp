@@ -101,6 +101,19 @@ TEST_F(DispatchTest, TheTitleMovesOnAHoldOnly) {
     EXPECT_EQ(w().left, 20);
 }
 
+TEST_F(DispatchTest, AShiftHoldAddsTheEntryForGood) {
+    openC();
+    pickEntry(*shell, 0, 1);
+    for (uint32_t held : {5u, 8u, 20u}) {
+        hb.press(t, rowOf(2), colOf(2), kLeftButton, false, true);
+        hb.release(t + held, rowOf(2), colOf(2), false, true);
+        run();
+        EXPECT_EQ(w().selectedCount, 2) << held;
+        EXPECT_EQ(w().entries[2].selected, 1) << held;
+        t = hb.ticks() + 10;
+    }
+}
+
 TEST_F(DispatchTest, ZoomBoxZoomsAndRestores) {
     openC();
     hb.click(t, w().top, w().left + w().width + 1);
@@ -128,7 +141,7 @@ TEST_F(DispatchTest, DragIndicatorTextMarkAndLimits) {
     hb.press(t, rowOf(1), colOf(1));
     hb.mouseReport(t + 5, 10, 40, kLeftButton, true);   // Ctrl down: M
     hb.mouseReport(t + 6, 11, 40, kLeftButton, false);  // Ctrl up: the block again
-    hb.move(t + 7, 24, 79);                             // refused: the box stays
+    hb.move(t + 7, 24, 79);                             // held at the box's limits
     hb.release(t + 8, 24, 79);
     run();
     ASSERT_FALSE(seen.empty());
@@ -138,14 +151,14 @@ TEST_F(DispatchTest, DragIndicatorTextMarkAndLimits) {
     for (auto& s : seen) sawM |= s.mark == 'M';
     EXPECT_TRUE(sawM);
     EXPECT_EQ(seen.back().mark, 0xDB);
-    EXPECT_EQ(seen.back().row, 11);
-    EXPECT_EQ(seen.back().col, 40);
+    EXPECT_EQ(seen.back().row, 22);
+    EXPECT_EQ(seen.back().col, 66);
     EXPECT_EQ(shell->core.moveFlag, 0);
     // The drop acted where the box last stood (the desktop), not at the release report.
-    EXPECT_EQ(m.mouse().row, 11);
+    EXPECT_EQ(m.mouse().row, 22);
     ASSERT_EQ(shell->desk.desktopIcons.size(), 1u);
-    EXPECT_EQ(shell->desk.desktopIcons[0]->top, 11);
-    EXPECT_EQ(shell->desk.desktopIcons[0]->left, 40);
+    EXPECT_EQ(shell->desk.desktopIcons[0]->top, 22);
+    EXPECT_EQ(shell->desk.desktopIcons[0]->left, 66);
 }
 
 TEST_F(DispatchTest, DropOnTheDesktopMakesAnIconOnlyForOneFile) {

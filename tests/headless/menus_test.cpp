@@ -180,7 +180,7 @@ TEST_F(MenuTest, MovingAlongTheBarSwitchesMenus) {
     moveTo(0, 10);
     moveTo(5, 12);
     const Snap& backOnTitle = after(moveTo(0, 12));
-    // Leaving the bar beside the title closes the menu, even straight into its frame.
+    // A quick diagonal move from the title into the pull-down keeps it open.
     const Snap& besideTitle = after(moveTo(5, 20));
     closeBar();
     run();
@@ -196,7 +196,8 @@ TEST_F(MenuTest, MovingAlongTheBarSwitchesMenus) {
     }
     EXPECT_EQ(backOnTitle.windows, baseWindows + 1);
     EXPECT_EQ(backOnTitle.front.left, 9);
-    EXPECT_EQ(besideTitle.windows, baseWindows);
+    EXPECT_EQ(besideTitle.windows, baseWindows + 1);
+    EXPECT_EQ(besideTitle.front.left, 9);
     EXPECT_EQ(kit.windowCount(), baseWindows);
 }
 

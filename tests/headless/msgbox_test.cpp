@@ -1,6 +1,8 @@
 // The problem box and the critical-error box.
 #include "support/shell_fixture.h"
 
+#include "shell/desktop/desktop.h"
+
 #include <sys/stat.h>
 
 namespace vd::test {
@@ -77,6 +79,17 @@ TEST_F(MsgBoxTest, OnlyAClickOnOkClosesAndOnlyAfterRelease) {
     EXPECT_EQ(m.mouse().buttons, 0);
 }
 
+TEST_F(MsgBoxTest, ThePointerShowsWhileTheBoxWaitsEvenWhenHidden) {
+    m.hidePointer();  // as inside an operation that failed
+    bool shown = false;
+    hb.onWait = [&](uint32_t, const Screen&) { shown |= m.pointerShown(); };
+    hb.key(t, 0x1C0D);
+    messageBox(*shell, "x");
+    EXPECT_TRUE(shown);
+    EXPECT_FALSE(m.pointerShown());  // the level is as it was
+    m.showPointer();
+}
+
 TEST_F(MsgBoxTest, AlwaysLeavesTheBoundaryHeld) {
     releaseBoundary(*shell);
     hb.key(t, 0x1C0D);
@@ -122,6 +135,18 @@ TEST_F(CriticalTest, CancelMakesTheCallFail) {
         EXPECT_EQ(dos->changeDir("D:\\"), 0) << c.how;
         t = hb.ticks() + 2;
     }
+}
+
+TEST_F(CriticalTest, AFailedOpenLeavesThePointerShown) {
+    bool shownInBox = false;
+    hb.onWait = [&](uint32_t, const Screen& screen) {
+        if (screen.rowText(10, 21, 38).find("E R R O R") != std::string::npos) shownInBox |= m.pointerShown();
+    };
+    hb.key(t, 0x2E63);       // Cancel
+    hb.key(t + 5, 0x1C0D);   // "Could not locate requested drive"
+    EXPECT_EQ(openDirWindow(*shell, 'D'), 0);
+    EXPECT_TRUE(shownInBox);
+    EXPECT_TRUE(m.pointerShown());
 }
 
 TEST_F(CriticalTest, RKeyDecidesOverThePointerOnCancel) {
