@@ -64,6 +64,8 @@ struct Layout {
     std::vector<int> lefts;
 };
 
+void PrintTo(const Layout& l, std::ostream* os) { *os << l.name; }
+
 class DriveIconLayout : public ObjectsTest, public ::testing::WithParamInterface<Layout> {};
 
 TEST_P(DriveIconLayout, IconsFromTheDriveMap) {
