@@ -20,8 +20,35 @@ bool leftOn(Shell& s, WinHandle button) {
     return ms.buttons == kLeftButton && s.kit.windowAt(ms.row, ms.col) == button;
 }
 
-uint16_t lastKeyRead(Shell& s, uint16_t last) {
-    return s.kit.keyReady() ? s.kit.readKeyRaw() : last;
+// A red button: a double-framed window with its label centred.
+WinHandle openButton(Shell& s, int left, int right, const char* label) {
+    WinHandle h = s.kit.open(13, left, 15, right, kBorderDouble, 0x4F, 0x4E);
+    s.kit.printCentered(0, 0x4E, label);
+    return h;
+}
+
+// Waits, with the pointer shown, until `answer(lastKey)` gives a choice (>= 0; the key
+// read last is 0 until one is read), then until the buttons are released.
+template <class Answer>
+int waitForAnswer(Shell& s, Answer answer) {
+    s.m.forcePointer(true);
+    uint16_t key = 0;
+    int choice;
+    for (;;) {
+        if (s.kit.keyReady()) key = s.kit.readKeyRaw();
+        if ((choice = answer(key)) >= 0) break;
+        s.m.pump(1);
+    }
+    waitRelease(s);
+    s.m.forcePointer(false);
+    return choice;
+}
+
+// Closes a dialog's n windows (buttons first, the box last).
+void closeDialog(Shell& s, int n) {
+    s.m.hidePointer();
+    while (n-- > 0) s.kit.close();
+    s.m.showPointer();
 }
 
 } // namespace
@@ -34,24 +61,13 @@ void messageBox(Shell& s, const std::string& text) {
     s.kit.open(8, left, 16, left + len + 5, kBorderSingleHorzDoubleVert, 0x4F, 0x4E);
     s.kit.printCentered(1, 0x4E, "P R O B L E M");
     s.kit.printCentered(2, 0x4F, text);
-    WinHandle ok = s.kit.open(13, 36, 15, 41, kBorderDouble, 0x4F, 0x4E);
-    s.kit.printCentered(0, 0x4E, "OK");
+    WinHandle ok = openButton(s, 36, 41, "OK");
     s.m.showPointer();
 
-    s.m.forcePointer(true);
-    uint16_t key = 0;
-    for (;;) {
-        key = lastKeyRead(s, key);
-        if (key == 0x184F || key == 0x186F || key == 0x1C0D) break;
-        if (leftOn(s, ok)) break;
-        s.m.pump(1);
-    }
-    waitRelease(s);
-    s.m.forcePointer(false);
-    s.m.hidePointer();
-    s.kit.close();
-    s.kit.close();
-    s.m.showPointer();
+    waitForAnswer(s, [&](uint16_t key) {
+        return key == 0x184F || key == 0x186F || key == 0x1C0D || leftOn(s, ok) ? 1 : -1;
+    });
+    closeDialog(s, 2);
     takeBoundary(s);
 }
 
@@ -60,29 +76,18 @@ bool criticalErrorHandler(Shell& s) {
     s.kit.open(8, 20, 16, 59, kBorderSingleHorzDoubleVert, 0x4F, 0x4E);
     s.kit.printCentered(1, 0xCE, "E R R O R");
     s.kit.printCentered(2, 0x4F, "Check the drive or diskette");
-    WinHandle cancel = s.kit.open(13, 29, 15, 38, kBorderDouble, 0x4F, 0x4E);
-    s.kit.printCentered(0, 0x4E, "Cancel");
-    WinHandle retry = s.kit.open(13, 42, 15, 50, kBorderDouble, 0x4F, 0x4E);
-    s.kit.printCentered(0, 0x4E, "Retry");
+    WinHandle cancel = openButton(s, 29, 38, "Cancel");
+    WinHandle retry = openButton(s, 42, 50, "Retry");
     s.m.showPointer();
 
-    s.m.forcePointer(true);
-    bool again = false;
-    uint16_t key = 0;
-    for (;;) {
-        key = lastKeyRead(s, key);
-        if (key == 0x1352 || key == 0x1372 || leftOn(s, retry)) { again = true; break; }
-        if (key == 0x2E43 || key == 0x2E63 || leftOn(s, cancel)) break;
-        s.m.pump(1);
-    }
-    waitRelease(s);
-    s.m.forcePointer(false);
-    s.m.hidePointer();
-    s.kit.close();
-    s.kit.close();
-    s.kit.close();
-    s.m.showPointer();
-    return again;
+    // The key decides before the pointer: R over a pointer resting on Cancel retries.
+    int again = waitForAnswer(s, [&](uint16_t key) {
+        if (key == 0x1352 || key == 0x1372 || leftOn(s, retry)) return 1;
+        if (key == 0x2E43 || key == 0x2E63 || leftOn(s, cancel)) return 0;
+        return -1;
+    });
+    closeDialog(s, 3);
+    return again == 1;
 }
 
 } // namespace vd

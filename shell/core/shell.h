@@ -25,10 +25,8 @@ struct CoreState {
     std::string clockText;            // last time text drawn
     WinHandle desktopHandle = 0;      // the borderless background window
     uint8_t startAttr = 0x07;         // attribute under the hardware cursor at process start
-    bool idleRegistered = false;
     int16_t moveFlag = 0;             // Ctrl held: move instead of copy
     int16_t extendFlag = 0;           // Shift held: extend the selection
-    bool haveMouse = false;
 };
 
 struct Shell {

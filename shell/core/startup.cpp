@@ -34,9 +34,9 @@ void startShell(Shell& s) {
     s.kit.showCursor(false);
 
     // 8. The mouse: four quick attempts.
-    s.core.haveMouse = false;
-    for (int attempt = 0; attempt < 4 && !s.core.haveMouse; ++attempt) s.core.haveMouse = s.m.mouseReset();
-    if (s.core.haveMouse) {
+    bool mouse = false;
+    for (int attempt = 0; attempt < 4 && !mouse; ++attempt) mouse = s.m.mouseReset();
+    if (mouse) {
         s.kit.mouseMode = true;
         s.m.limitPointer(0, 24, 0, 79);
         s.m.showPointer();
@@ -67,7 +67,6 @@ void startShell(Shell& s) {
     // 14-15.
     printMenuTitles(s);
     s.kit.setIdle([&s] { idleRoutine(s); });
-    s.core.idleRegistered = true;
 
     // 16-17. The DEL icon, then the drive icons and the active object.
     createDelIcon(s);
@@ -116,7 +115,6 @@ void pausePrompt(Shell& s) {
 
 void shutdownShell(Shell& s) {
     s.kit.setIdle(nullptr);
-    s.core.idleRegistered = false;
     if (s.kit.mouseMode) s.m.hidePointer();
     s.dos.selectDrive(s.block->startDrive);
     if (s.dos.currentDrive() != s.block->startDrive) printStraight(s, "\nError restoring original drive");
