@@ -1,0 +1,202 @@
+// The inside of the DOS stand-in, shared by its parts: the state of a Dos object, path
+// resolution through the alias tables, the error and critical-error protocol.
+#pragma once
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <array>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/dos.h"
+#include "platform/dos_dircache.h"
+#include "platform/dos_internal.h"
+#include "platform/dos_names.h"
+
+namespace vd {
+
+using dosdir::DirCache;
+using dosdir::NameRec;
+using dosinternal::join;
+namespace names = dosnames;
+
+namespace dosinternal {
+
+constexpr size_t kMaxDirLength = 63;  // "\" and the directory: at most 64 characters
+
+uint8_t attrOf(const struct stat& st);
+std::string joinDos(const std::vector<std::string>& comps);
+std::vector<std::string> splitAny(const std::string& s, const char* seps);
+// An absolute host path with ".", ".." and doubled slashes taken out.
+std::string normalizeHost(const std::string& path);
+// Is `path` the directory `root` or inside it; rest receives what follows the root.
+bool under(const std::string& path, const std::string& root, std::string& rest);
+
+} // namespace dosinternal
+
+using dosinternal::joinDos;
+
+// A directory search in progress: the entries in directory order as the table named
+// them when the search began, and the open directory for the per-entry stat.
+struct FindState {
+    std::shared_ptr<DirCache> cache;
+    DIR* dir = nullptr;
+    std::string hostDir;
+    std::vector<uint32_t> order;
+    size_t pos = 0;
+    int dots = 0;  // "." and ".." still to come
+    names::Pattern pat{};
+    uint8_t mask = 0;
+    FindState() = default;
+    FindState(const FindState&) = delete;
+    FindState& operator=(const FindState&) = delete;
+    ~FindState() {
+        if (dir) closedir(dir);
+    }
+};
+
+struct Dos::Impl {
+    explicit Impl(Dos& d) : dos(d) { slot.fill(-1); }
+
+    Dos& dos;
+    std::array<int, 26> slot{};  // index into the map per letter, -1 none
+    int current = 2;
+    std::array<std::string, 26> curDir;  // without drive and leading backslash
+    std::unordered_map<std::string, std::shared_ptr<DirCache>> caches;
+    struct OpenFile {
+        int fd = -1;
+        std::string host;
+    };
+    std::vector<OpenFile> files;
+    bool critical = false;  // the current attempt met a critical error
+    std::string user;
+
+    // A resolved path: the host directory holding the entry and the entry, if any.
+    struct Entry {
+        int drive = 0;
+        std::string dirHost;
+        std::vector<std::string> dirDos;  // DOS names of the directories down to it
+        std::string name;                 // last component as typed, upper case; "" = root
+        const NameRec* rec = nullptr;     // the entry, when it exists
+        std::shared_ptr<DirCache> cache;  // the table of dirHost
+        bool root() const { return name.empty(); }
+        std::string hostPath() const { return rec ? join(dirHost, cache->host(*rec)) : dirHost; }
+        std::string dosPath() const {
+            std::string p(1, char('A' + drive));
+            p += ":\\";
+            p += joinDos(dirDos);
+            if (!name.empty()) {
+                if (!dirDos.empty()) p += '\\';
+                if (rec) p += rec->dos();
+                else p += name;
+            }
+            return p;
+        }
+    };
+
+    // --- errors -------------------------------------------------------------------
+    int fail(int code) {
+        dos.lastError_ = code;
+        return 0;
+    }
+    // A failed host call; I/O errors, missing media and read-only file systems are
+    // critical errors.
+    int hostError(int err, int notFound = kErrFileNotFound) {
+        switch (err) {
+        case EIO: critical = true; return fail(kErrGeneral);
+        case ENOMEDIUM: critical = true; return fail(kErrNotReady);
+        case EROFS: critical = true; return fail(kErrWriteProtect);
+        case ENOENT: return fail(notFound);
+        case ENOTDIR: return fail(kErrPathNotFound);
+        case EXDEV: return fail(kErrNotSameDevice);
+        case EMFILE:
+        case ENFILE: return fail(kErrTooManyFiles);
+        case EBADF: return fail(kErrBadHandle);
+        case ENOSPC:
+        case EDQUOT: return fail(kErrDiskFull);
+        case ENAMETOOLONG:
+        case EINVAL: return fail(kErrBadData);
+        default: return fail(kErrAccessDenied);
+        }
+    }
+    bool faulted(const char* op, const std::string& path) {
+        if (!dos.faults_) return false;
+        int e = dos.faults_(op, path);
+        if (e == 0) return false;
+        errno = e;
+        return true;
+    }
+    template <class F>
+    auto run(F attempt) -> decltype(attempt()) {
+        for (;;) {
+            critical = false;
+            auto r = attempt();
+            if (!critical) return r;
+            if (!dos.critical_ || !dos.critical_()) {
+                dos.lastError_ = kErrFail;
+                return r;
+            }
+        }
+    }
+
+    // --- drives ---------------------------------------------------------------------
+    DriveMapEntry* drive(int d) {
+        if (d < 0 || d >= 26 || slot[d] < 0) return nullptr;
+        return &dos.map_[slot[d]];
+    }
+    // 1 when the drive has its medium; else a critical error (or no such drive).
+    int ready(int d);
+
+    // --- tables and paths (dos_paths.cpp) --------------------------------------------
+    std::shared_ptr<DirCache> cacheFor(const std::string& dirHost);
+    // Read the directory into its table; `keep` receives the open stream.
+    int refresh(DirCache& c, const std::string& dirHost, std::vector<uint32_t>* order, DIR** keep);
+    // The record a DOS name has in a directory, or null when it names nothing there.
+    // The table is read again when it may be stale: the name is unknown, or its entry
+    // has gone from the host.
+    const NameRec* lookup(const std::shared_ptr<DirCache>& c, const std::string& dirHost,
+                          const std::string& name);
+    // Drive and absolute DOS components of a path ("." and ".." taken out, names in upper
+    // case). The last component may hold wildcards when `wild`.
+    int parse(const std::string& path, int& d, std::vector<std::string>& comps, bool wild);
+    // Host directory of the first n components (each must be a directory).
+    int resolveDir(int d, const std::vector<std::string>& comps, size_t n, std::string& host,
+                   std::vector<std::string>& dosComps);
+    // Resolve a path to its entry. With mustExist an entry that is not there fails.
+    int resolve(const std::string& path, Entry& e, bool mustExist);
+    // DOS components of a host path below a drive root; 0 when an entry is not there.
+    int dosComponents(const std::string& root, const std::string& rest,
+                      std::vector<std::string>& out);
+    // The drive whose root holds the host path (the longest root wins).
+    int driveOf(const std::string& hostPath, std::string& rest);
+    // The process's working directory follows the current drive's current directory.
+    void followHost();
+
+    // --- directories (dos_dirs.cpp) ----------------------------------------------------
+    int changeDir(const std::string& path);
+    int makeDir(const std::string& path);
+    int removeDir(const std::string& path);
+
+    // --- directory search (dos_search.cpp) -------------------------------------------
+    int findFirst(const std::string& pattern, uint8_t mask, FindData& out);
+    int findNext(FindData& out);
+
+    // --- file handles and data (dos_files.cpp) -----------------------------------------
+    int addFile(int fd, const std::string& host);
+    OpenFile* file(int handle);
+    int open(const std::string& path, int mode);
+    int create(const std::string& path, const std::string* hostName);
+    long read(int handle, void* buf, size_t n);
+    long write(int handle, const void* buf, size_t n);
+    int remove(const std::string& path);
+    int getAttributes(const std::string& path, uint8_t& attr);
+    // Move a file to another host file system: a copy with its mode and times, then the
+    // source is deleted. Any failure removes what was made of the destination.
+    int crossMove(const std::string& from, const std::string& to);
+    int copyFile(const std::string& from, const std::string& to, const struct stat& st);
+    int rename(const std::string& from, const std::string& to);
+};
+
+} // namespace vd

@@ -1,0 +1,312 @@
+// The DOS stand-in: path resolution through the alias tables, the tables themselves, and
+// the translation between DOS and host paths.
+#include <limits.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+
+#include "platform/dos_impl.h"
+
+namespace vd {
+
+using namespace dosinternal;
+
+namespace {
+
+int64_t nowNs() {
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    return int64_t(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+} // namespace
+
+namespace dosinternal {
+
+std::string joinDos(const std::vector<std::string>& comps) {
+    std::string r;
+    for (const std::string& c : comps) {
+        if (!r.empty()) r += '\\';
+        r += c;
+    }
+    return r;
+}
+
+std::vector<std::string> splitAny(const std::string& s, const char* seps) {
+    std::vector<std::string> out;
+    std::string cur;
+    for (char c : s) {
+        if (std::strchr(seps, c)) {
+            if (!cur.empty()) out.push_back(cur);
+            cur.clear();
+        } else {
+            cur += c;
+        }
+    }
+    if (!cur.empty()) out.push_back(cur);
+    return out;
+}
+
+// An absolute host path with ".", ".." and doubled slashes taken out.
+std::string normalizeHost(const std::string& path) {
+    std::string abs = path;
+    if (abs.empty() || abs[0] != '/') {
+        char buf[PATH_MAX];
+        if (!getcwd(buf, sizeof buf)) return {};
+        abs = join(buf, abs);
+    }
+    std::vector<std::string> comps;
+    for (const std::string& c : splitAny(abs, "/")) {
+        if (c == ".") continue;
+        if (c == "..") {
+            if (!comps.empty()) comps.pop_back();
+            continue;
+        }
+        comps.push_back(c);
+    }
+    std::string r;
+    for (const std::string& c : comps) r += "/" + c;
+    return r.empty() ? "/" : r;
+}
+
+// Is `path` the directory `root` or inside it; rest receives what follows the root.
+bool under(const std::string& path, const std::string& root, std::string& rest) {
+    if (root == "/") {
+        rest = path.substr(1);
+        return true;
+    }
+    if (path == root) {
+        rest.clear();
+        return true;
+    }
+    if (path.size() > root.size() && path.compare(0, root.size(), root) == 0 &&
+        path[root.size()] == '/') {
+        rest = path.substr(root.size() + 1);
+        return true;
+    }
+    return false;
+}
+
+
+// A directory search in progress: the entries in directory order as the table named
+
+} // namespace dosinternal
+
+std::shared_ptr<DirCache> Dos::Impl::cacheFor(const std::string& dirHost) {
+    auto& c = caches[dirHost];
+    if (!c) c = std::make_shared<DirCache>();
+    return c;
+}
+
+// Read the directory into its table; `keep` receives the open stream.
+int Dos::Impl::refresh(DirCache& c, const std::string& dirHost, std::vector<uint32_t>* order,
+                       DIR** keep) {
+    DIR* d = nullptr;
+    if (!faulted("opendir", dirHost)) d = opendir(dirHost.c_str());
+    if (!d) return hostError(errno, kErrPathNotFound);
+    int err = c.refresh(d, order);
+    if (err != 0) {
+        closedir(d);
+        return hostError(err, kErrPathNotFound);
+    }
+    struct stat st {};
+    if (fstat(dirfd(d), &st) == 0) c.noteRead(st, nowNs());
+    if (keep) *keep = d;
+    else closedir(d);
+    return 1;
+}
+
+// The record a DOS name has in a directory, or null when it names nothing there.
+// The table is read again when it may be stale: the name is unknown, or its entry
+// has gone from the host.
+const NameRec* Dos::Impl::lookup(const std::shared_ptr<DirCache>& c, const std::string& dirHost,
+                                 const std::string& name) {
+    const NameRec* r = c->byDos(name);
+    if (r && c->present(*r)) {
+        struct stat st {};
+        std::string p = join(dirHost, c->host(*r));
+        if (!faulted("stat", p) && ::lstat(p.c_str(), &st) == 0) return r;
+        if (errno == EIO) {
+            hostError(EIO);
+            return nullptr;
+        }
+    } else {
+        struct stat st {};
+        if (::stat(dirHost.c_str(), &st) == 0 && c->fresh(st)) return nullptr;
+    }
+    if (!refresh(*c, dirHost, nullptr, nullptr)) return nullptr;
+    r = c->byDos(name);
+    return r && c->present(*r) ? r : nullptr;
+}
+
+// Drive and absolute DOS components of a path ("." and ".." taken out, names in upper
+// case). The last component may hold wildcards when `wild`.
+int Dos::Impl::parse(const std::string& path, int& d, std::vector<std::string>& comps, bool wild) {
+    size_t i = 0;
+    d = current;
+    if (path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0]))) {
+        d = std::toupper(static_cast<unsigned char>(path[0])) - 'A';
+        i = 2;
+    }
+    if (!drive(d)) return fail(kErrBadDrive);
+    comps.clear();
+    bool absolute = i < path.size() && (path[i] == '\\' || path[i] == '/');
+    if (!absolute) comps = splitAny(curDir[d], "\\");
+    std::vector<std::string> parts = splitAny(path.substr(i), "\\/");
+    for (size_t k = 0; k < parts.size(); ++k) {
+        std::string c = names::upper(parts[k]);
+        bool lastPart = k + 1 == parts.size();
+        if (c == ".") continue;
+        if (c == "..") {
+            if (comps.empty()) return fail(kErrPathNotFound);
+            comps.pop_back();
+            continue;
+        }
+        bool ok = wild && lastPart ? names::legalPattern(c) : isLegal83(c);
+        if (!ok) return fail(lastPart ? kErrFileNotFound : kErrPathNotFound);
+        comps.push_back(c);
+    }
+    return 1;
+}
+
+// Host directory of the first n components (each must be a directory).
+int Dos::Impl::resolveDir(int d, const std::vector<std::string>& comps, size_t n,
+                          std::string& host, std::vector<std::string>& dosComps) {
+    host = drive(d)->hostRoot;
+    dosComps.clear();
+    for (size_t k = 0; k < n; ++k) {
+        auto c = cacheFor(host);
+        const NameRec* r = lookup(c, host, comps[k]);
+        if (!r) return critical ? 0 : fail(kErrPathNotFound);
+        std::string child = join(host, c->host(*r));
+        struct stat st {};
+        if (faulted("stat", child) || ::stat(child.c_str(), &st) != 0)
+            return hostError(errno, kErrPathNotFound);
+        if (!S_ISDIR(st.st_mode)) return fail(kErrPathNotFound);
+        dosComps.emplace_back(r->dos());
+        host = std::move(child);
+    }
+    return 1;
+}
+
+// Resolve a path to its entry. With mustExist an entry that is not there fails.
+int Dos::Impl::resolve(const std::string& path, Entry& e, bool mustExist) {
+    std::vector<std::string> comps;
+    if (!parse(path, e.drive, comps, false)) return 0;
+    if (!ready(e.drive)) return 0;
+    size_t n = comps.empty() ? 0 : comps.size() - 1;
+    if (!resolveDir(e.drive, comps, n, e.dirHost, e.dirDos)) return 0;
+    if (comps.empty()) {
+        e.name.clear();
+        return 1;
+    }
+    e.name = comps.back();
+    e.cache = cacheFor(e.dirHost);
+    e.rec = lookup(e.cache, e.dirHost, e.name);
+    if (critical) return 0;
+    if (!e.rec && mustExist) return fail(kErrFileNotFound);
+    return 1;
+}
+
+// DOS components of a host path below a drive root; 0 when an entry is not there.
+int Dos::Impl::dosComponents(const std::string& root, const std::string& rest,
+                             std::vector<std::string>& out) {
+    out.clear();
+    std::string dir = root;
+    for (const std::string& comp : splitAny(rest, "/")) {
+        auto c = cacheFor(dir);
+        const NameRec* r = c->byHost(comp);
+        if (!r || !c->present(*r)) {
+            if (!refresh(*c, dir, nullptr, nullptr)) return 0;
+            r = c->byHost(comp);
+        }
+        if (!r || !c->present(*r)) return 0;
+        out.emplace_back(r->dos());
+        dir = join(dir, comp);
+    }
+    return 1;
+}
+
+// The drive whose root holds the host path (the longest root wins).
+int Dos::Impl::driveOf(const std::string& hostPath, std::string& rest) {
+    std::string path = normalizeHost(hostPath);
+    int best = -1;
+    size_t bestLen = 0;
+    for (int pass = 0; pass < 2 && best < 0; ++pass) {
+        std::string p = path;
+        if (pass == 1) {
+            char buf[PATH_MAX];
+            if (!realpath(path.c_str(), buf)) break;
+            p = buf;
+        }
+        for (int d = 0; d < 26; ++d) {
+            DriveMapEntry* e = drive(d);
+            if (!e || e->hostRoot.empty()) continue;
+            std::string root = e->hostRoot;
+            if (pass == 1) {
+                char buf[PATH_MAX];
+                if (!realpath(root.c_str(), buf)) continue;
+                root = buf;
+            }
+            std::string r;
+            if (under(p, root, r) && (best < 0 || root.size() > bestLen)) {
+                best = d;
+                bestLen = root.size();
+                rest = r;
+            }
+        }
+    }
+    return best;
+}
+
+// The process's working directory follows the current drive's current directory.
+void Dos::Impl::followHost() {
+    DriveMapEntry* e = drive(current);
+    if (!e || e->hostRoot.empty()) return;
+    bool saved = critical;
+    std::string host;
+    std::vector<std::string> dosComps;
+    std::vector<std::string> comps = splitAny(curDir[current], "\\");
+    int prevError = dos.lastError_;
+    if (resolveDir(current, comps, comps.size(), host, dosComps) && !faulted("chdir", host))
+        (void)::chdir(host.c_str());
+    critical = saved;
+    dos.lastError_ = prevError;
+}
+
+int Dos::toHost(const std::string& dosPath, std::string& hostPath) {
+    return impl_->run([&] {
+        Impl::Entry e;
+        if (!impl_->resolve(dosPath, e, false)) return 0;
+        hostPath = e.rec || e.root() ? e.hostPath() : join(e.dirHost, dosnames::lower(e.name));
+        return 1;
+    });
+}
+
+int Dos::longName(const std::string& dosPath, std::string& hostName) {
+    return impl_->run([&] {
+        Impl::Entry e;
+        if (!impl_->resolve(dosPath, e, true)) return 0;
+        if (e.root()) return impl_->fail(kErrFileNotFound);
+        hostName = e.cache->host(*e.rec);
+        return 1;
+    });
+}
+
+int Dos::fromHost(const std::string& hostPath, std::string& dosPath) {
+    std::string rest;
+    int d = impl_->driveOf(hostPath, rest);
+    if (d < 0) return impl_->fail(kErrPathNotFound);
+    std::vector<std::string> comps;
+    bool saved = impl_->critical;
+    int ok = impl_->dosComponents(impl_->drive(d)->hostRoot, rest, comps);
+    impl_->critical = saved;
+    if (!ok) return impl_->fail(kErrPathNotFound);
+    dosPath = std::string(1, char('A' + d)) + ":\\" + joinDos(comps);
+    return 1;
+}
+
+} // namespace vd

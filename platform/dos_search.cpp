@@ -1,0 +1,119 @@
+// The DOS stand-in: directory search (find first, find next) with attribute masks.
+#include <fcntl.h>
+
+#include <cerrno>
+
+#include "platform/dos_impl.h"
+
+namespace vd {
+
+using namespace dosinternal;
+
+namespace dosinternal {
+
+uint8_t attrOf(const struct stat& st) {
+    uint8_t a = 0;
+    if (S_ISDIR(st.st_mode)) a = kAttrDirectory;
+    else if (S_ISREG(st.st_mode)) a = kAttrArchive;
+    else a = kAttrSystem;
+    if (!(st.st_mode & S_IWUSR)) a |= kAttrReadOnly;
+    return a;
+}
+
+} // namespace dosinternal
+
+int Dos::Impl::findFirst(const std::string& pattern, uint8_t mask, FindData& out) {
+    out.state.reset();
+    size_t cut = pattern.find_last_of("\\/:");
+    std::string dirPart = cut == std::string::npos ? std::string() : pattern.substr(0, cut + 1);
+    std::string namePart = cut == std::string::npos ? pattern : pattern.substr(cut + 1);
+    int d = 0;
+    std::vector<std::string> comps;
+    if (!parse(dirPart, d, comps, false)) return 0;
+    if (!ready(d)) return 0;
+    std::string host;
+    std::vector<std::string> dosComps;
+    if (!resolveDir(d, comps, comps.size(), host, dosComps)) return 0;
+    std::string pat = names::upper(namePart);
+    if (pat.empty() || !(names::legalPattern(pat) || pat == "." || pat == ".."))
+        return fail(kErrNoMoreFiles);
+    auto st = std::make_shared<FindState>();
+    st->cache = cacheFor(host);
+    st->hostDir = host;
+    st->pat = names::makePattern(pat);
+    st->mask = mask;
+    st->dots = comps.empty() ? 0 : 2;
+    if (!refresh(*st->cache, host, &st->order, &st->dir)) return 0;
+    out.state = st;
+    return findNext(out);
+}
+
+int Dos::Impl::findNext(FindData& out) {
+    if (!out.state) return fail(kErrNoMoreFiles);
+    FindState& s = *out.state;
+    while (s.dots > 0) {
+        bool self = s.dots == 2;
+        const char* n = self ? "." : "..";
+        --s.dots;
+        if (!(s.mask & kAttrDirectory) || !names::matches(s.pat, n)) continue;
+        struct stat st {};
+        std::string p = self ? s.hostDir : join(s.hostDir, "..");
+        if (::stat(p.c_str(), &st) != 0) st.st_mtime = 0;
+        out.name = n;
+        out.attr = kAttrDirectory;
+        packDosTime(st.st_mtime, out.date, out.time);
+        out.size = 0;
+        return 1;
+    }
+    int fd = dirfd(s.dir);
+    while (s.pos < s.order.size()) {
+        const NameRec& r = s.cache->at(s.order[s.pos]);
+        if (r.tomb() || !names::matches(s.pat, r.dos())) {
+            ++s.pos;
+            continue;
+        }
+        const char* host = s.cache->hostC(r);
+        bool hidden = host[0] == '.';
+        if (hidden && !(s.mask & kAttrHidden)) {
+            ++s.pos;
+            continue;
+        }
+        struct stat st {};
+        int rc = 0;
+        if (dos.faults_ && faulted("stat", join(s.hostDir, host))) rc = -1;
+        else rc = fstatat(fd, host, &st, 0);
+        uint8_t a = 0;
+        if (rc == 0) {
+            a = attrOf(st);
+        } else {
+            int err = errno;
+            if (err == EIO) return hostError(EIO);  // a retry stats this entry again
+            if ((err == ENOENT || err == ELOOP) &&
+                fstatat(fd, host, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)) {
+                a = kAttrSystem;  // a broken link
+            } else {
+                ++s.pos;  // gone since the directory was read
+                continue;
+            }
+        }
+        if (hidden) a |= kAttrHidden;
+        ++s.pos;
+        if (a & (kAttrHidden | kAttrSystem | kAttrDirectory) & ~s.mask) continue;
+        out.name.assign(r.dos());
+        out.attr = a;
+        packDosTime(st.st_mtime, out.date, out.time);
+        out.size = S_ISREG(st.st_mode) ? static_cast<uint64_t>(st.st_size) : 0;
+        return 1;
+    }
+    out.state.reset();
+    return fail(kErrNoMoreFiles);
+}
+
+int Dos::findFirst(const std::string& pattern, uint8_t attrMask, FindData& out) {
+    return impl_->run([&] { return impl_->findFirst(pattern, attrMask, out); });
+}
+int Dos::findNext(FindData& out) {
+    return impl_->run([&] { return impl_->findNext(out); });
+}
+
+} // namespace vd
