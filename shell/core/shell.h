@@ -29,6 +29,13 @@ struct CoreState {
     int16_t extendFlag = 0;           // Shift held: extend the selection
 };
 
+// The flags one copy or move shares with its tree walks.
+struct FileOpsState {
+    int16_t keepOriginals = 0;    // something was skipped or cancelled: a move keeps its sources
+    int16_t movedInPlace = 0;     // an item was moved by rename on its own drive
+    int16_t overwriteAnswer = 0;  // the last answer of the overwrite question in this operation
+};
+
 struct Shell {
     Shell(Machine& machine, Kit& textKit, Dos& dosLayer, ResidentBlock* resident)
         : m(machine), kit(textKit), dos(dosLayer), block(resident) {}
@@ -42,6 +49,7 @@ struct Shell {
     CoreState core;
     Desktop desk;
     MenuState menus;
+    FileOpsState ops;
 
     // The user's data directory (host path) holding VARDECK.CFG, VARDECK.DSK, VARDECK.TMP.
     std::string dataDir;

@@ -1,0 +1,41 @@
+// File operations: the copy engine, copy and move of selections and trees, delete, Show
+// Info and rename, make directory, and the boxes they share.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "shell/core/shell.h"
+
+namespace vd {
+
+// --- the copy engine --------------------------------------------------------------------
+// Copies one file between two full DOS paths. 0 stop the whole operation, 1 this file was
+// not copied (go on), 2 copied.
+int copyFile(Shell& s, const std::string& source, const std::string& destination);
+// The two-button problem box: 0 first button, 1 second.
+int choiceBox(Shell& s, const std::string& message, const std::string& detail,
+              const std::string& firstButton, const std::string& secondButton);
+
+// --- delete ---------------------------------------------------------------------------------
+void deleteSelection(Shell& s, int window);
+int deleteTree(Shell& s, const std::string& name);  // 1 done, 0 cancelled
+int deleteFilesHere(Shell& s);                      // 0 all deleted, -1 cancelled
+// "About to " + verb with the counts: 1 OK, 0 Cancel.
+int confirmBox(Shell& s, const std::string& verb, int files, int dirs);
+// Opens the progress box and leaves it open as the active window.
+void progressBox(Shell& s, const std::string& verb, int files, int dirs);
+// Prints the two counts into the open progress box.
+void updateProgress(Shell& s, int files, int dirs);
+
+// --- copy and move --------------------------------------------------------------------------
+int copyMove(Shell& s, int sourceWindow, int targetWindow, int targetEntry);
+int walkTree(Shell& s, const std::string& sourceDrive, const std::string& sourceDir,
+             const std::string& target, int sourceWindow, int entryIndex, int mode);
+int copyDirFiles(Shell& s, const std::string& sourceDir, const std::string& targetDir);
+int askOverwrite(Shell& s, const std::string& name);
+
+// --- Show Info, rename, make directory ------------------------------------------------------
+int showInfo(Shell& s, int mode, int index);
+int makeDirectory(Shell& s, int window);
+
+} // namespace vd
