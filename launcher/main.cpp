@@ -2,75 +2,79 @@
 // launcher to stop. Owns the resident block for its whole life.
 #include <signal.h>
 #include <spawn.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
+#include <vector>
 
 #include "launcher/resident.h"
+#include "launcher/saved_terminal.h"
+#include "platform/dos.h"
+#include "platform/process.h"
 
 extern char** environ;
 
 namespace {
 
-// Signals: SIGTERM and SIGHUP are passed on to a running shell, and the launcher ends
-// once it has; SIGINT (a Ctrl+C typed in a program the shell runs) is left to that
-// program while a shell runs. Handlers only note the signal, and a handler (not SIG_IGN)
-// is what the shell inherits as the default disposition.
+// A shell that ends this soon after its start, this many times in a row, cannot start:
+// the launcher gives up instead of starting it again and again.
+constexpr int64_t kQuickEndMs = 2000;
+constexpr int kQuickEndsToGiveUp = 5;
+
+// Exit code for a VARDECK_DRIVES that cannot be used.
+constexpr int kBadDriveSetting = 2;
+
+// Signals: SIGTERM, SIGHUP and a sent SIGQUIT are passed on to a running shell (as
+// SIGTERM for SIGQUIT, which would dump its core), and the launcher ends once it has.
+// SIGINT, and SIGQUIT from the keyboard (Ctrl+C, Ctrl+\ typed in a program the shell
+// runs), are left to that program while a shell runs. Handlers only note the signal,
+// and a handler (not SIG_IGN) is what the shell inherits as the default disposition.
 volatile sig_atomic_t g_shell = 0;
 volatile sig_atomic_t g_stop = 0;
 
-void onSignal(int sig) {
-    if (sig == SIGINT && g_shell != 0) return;
+void onSignal(int sig, siginfo_t* info, void*) {
+    bool typed = sig == SIGINT || (sig == SIGQUIT && info != nullptr && info->si_code == SI_KERNEL);
+    if (typed && g_shell != 0) return;
     g_stop = 1;
-    if (g_shell != 0) kill(static_cast<pid_t>(g_shell), sig);
+    if (g_shell != 0) kill(static_cast<pid_t>(g_shell), sig == SIGQUIT ? SIGTERM : sig);
 }
 
-bool executable(const std::string& path) {
-    struct stat st;
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
+int64_t monotonicMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
 
-// The shell: the current directory, then PATH, then beside the launcher itself.
-std::string findShell(const char* argv0) {
-    const std::string name = "varshell";
-    if (executable("./" + name)) return "./" + name;
-    if (const char* path = std::getenv("PATH")) {
-        std::string all = path;
-        size_t start = 0;
-        while (start <= all.size()) {
-            size_t end = all.find(':', start);
-            if (end == std::string::npos) end = all.size();
-            std::string dir = all.substr(start, end - start);
-            if (dir.empty()) dir = ".";
-            if (executable(dir + "/" + name)) return dir + "/" + name;
-            start = end + 1;
-        }
-    }
-    char self[PATH_MAX];
-    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    std::string dir;
-    if (n > 0) {
-        self[n] = 0;
-        dir = self;
-    } else {
-        dir = argv0;
-    }
-    size_t slash = dir.rfind('/');
-    if (slash != std::string::npos && executable(dir.substr(0, slash) + "/" + name))
-        return dir.substr(0, slash) + "/" + name;
-    return "";
+// A VARDECK_DRIVES the shell could not use in full would leave the user on the default
+// drives without knowing it: it is reported instead, naming the entry.
+bool driveSettingUsable() {
+    const char* setting = std::getenv("VARDECK_DRIVES");
+    if (setting == nullptr) return true;
+    std::string unusable;
+    std::vector<vd::DriveMapEntry> map = vd::Dos::parseDriveMap(setting, &unusable);
+    if (unusable.empty() && !map.empty()) return true;
+    if (!unusable.empty())
+        std::fprintf(stderr, "vardeck: VARDECK_DRIVES: the entry \"%s\" cannot be used.\n", unusable.c_str());
+    else
+        std::fputs("vardeck: VARDECK_DRIVES names no drive.\n", stderr);
+    std::fputs("vardeck: each entry is X=/absolute/dir (X a drive letter), separated by \";\".\n", stderr);
+    return false;
 }
 
 } // namespace
 
-int main(int, char** argv) {
+int main() {
+    if (!driveSettingUsable()) return kBadDriveSetting;
+    vd::removeStaleBlocks();
+    vd::SavedTerminal tty;
+    vd::saveTerminal(tty);
+
     std::string address;
     vd::ResidentBlock* block = vd::createResidentBlock(address);
     if (!block) {
@@ -78,16 +82,19 @@ int main(int, char** argv) {
         return 0;
     }
     struct sigaction sa {};
-    sa.sa_handler = onSignal;
+    sa.sa_sigaction = onSignal;
+    sa.sa_flags = SA_SIGINFO;
     sigemptyset(&sa.sa_mask);
-    for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaction(sig, &sa, nullptr);
+    for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP}) sigaction(sig, &sa, nullptr);
 
     block->quit = 0;
     block->restarted = 0;
     block->pauseAfterRun = 0;
 
+    int code = 0;
+    int quickEnds = 0;
     while (!g_stop) {
-        std::string shell = findShell(argv[0]);
+        std::string shell = vd::findSystemProgram("varshell");
         pid_t pid = -1;
         char* args[] = {const_cast<char*>("varshell"), address.data(),
                         const_cast<char*>(vd::kLauncherToken), nullptr};
@@ -96,12 +103,26 @@ int main(int, char** argv) {
             break;
         }
         g_shell = pid;
+        const int64_t started = monotonicMs();
         int status = 0;
         while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
         g_shell = 0;
+        // The shell holds the terminal raw whenever it has it in its modes: a shell killed
+        // outright leaves it so, and the next shell would take that for the user's.
+        if (vd::terminalChanged(tty)) vd::restoreTerminal(tty, true);
         if (block->quit != 0) break;
+        quickEnds = monotonicMs() - started < kQuickEndMs ? quickEnds + 1 : 0;
+        if (quickEnds == kQuickEndsToGiveUp) {
+            std::fprintf(stderr,
+                         "vardeck: the shell ended within %d seconds of its start %d times in a row.\n"
+                         "vardeck: it cannot start; giving up.\n",
+                         static_cast<int>(kQuickEndMs / 1000), kQuickEndsToGiveUp);
+            code = 1;
+            break;
+        }
     }
+    vd::restoreTerminal(tty, false);
     vd::detachResidentBlock(block);
     vd::removeResidentBlock(address);
-    return 0;
+    return code;
 }

@@ -28,12 +28,19 @@ inline constexpr const char* kLauncherToken = "VDLX";
 std::string formatBlockAddress(uint16_t segment, uint16_t offset);
 // The shared-memory object's name for an address text (either case of hex digits).
 std::string blockObjectName(const std::string& addressText);
+// The process id of the launcher that made an address text; -1 when the text is not
+// one a launcher makes.
+int launcherPidOf(const std::string& addressText);
 
 // Create the block (mode 0600) under a fresh address text; nullptr on failure.
 ResidentBlock* createResidentBlock(std::string& addressText);
-// Attach to an existing block; nullptr when there is none of that name.
+// Attach to an existing block; nullptr when there is none of that name, or when the
+// object is not a block of this user (another owner, another size).
 ResidentBlock* attachResidentBlock(const std::string& addressText);
 void detachResidentBlock(ResidentBlock* block);
 void removeResidentBlock(const std::string& addressText);
+// Remove the blocks that killed launchers of this user left behind (their launcher
+// process is gone). Returns how many were removed.
+int removeStaleBlocks();
 
 } // namespace vd

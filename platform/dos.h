@@ -95,8 +95,10 @@ public:
     static std::vector<DriveMapEntry> defaultDriveMap();
     // The parts of defaultDriveMap, for tests. A VARDECK_DRIVES value: entries
     // "X=/host/dir" separated by ";" (an empty directory: no medium); A: and B: are
-    // removable. Entries that are not a letter and an absolute directory are ignored.
-    static std::vector<DriveMapEntry> parseDriveMap(const std::string& setting);
+    // removable. Entries that are not a letter and an absolute directory are left out,
+    // and the first of them is put in *unusable (when given).
+    static std::vector<DriveMapEntry> parseDriveMap(const std::string& setting,
+                                                    std::string* unusable = nullptr);
     // The map without VARDECK_DRIVES, from the user name, the home directory and the
     // text of the mount table (/proc/self/mounts).
     static std::vector<DriveMapEntry> defaultDriveMapFor(const std::string& user,

@@ -57,22 +57,27 @@ std::string dosinternal::readMounts() {
     return ss.str();
 }
 
-std::vector<DriveMapEntry> Dos::parseDriveMap(const std::string& setting) {
+std::vector<DriveMapEntry> Dos::parseDriveMap(const std::string& setting, std::string* unusable) {
     std::vector<DriveMapEntry> map;
     std::stringstream ss(setting);
     std::string item;
+    auto leaveOut = [&] {
+        if (unusable && unusable->empty()) *unusable = item;
+    };
     while (std::getline(ss, item, ';')) {
         item = trim(item);
-        if (item.size() < 2) continue;
+        if (item.empty()) continue;  // ";;" and a ";" at the end separate nothing
         char letter = item[0];
         if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
-        if (letter < 'A' || letter > 'Z') continue;
         size_t pos = item.find_first_not_of(" \t", 1);
         if (pos != std::string::npos && item[pos] == ':') ++pos;
         if (pos != std::string::npos) pos = item.find_first_not_of(" \t", pos);
-        if (pos == std::string::npos || item[pos] != '=') continue;
-        std::string dir = trim(item.substr(pos + 1));
-        if (!dir.empty() && dir[0] != '/') continue;
+        std::string dir = pos == std::string::npos ? "" : trim(item.substr(pos + 1));
+        if (letter < 'A' || letter > 'Z' || pos == std::string::npos || item[pos] != '=' ||
+            (!dir.empty() && dir[0] != '/')) {
+            leaveOut();
+            continue;
+        }
         DriveMapEntry e;
         e.letter = letter;
         e.hostRoot = dosinternal::trimRoot(dir);

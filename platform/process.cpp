@@ -2,10 +2,14 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 
 #include "platform/machine.h"
 
@@ -32,7 +36,56 @@ void resetSignals() {
     sigprocmask(SIG_SETMASK, &none, nullptr);
 }
 
+bool executableFile(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
+}
+
+// The directory of the running program's file; "" when it cannot be known.
+std::string ownDirectory() {
+    char self[PATH_MAX];
+    ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0) return {};
+    std::string path(self, static_cast<size_t>(n));
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash == 0 ? 1 : slash);
+}
+
+std::string joined(const std::string& dir, const std::string& name) {
+    return dir.back() == '/' ? dir + name : dir + "/" + name;
+}
+
 } // namespace
+
+std::string findProgramIn(const std::string& name, const std::string& besideDir,
+                          const std::string& pathList) {
+    if (name.empty() || name.find('/') != std::string::npos) return {};
+    if (!besideDir.empty() && besideDir[0] == '/' && executableFile(joined(besideDir, name)))
+        return joined(besideDir, name);
+    size_t start = 0;
+    while (start <= pathList.size()) {
+        size_t end = pathList.find(':', start);
+        if (end == std::string::npos) end = pathList.size();
+        std::string dir = pathList.substr(start, end - start);
+        if (!dir.empty() && dir[0] == '/' && executableFile(joined(dir, name))) return joined(dir, name);
+        start = end + 1;
+    }
+    return {};
+}
+
+std::string findSystemProgram(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    return findProgramIn(name, ownDirectory(), path ? path : "");
+}
+
+bool tieToParent(int parent) {
+    // Should this fail, the parent checks of the caller still see the parent go.
+    (void)::prctl(PR_SET_PDEATHSIG, SIGHUP);
+    // The parent may have ended before the signal was asked for: then it never comes.
+    return parentIs(parent);
+}
+
+bool parentIs(int parent) { return parent > 0 && ::getppid() == static_cast<pid_t>(parent); }
 
 int runProgramWait(Machine& machine, const std::string& hostProgram,
                    const std::vector<std::string>& argv) {

@@ -269,7 +269,12 @@ struct TerminalBackend::Impl {
         if (n > 0) {
             decoder.feed(std::string_view(buf, static_cast<size_t>(n)), monotonicMs(), events);
         } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+            // The terminal hung up: end as its hang-up signal ends the process, with the
+            // terminal put back as far as it still can be.
             inputDead = true;
+            restoreNow();
+            ::signal(SIGHUP, SIG_DFL);
+            ::raise(SIGHUP);
         }
     }
 

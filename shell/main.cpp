@@ -6,22 +6,30 @@
 #include "launcher/resident.h"
 #include "platform/dos.h"
 #include "platform/machine.h"
+#include "platform/process.h"
 #include "platform/terminal.h"
 #include "shell/core/core.h"
 #include "shell/persist/persist.h"
 
+namespace {
+
+int refuse() {
+    std::fputs("\n\n\n  Sorry, VARSHELL can only be run by VARDECK.EXE\n\n\n", stdout);
+    return 0;
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
     using namespace vd;
-    // Only the launcher may start the shell: it passes the block's name and its token.
-    if (argc < 3 || std::strcmp(argv[2], kLauncherToken) != 0) {
-        std::fputs("\n\n\n  Sorry, VARSHELL can only be run by VARDECK.EXE\n\n\n", stdout);
-        return 0;
-    }
+    // Only the launcher may start the shell: it passes the block's name and its token,
+    // and it is the shell's parent. The shell ends with it (a shell without its launcher
+    // would hold the terminal and never be asked to stop).
+    if (argc < 3 || std::strcmp(argv[2], kLauncherToken) != 0) return refuse();
+    const int launcher = launcherPidOf(argv[1]);
+    if (!tieToParent(launcher)) return refuse();
     ResidentBlock* block = attachResidentBlock(argv[1]);
-    if (!block) {
-        std::fputs("\n\n\n  Sorry, VARSHELL can only be run by VARDECK.EXE\n\n\n", stdout);
-        return 0;
-    }
+    if (!block) return refuse();
 
     TerminalBackend terminal;
     if (!terminal.start()) {
@@ -36,6 +44,7 @@ int main(int argc, char** argv) {
     dos.adoptHostWorkingDirectory();
     Shell shell(machine, kit, dos, block);
     shell.dataDir = defaultDataDir();
+    shell.launcherPid = launcher;
     startShell(shell);
     mainLoop(shell);
 }

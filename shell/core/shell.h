@@ -57,6 +57,9 @@ struct Shell {
     // Ends the process (after the terminal is restored). Tests run fatal paths in a
     // child process, so the default really exits.
     std::function<void(int)> exitProcess;
+    // The launcher's process id: the main loop ends the shell once it is no longer the
+    // parent. 0: not watched.
+    int launcherPid = 0;
 };
 
 // [[noreturn]] end of the shell process with `code`.

@@ -1,4 +1,5 @@
 // Start-up in its fixed order, and the main polling loop.
+#include "platform/process.h"
 #include "shell/core/core.h"
 #include "shell/desktop/desktop.h"
 #include "shell/persist/persist.h"
@@ -99,7 +100,12 @@ void mainLoopPass(Shell& s) {
 }
 
 void mainLoop(Shell& s) {
-    for (;;) mainLoopPass(s);
+    for (;;) {
+        mainLoopPass(s);
+        // A launcher that ended without passing a signal on leaves no one to restart or
+        // stop the shell: it gives the terminal back and ends.
+        if (s.launcherPid != 0 && !parentIs(s.launcherPid)) endProcess(s, 1);
+    }
 }
 
 void pausePrompt(Shell& s) {

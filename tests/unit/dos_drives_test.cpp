@@ -41,6 +41,33 @@ TEST(DosDriveMap, ParsingTheSetting) {
     for (const auto& c : cases) EXPECT_EQ(describe(Dos::parseDriveMap(c.setting)), c.map) << c.setting;
 }
 
+TEST(DosDriveMap, TheFirstUnusableEntryIsReported) {
+    struct Case {
+        const char* setting;
+        const char* unusable;  // "" when every entry can be used
+        const char* map;
+    } cases[] = {
+        {"", "", ""},
+        {"1=/", "1=/", ""},
+        {"C=relative/path", "C=relative/path", ""},
+        {";;;==;", "==", ""},
+        {"C=/srv; 1=/x ;D=rel", "1=/x", "C=/srv"},
+        {"CC=/y;C=/z", "CC=/y", "C=/z"},
+        {"E/z", "E/z", ""},
+        {"C", "C", ""},
+        {"C:", "C:", ""},
+        {"C::=/x", "C::=/x", ""},
+        // Usable: a missing directory is a drive without a medium, separators may repeat.
+        {"C=/srv;;D=/does/not/exist;", "", "C=/srv;D=/does/not/exist"},
+        {"B=;c:=/", "", "B=(r);C=/"},
+    };
+    for (const auto& c : cases) {
+        std::string unusable;
+        EXPECT_EQ(describe(Dos::parseDriveMap(c.setting, &unusable)), c.map) << c.setting;
+        EXPECT_EQ(unusable, c.unusable) << c.setting;
+    }
+}
+
 TEST(DosDriveMap, DefaultFromMediaRootAndHome) {
     const std::string mounts =
         "/dev/vda / ext4 rw 0 0\n"
