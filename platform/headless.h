@@ -50,7 +50,15 @@ public:
     // Frames the code asked to present (a wait with a timeout).
     uint64_t frames = 0;
 
+    // Frames presented without a wait, and a look at each as it is presented.
+    uint64_t framesPresented = 0;
+    std::function<void(uint32_t now, const Screen& screen)> onPresent;
+
     uint32_t ticks() override { return now_; }
+    void present(const Screen& screen, const PointerImage&) override {
+        ++framesPresented;
+        if (onPresent) onPresent(now_, screen);
+    }
     void wait(uint32_t maxTicks, const Screen&, const PointerImage&,
               std::vector<InputEvent>& out) override;
     bool mouseAvailable() override { return hasMouse; }

@@ -6,7 +6,7 @@ namespace vd {
 
 void Machine::collect(uint32_t maxTicks) {
     std::vector<InputEvent> got;
-    PointerImage img{pointerShown(), mouse_.row, mouse_.col};
+    PointerImage img = pointerImage();
     // Input already collected and ready is handled before anything new is waited for;
     // events held back for an unseen button change wait like everything else.
     bool ready = !pending_.empty() && !buttonsUnseen_;

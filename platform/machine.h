@@ -31,6 +31,9 @@ public:
     void pump(uint32_t maxTicks);
     // Wait until the tick count has advanced by n (input keeps being collected).
     void delayTicks(uint32_t n);
+    // Show the frame now, without waiting for input: work that keeps the system busy
+    // for a while is about to start, and what the screen says about it must be seen.
+    void present() { backend_.present(screen, pointerImage()); }
 
     // --- BIOS keyboard ------------------------------------------------------------
     bool keyWaiting();              // collects pending input first
@@ -72,6 +75,7 @@ public:
 
 private:
     void collect(uint32_t maxTicks);
+    PointerImage pointerImage() const { return {pointerShown(), mouse_.row, mouse_.col}; }
     void apply(const InputEvent& ev);
 
     Backend& backend_;

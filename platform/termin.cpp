@@ -201,6 +201,10 @@ void InputDecoder::mouse(int cb, int x, int y, bool release, bool sgr,
                          std::vector<InputEvent>& out) {
     // Wheel and the extra buttons are not buttons of the mouse driver.
     if (cb & (64 | 128)) return;
+    // A terminal larger than the screen reports cells beyond it. The pointer stops at
+    // the edge, but a press there is no press on the edge cell: it and its release
+    // only move the pointer.
+    bool outside = x < 1 || x > kCols || y < 1 || y > kRows;
     row_ = std::clamp(y - 1, 0, kRows - 1);
     col_ = std::clamp(x - 1, 0, kCols - 1);
     static constexpr uint8_t kBit[3] = {kLeftButton, kMiddleButton, kRightButton};
@@ -212,10 +216,15 @@ void InputDecoder::mouse(int cb, int x, int y, bool release, bool sgr,
             // no button named: a position report only
         } else if (release || (!sgr && b == 3)) {
             // X10 releases do not say which button: all are up then.
-            buttons_ = b == 3 ? 0 : static_cast<uint8_t>(buttons_ & ~kBit[b]);
-            changed = true;
+            uint8_t bits = b == 3 ? 0xFF : kBit[b];
+            changed = (buttons_ & bits) || !(ignored_ & bits);
+            buttons_ = static_cast<uint8_t>(buttons_ & ~bits);
+            ignored_ = static_cast<uint8_t>(ignored_ & ~bits);
+        } else if (outside) {
+            ignored_ = static_cast<uint8_t>(ignored_ | kBit[b]);
         } else {
             buttons_ = static_cast<uint8_t>(buttons_ | kBit[b]);
+            ignored_ = static_cast<uint8_t>(ignored_ & ~kBit[b]);
             changed = true;
         }
     }
@@ -394,6 +403,7 @@ int64_t InputDecoder::msUntilFlush(uint64_t nowMs) const {
 void InputDecoder::reset() {
     buf_.clear();
     buttons_ = 0;
+    ignored_ = 0;
 }
 
 }  // namespace vd

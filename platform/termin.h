@@ -46,6 +46,7 @@ private:
     std::string buf_;          // bytes not yet decoded
     uint64_t bufTime_ = 0;     // when the oldest of them arrived
     uint8_t buttons_ = 0;
+    uint8_t ignored_ = 0;      // buttons pressed beyond the screen, until their release
     int row_ = 0, col_ = 0;
 };
 

@@ -19,24 +19,11 @@
 #include <vector>
 
 #include "platform/termin.h"
+#include "platform/terminfo.h"
 #include "platform/termout.h"
 
 namespace vd {
 namespace {
-
-// What the backend takes from terminfo, with xterm's sequences where it says nothing.
-struct TermCaps {
-    int colors = -1;  // -1: not known
-    std::string smcup = "\x1b[?1049h", rmcup = "\x1b[?1049l";
-    std::string civis = "\x1b[?25l", cnorm = "\x1b[?25h";
-    std::string smkx, rmkx;
-    std::vector<std::pair<std::string, uint16_t>> keys;
-    bool mouse = false;  // terminfo says the terminal reports the mouse (kmous or XM)
-};
-
-// Reads the terminfo entry of `term` (defined at the end of this file, where the
-// ncurses headers can define their capability macros without harm).
-bool loadTermCaps(const char* term, TermCaps& caps);
 
 constexpr const char* kMouseOn = "\x1b[?1000h\x1b[?1002h\x1b[?1003h\x1b[?1006h";
 constexpr const char* kMouseOff = "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l";
@@ -318,14 +305,14 @@ bool TerminalBackend::start() {
     termios saved{};
     if (::tcgetattr(STDIN_FILENO, &saved) != 0) return false;
 
-    const char* term = std::getenv("TERM");
-    bool dumb = term == nullptr || *term == '\0' || std::strcmp(term, "dumb") == 0;
+    const char* env = std::getenv("TERM");
+    const std::string term = env != nullptr ? env : "";
     TermCaps caps;
-    if (!dumb) loadTermCaps(term, caps);
-    d.mouse = !dumb && caps.mouse;
+    if (!dumbTerm(term)) loadTermCaps(term.c_str(), caps);
+    d.mouse = mouseFor(term, caps);
 
     TermOutOptions opts;
-    opts.colors16 = caps.colors < 0 || caps.colors >= 16;
+    opts.colors = colorModeFor(term, caps);
     opts.hideCursor = caps.civis;
     opts.showCursor = caps.cnorm;
     d.renderer = TermRenderer(opts);
@@ -427,6 +414,14 @@ void TerminalBackend::wait(uint32_t maxTicks, const Screen& screen, const Pointe
     }
 }
 
+void TerminalBackend::present(const Screen& screen, const PointerImage& ptr) {
+    Impl& d = *impl_;
+    if (!d.started || d.suspended || d.programScreen) return;
+    d.drainWinch();
+    // Too small: the next wait shows the notice and waits for the terminal to grow.
+    if (!d.tooSmall) d.present(screen, ptr);
+}
+
 bool TerminalBackend::mouseAvailable() { return impl_->started && impl_->mouse; }
 
 void TerminalBackend::suspend() {
@@ -491,72 +486,4 @@ void TerminalBackend::writeProgramText(const std::string& text) {
 uint64_t TerminalBackend::bytesWritten() const { return impl_->bytes; }
 uint64_t TerminalBackend::framesWritten() const { return impl_->frames; }
 
-}  // namespace vd
-
-// ---------------------------------------------------------------------------------
-// terminfo. Kept apart at the end: <term.h> defines a macro for every capability
-// name (lines, columns, buttons, ...), which must not reach the code above.
-#include <curses.h>
-#include <term.h>
-
-namespace vd {
-namespace {
-
-std::string capString(const char* name) {
-    char* s = tigetstr(name);
-    if (s == nullptr || s == reinterpret_cast<char*>(-1)) return {};
-    // Drop padding specifications ($<5>): they only matter to slow terminals.
-    std::string r;
-    for (const char* p = s; *p; ++p) {
-        if (p[0] == '$' && p[1] == '<') {
-            const char* q = std::strchr(p, '>');
-            if (q != nullptr) {
-                p = q;
-                continue;
-            }
-        }
-        r.push_back(*p);
-    }
-    return r;
-}
-
-void keepIfSet(std::string& dst, const char* name) {
-    std::string s = capString(name);
-    if (!s.empty()) dst = std::move(s);
-}
-
-bool loadTermCaps(const char* term, TermCaps& caps) {
-    int err = 0;
-    if (setupterm(term, STDOUT_FILENO, &err) != OK) return false;
-    caps.colors = tigetnum("colors");
-    if (caps.colors < 0) caps.colors = -1;
-    keepIfSet(caps.smcup, "smcup");
-    keepIfSet(caps.rmcup, "rmcup");
-    keepIfSet(caps.civis, "civis");
-    keepIfSet(caps.cnorm, "cnorm");
-    caps.smkx = capString("smkx");
-    caps.rmkx = capString("rmkx");
-    caps.mouse = !capString("kmous").empty() || !capString("XM").empty();
-    struct Named { const char* cap; uint16_t code; };
-    static constexpr Named kKeys[] = {
-        {"kf1", 0x3B00},   {"kf2", 0x3C00},   {"kf3", 0x3D00},   {"kf4", 0x3E00},
-        {"kf5", 0x3F00},   {"kf6", 0x4000},   {"kf7", 0x4100},   {"kf8", 0x4200},
-        {"kf9", 0x4300},   {"kf10", 0x4400},  {"kf11", 0x8500},  {"kf12", 0x8600},
-        {"kf13", 0x5400},  {"kf14", 0x5500},  {"kf15", 0x5600},  {"kf16", 0x5700},
-        {"kf17", 0x5800},  {"kf18", 0x5900},  {"kf19", 0x5A00},  {"kf20", 0x5B00},
-        {"kf21", 0x5C00},  {"kf22", 0x5D00},  {"kich1", 0x5200}, {"kdch1", 0x5300},
-        {"khome", 0x4700}, {"kend", 0x4F00},  {"kpp", 0x4900},   {"knp", 0x5100},
-        {"kcuu1", 0x4800}, {"kcud1", 0x5000}, {"kcub1", 0x4B00}, {"kcuf1", 0x4D00},
-        {"kcbt", 0x0F00},  {"kent", 0x1C0D},
-    };
-    for (const Named& k : kKeys) {
-        std::string s = capString(k.cap);
-        // Single bytes (kbs and the like) are decoded without the table.
-        if (s.size() > 1 && s[0] == '\x1b') caps.keys.emplace_back(std::move(s), k.code);
-    }
-    del_curterm(cur_term);
-    return true;
-}
-
-}  // namespace
 }  // namespace vd

@@ -20,11 +20,23 @@ void appendNum(std::string& out, int n) {
     while (len > 0) out.push_back(buf[--len]);
 }
 
-}  // namespace
+// Perceived brightness (Rec. 601 luma, 0-255) of the 16 text colours.
+constexpr uint8_t kLuma[16] = {0, 19, 100, 119, 51, 70, 101, 170,
+                               85, 104, 185, 204, 136, 155, 236, 255};
 
-void appendSgr(std::string& out, uint8_t attr, int prev, bool colors16) {
-    int parts[6];
-    int n = 0;
+bool monoReverse(uint8_t attr) { return kLuma[(attr >> 4) & 7] > kLuma[attr & 0x0F]; }
+
+void appendMonoParts(uint8_t attr, int prev, int* parts, int& n) {
+    bool full = prev < 0;
+    uint8_t p = static_cast<uint8_t>(full ? 0 : prev);
+    bool bold = attr & 0x08, wasBold = !full && (p & 0x08);
+    bool rev = monoReverse(attr), wasRev = !full && monoReverse(p);
+    if (full) parts[n++] = 0;
+    if (bold != wasBold) parts[n++] = bold ? 1 : 22;
+    if (rev != wasRev) parts[n++] = rev ? 7 : 27;
+}
+
+void appendColourParts(uint8_t attr, int prev, bool colors16, int* parts, int& n) {
     bool full = prev < 0;
     uint8_t p = static_cast<uint8_t>(full ? 0 : prev);
     int fg = attr & 0x0F, bg = (attr >> 4) & 0x07;
@@ -41,6 +53,17 @@ void appendSgr(std::string& out, uint8_t attr, int prev, bool colors16) {
     if (full || bg != ((p >> 4) & 7)) parts[n++] = 40 + kAnsi[bg];
     if (blink && (full || !(p & 0x80))) parts[n++] = 5;
     if (!blink && !full && (p & 0x80)) parts[n++] = 25;
+}
+
+}  // namespace
+
+void appendSgr(std::string& out, uint8_t attr, int prev, ColorMode mode) {
+    int parts[6];
+    int n = 0;
+    if (mode == ColorMode::kMono)
+        appendMonoParts(attr, prev, parts, n);
+    else
+        appendColourParts(attr, prev, mode == ColorMode::kColors16, parts, n);
     if (n == 0) return;
     out += "\x1b[";
     for (int i = 0; i < n; ++i) {
@@ -48,6 +71,12 @@ void appendSgr(std::string& out, uint8_t attr, int prev, bool colors16) {
         appendNum(out, parts[i]);
     }
     out.push_back('m');
+}
+
+uint8_t pointerAttr(uint8_t attr, ColorMode mode) {
+    if (mode != ColorMode::kMono) return static_cast<uint8_t>(attr ^ kPointerXor);
+    // Grey on black or black on grey, keeping the intensity: the other video of the two.
+    return static_cast<uint8_t>((monoReverse(attr) ? 0x07 : 0x70) | (attr & 0x08));
 }
 
 void TermRenderer::moveTo(int row, int col, std::string& out) {
@@ -88,7 +117,7 @@ void TermRenderer::render(const Screen& screen, const PointerImage& ptr, std::st
     Cell target[kRows][kCols];
     std::copy(&screen.cells[0][0], &screen.cells[0][0] + kRows * kCols, &target[0][0]);
     if (ptr.shown && Screen::inside(ptr.row, ptr.col))
-        target[ptr.row][ptr.col].attr ^= kPointerXor;
+        target[ptr.row][ptr.col].attr = pointerAttr(target[ptr.row][ptr.col].attr, opts_.colors);
 
     if (!valid_) {
         out += "\x1b[0m\x1b[H\x1b[2J";
@@ -103,7 +132,7 @@ void TermRenderer::render(const Screen& screen, const PointerImage& ptr, std::st
             if (valid_ && shown_[r][c] == t) continue;
             moveTo(r, c, out);
             if (t.attr != attr_) {
-                appendSgr(out, t.attr, attr_, opts_.colors16);
+                appendSgr(out, t.attr, attr_, opts_.colors);
                 attr_ = t.attr;
             }
             appendCp437(out, t.ch);

@@ -10,19 +10,27 @@
 
 namespace vd {
 
+// How attributes reach the terminal: 16 colours (bright foregrounds as SGR 90-97), 8
+// colours (intensity as bold), or none (reverse video and bold only).
+enum class ColorMode : uint8_t { kColors16, kColors8, kMono };
+
 struct TermOutOptions {
-    bool colors16 = true;                  // false: 8 colours, bright foreground as bold
+    ColorMode colors = ColorMode::kColors16;
     std::string hideCursor = "\x1b[?25l";  // terminfo civis
     std::string showCursor = "\x1b[?25h";  // terminfo cnorm
 };
 
 // SGR for an attribute byte. With `prev` >= 0 (the attribute the terminal is in) only
 // the parts that differ are set, and nothing is appended when there are none; with
-// prev < 0 everything is set from a reset.
-void appendSgr(std::string& out, uint8_t attr, int prev, bool colors16);
+// prev < 0 everything is set from a reset. Without colours an attribute shows in
+// reverse video when its background is brighter than its foreground, and bold for
+// the foreground's intensity; blinking is not shown.
+void appendSgr(std::string& out, uint8_t attr, int prev, ColorMode mode);
 
-// How the pointer shows a cell: its attribute inverted.
+// How the pointer shows a cell: its colours inverted; without colours, its reverse
+// video turned around.
 constexpr uint8_t kPointerXor = 0x77;
+uint8_t pointerAttr(uint8_t attr, ColorMode mode);
 
 class TermRenderer {
 public:

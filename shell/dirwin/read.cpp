@@ -47,6 +47,7 @@ int readDirectory(Shell& s, DirWindow& w, int index) {
     if (!growEntries(s, w)) return outOfMemory(s, w, "No available RAM, man!  Hang loose.");
     s.kit.title("Reading files in...", kTitleCenter,
                 static_cast<uint8_t>(w.fileColor | 0x80 | w.selectColor));
+    s.m.present();  // a large directory takes a while: the title must be seen meanwhile
 
     FindData fd;
     if (!s.dos.findFirst(pattern, kAttrDirectory, fd)) {

@@ -141,6 +141,23 @@ TEST_F(ReadTest, SelectTemplateDialog) {
     EXPECT_EQ(kit.active(), win().handle);
 }
 
+// A large directory keeps the shell busy: the title that says so reaches the terminal
+// before the reading starts, for a new window as for a re-read.
+TEST_F(ReadTest, ReadingTitleIsPresentedBeforeTheRead) {
+    file("one.txt");
+    std::vector<std::string> presented;
+    hb.onPresent = [&](uint32_t, const Screen& screen) { presented.push_back(screen.rowText(5)); };
+    open();
+    ASSERT_EQ(presented.size(), 1u);
+    EXPECT_NE(presented[0].find("Reading files in..."), std::string::npos) << presented[0];
+    EXPECT_EQ(text(5, 0, 80).find("Reading files in..."), std::string::npos);
+
+    presented.clear();
+    ASSERT_EQ(reread("C:\\*.*"), 1);
+    ASSERT_EQ(presented.size(), 1u);
+    EXPECT_NE(presented[0].find("Reading files in..."), std::string::npos) << presented[0];
+}
+
 TEST_F(ReadTest, UpdateWindowShowsTheRootWithAllFiles) {
     cdrive.mkdir("dos");
     file("dos/x.exe");

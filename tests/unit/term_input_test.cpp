@@ -210,7 +210,7 @@ TEST(TermMouse, WheelIsNoButton) {
 TEST(TermMouse, X10Reports) {
     const MouseCase cases[] = {
         {"left press", x10(0, 10, 5), 5, 10, kLeftButton, false, false},
-        {"right press far out", x10(2, 200, 100), 24, 79, kRightButton, false, false},
+        {"right press far out is none", x10(2, 200, 100), 24, 79, 0, false, false},
         {"ctrl shift press", x10(16 | 4 | 1, 0, 0), 0, 0, kMiddleButton, true, true},
         {"motion", x10(32 | 3, 7, 8), 8, 7, 0, false, false},
     };
@@ -218,6 +218,54 @@ TEST(TermMouse, X10Reports) {
     // A release names no button: all are up.
     expectMouse(x10(0, 1, 1) + x10(2, 1, 1), {"release", x10(3, 1, 1), 1, 1, 0, false, false});
     expectMouse(x10(0, 1, 1), {"drag", x10(32 | 0, 2, 2), 2, 2, kLeftButton, false, false});
+}
+
+// A terminal larger than 80x25: what goes down beyond the screen is no press on its
+// edge. The pointer stops at the edge; the button's release is not seen either.
+TEST(TermMouse, PressesBeyondTheScreenOnlyMoveThePointer) {
+    struct Case { const char* name; std::string bytes; int row, col; uint8_t buttons; };
+    const Case cases[] = {
+        {"below", "\x1b[<0;40;26M", 24, 39, 0},
+        {"right", "\x1b[<2;81;10M", 9, 79, 0},
+        {"far corner", "\x1b[<0;200;60M", 24, 79, 0},
+        {"X10 below", x10(0, 10, 30), 24, 10, 0},
+        {"on the last cell", "\x1b[<0;80;25M", 24, 79, kLeftButton},
+    };
+    for (const Case& c : cases) {
+        InputDecoder d;
+        std::vector<InputEvent> ev;
+        d.feed(c.bytes, 10, ev);
+        ASSERT_EQ(ev.size(), 1u) << c.name;
+        EXPECT_EQ(ev[0].row, c.row) << c.name;
+        EXPECT_EQ(ev[0].col, c.col) << c.name;
+        EXPECT_EQ(int(ev[0].buttons), int(c.buttons)) << c.name;
+        EXPECT_EQ(int(d.buttons()), int(c.buttons)) << c.name;
+    }
+
+    // A drag begun outside stays no drag when it comes in, and its release (inside)
+    // changes nothing; a press inside afterwards counts.
+    InputDecoder d;
+    std::vector<InputEvent> ev;
+    d.feed("\x1b[<0;90;30M\x1b[<32;40;12M\x1b[<0;40;12m\x1b[<0;41;12M", 10, ev);
+    ASSERT_EQ(ev.size(), 4u);
+    EXPECT_EQ(int(ev[1].buttons), 0);
+    EXPECT_EQ(ev[1].row, 11);
+    EXPECT_EQ(int(ev[2].buttons), 0);
+    EXPECT_EQ(int(ev[3].buttons), int(kLeftButton));
+
+    // One button held inside, another pressed outside: the first one's drag goes on and
+    // ends at the edge where it is released.
+    ev.clear();
+    d.reset();
+    d.feed("\x1b[<0;40;12M\x1b[<2;95;12M\x1b[<32;95;30M\x1b[<2;95;30m\x1b[<0;95;30m", 10, ev);
+    ASSERT_EQ(ev.size(), 5u);
+    EXPECT_EQ(int(ev[1].buttons), int(kLeftButton));
+    EXPECT_EQ(int(ev[2].buttons), int(kLeftButton));
+    EXPECT_EQ(ev[2].row, 24);
+    EXPECT_EQ(ev[2].col, 79);
+    EXPECT_EQ(int(ev[3].buttons), int(kLeftButton));
+    EXPECT_EQ(int(ev[4].buttons), 0);
+    EXPECT_EQ(int(d.buttons()), 0);
 }
 
 TEST(TermMouse, SplitReportAndKeysAround) {

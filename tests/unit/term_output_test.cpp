@@ -26,7 +26,7 @@ TEST(TermSgr, SixteenColours) {
     };
     for (const SgrCase& c : cases) {
         std::string s;
-        appendSgr(s, c.attr, -1, true);
+        appendSgr(s, c.attr, -1, ColorMode::kColors16);
         EXPECT_EQ(s, c.sgr) << "attr 0x" << std::hex << int(c.attr);
     }
 }
@@ -38,25 +38,66 @@ TEST(TermSgr, EightColoursShowBrightAsBold) {
     };
     for (const SgrCase& c : cases) {
         std::string s;
-        appendSgr(s, c.attr, -1, false);
+        appendSgr(s, c.attr, -1, ColorMode::kColors8);
         EXPECT_EQ(s, c.sgr) << "attr 0x" << std::hex << int(c.attr);
     }
 }
 
 TEST(TermSgr, ChangesOnlyWhatDiffers) {
-    struct Case { uint8_t from, to; bool colors16; const char* sgr; };
+    struct Case { uint8_t from, to; ColorMode mode; const char* sgr; };
     const Case cases[] = {
-        {0x07, 0x07, true, ""},              {0x07, 0x0F, true, "\x1b[97m"},
-        {0x07, 0x17, true, "\x1b[44m"},      {0x87, 0x07, true, "\x1b[25m"},
-        {0x07, 0x87, true, "\x1b[5m"},       {0x1F, 0x4E, true, "\x1b[93;41m"},
-        {0x0F, 0x07, false, "\x1b[22m"},     {0x07, 0x0F, false, "\x1b[1m"},
-        {0x09, 0x0C, false, "\x1b[31m"},     {0x0C, 0x04, false, "\x1b[22m"},
-        {0x8F, 0x17, false, "\x1b[22;44;25m"},
+        {0x07, 0x07, ColorMode::kColors16, ""},              {0x07, 0x0F, ColorMode::kColors16, "\x1b[97m"},
+        {0x07, 0x17, ColorMode::kColors16, "\x1b[44m"},      {0x87, 0x07, ColorMode::kColors16, "\x1b[25m"},
+        {0x07, 0x87, ColorMode::kColors16, "\x1b[5m"},       {0x1F, 0x4E, ColorMode::kColors16, "\x1b[93;41m"},
+        {0x0F, 0x07, ColorMode::kColors8, "\x1b[22m"},     {0x07, 0x0F, ColorMode::kColors8, "\x1b[1m"},
+        {0x09, 0x0C, ColorMode::kColors8, "\x1b[31m"},     {0x0C, 0x04, ColorMode::kColors8, "\x1b[22m"},
+        {0x8F, 0x17, ColorMode::kColors8, "\x1b[22;44;25m"},
     };
     for (const Case& c : cases) {
         std::string s;
-        appendSgr(s, c.to, c.from, c.colors16);
+        appendSgr(s, c.to, c.from, c.mode);
         EXPECT_EQ(s, c.sgr) << std::hex << int(c.from) << " -> " << int(c.to);
+    }
+}
+
+TEST(TermSgr, MonochromeShowsReverseAndBoldOnly) {
+    const SgrCase cases[] = {
+        {0x07, "\x1b[0m"},     {0x00, "\x1b[0m"},     {0x0F, "\x1b[0;1m"},
+        {0x70, "\x1b[0;7m"},   {0x71, "\x1b[0;7m"},   {0x74, "\x1b[0;7m"},
+        {0x78, "\x1b[0;1;7m"}, {0x7E, "\x1b[0;1m"},   {0x17, "\x1b[0m"},
+        {0x1F, "\x1b[0;1m"},   {0x4F, "\x1b[0;1m"},   {0x8F, "\x1b[0;1m"},
+        {0x21, "\x1b[0;7m"},   {0x12, "\x1b[0m"},     {0x6E, "\x1b[0;1m"},
+    };
+    for (const SgrCase& c : cases) {
+        std::string s;
+        appendSgr(s, c.attr, -1, ColorMode::kMono);
+        EXPECT_EQ(s, c.sgr) << "attr 0x" << std::hex << int(c.attr);
+    }
+    struct Step { uint8_t from, to; const char* sgr; };
+    const Step steps[] = {
+        {0x07, 0x70, "\x1b[7m"}, {0x70, 0x07, "\x1b[27m"}, {0x07, 0x17, ""},
+        {0x0F, 0x71, "\x1b[22;7m"}, {0x07, 0x87, ""}, {0x78, 0x0F, "\x1b[27m"},
+    };
+    for (const Step& c : steps) {
+        std::string s;
+        appendSgr(s, c.to, c.from, ColorMode::kMono);
+        EXPECT_EQ(s, c.sgr) << std::hex << int(c.from) << " -> " << int(c.to);
+    }
+}
+
+// Without colours the pointer turns its cell's reverse video around and keeps its
+// intensity, whatever the cell's colours.
+TEST(TermSgr, MonochromePointerAlwaysShows) {
+    for (int a = 0; a < 256; ++a) {
+        std::string cell, pointer;
+        appendSgr(cell, static_cast<uint8_t>(a), -1, ColorMode::kMono);
+        appendSgr(pointer, pointerAttr(static_cast<uint8_t>(a), ColorMode::kMono), -1,
+                  ColorMode::kMono);
+        bool cellRev = cell.find(";7m") != std::string::npos;
+        bool ptrRev = pointer.find(";7m") != std::string::npos;
+        EXPECT_NE(cellRev, ptrRev) << "attr 0x" << std::hex << a;
+        EXPECT_EQ(cell.find(";1") != std::string::npos, pointer.find(";1") != std::string::npos)
+            << "attr 0x" << std::hex << a;
     }
 }
 
@@ -64,10 +105,12 @@ TEST(TermSgr, ChangesOnlyWhatDiffers) {
 
 // Interprets what the renderer sends: cursor moves, CR LF, SGR, clear, cursor
 // visibility and UTF-8 text, on a grid of (code point, attribute). Anything else, and
-// any scroll or wrap, counts as a fault.
+// any scroll or wrap, counts as a fault. Without colours a cell holds only its look:
+// 0x08 bold, 0x100 reverse video, and any colour or blink code is a fault.
 class TermModel {
 public:
-    explicit TermModel(int cols, bool colors16) : cols_(cols), colors16_(colors16) {
+    explicit TermModel(int cols, ColorMode mode)
+        : cols_(cols), colors16_(mode == ColorMode::kColors16), mono_(mode == ColorMode::kMono) {
         grid_.assign(kRows, std::vector<std::pair<char32_t, int>>(cols, {U'?', -1}));
     }
 
@@ -156,9 +199,13 @@ private:
     void sgr(const std::vector<int>& p) {
         static constexpr int kBios[8] = {0, 4, 2, 6, 1, 5, 3, 7};
         for (int v : p) {
-            if (v <= 0) { fg_ = 7; bg_ = 0; blink_ = bold_ = false; }
+            if (v <= 0) { fg_ = 7; bg_ = 0; blink_ = bold_ = rev_ = false; }
             else if (v == 1) bold_ = true;
             else if (v == 22) bold_ = false;
+            else if (v == 7 || v == 27) {
+                ASSERT_TRUE(mono_) << "reverse video with colours";
+                rev_ = v == 7;
+            } else if (mono_) FAIL() << "SGR " << v << " on a monochrome terminal";
             else if (v == 5) blink_ = true;
             else if (v == 25) blink_ = false;
             else if (v >= 30 && v <= 37) fg_ = kBios[v - 30];
@@ -173,12 +220,12 @@ private:
             FAIL() << "text past the last column wraps";
             return;
         }
-        int fg = fg_;
-        if (bold_) {
-            ASSERT_FALSE(colors16_) << "bold used with 16 colours";
-            fg |= 8;
+        int value = (bold_ ? 0x08 : 0) | (rev_ ? 0x100 : 0);
+        if (!mono_) {
+            ASSERT_FALSE(bold_ && colors16_) << "bold used with 16 colours";
+            value = fg_ | (bold_ ? 8 : 0) | (bg_ << 4) | (blink_ ? 0x80 : 0);
         }
-        grid_[row_][col_] = {cp, fg | (bg_ << 4) | (blink_ ? 0x80 : 0)};
+        grid_[row_][col_] = {cp, value};
         written.insert({row_, col_});
         if (col_ == cols_ - 1)
             pending_ = true;  // xterm keeps the cursor on the last column
@@ -187,23 +234,36 @@ private:
     }
 
     int cols_;
-    bool colors16_;
+    bool colors16_, mono_;
     std::vector<std::vector<std::pair<char32_t, int>>> grid_;
     int row_ = 0, col_ = 0;
     bool pending_ = false;
     int fg_ = 7, bg_ = 0;
-    bool blink_ = false, bold_ = false;
+    bool blink_ = false, bold_ = false, rev_ = false;
 };
 
-void expectShows(const TermModel& t, const Screen& s, const PointerImage& p) {
+// How a monochrome terminal shows an attribute, read from its full SGR.
+int monoLook(uint8_t attr) {
+    std::string s;
+    appendSgr(s, attr, -1, ColorMode::kMono);
+    return (s.find(";1") != std::string::npos ? 0x08 : 0) | (s.find(";7") != std::string::npos ? 0x100 : 0);
+}
+
+void expectShows(const TermModel& t, const Screen& s, const PointerImage& p,
+                 ColorMode mode = ColorMode::kColors16) {
     for (int r = 0; r < kRows; ++r)
         for (int c = 0; c < kCols; ++c) {
             Cell cell = s.at(r, c);
-            if (p.shown && p.row == r && p.col == c) cell.attr ^= 0x77;
+            bool pointer = p.shown && p.row == r && p.col == c;
+            int want = cell.attr;
+            if (mode == ColorMode::kMono)
+                want = monoLook(pointer ? pointerAttr(cell.attr, mode) : cell.attr);
+            else if (pointer)
+                want ^= 0x77;
             auto [cp, attr] = t.at(r, c);
             ASSERT_EQ(static_cast<uint32_t>(cp), static_cast<uint32_t>(cp437ToUnicode(cell.ch)))
                 << "row " << r << " col " << c;
-            ASSERT_EQ(attr, cell.attr) << "row " << r << " col " << c;
+            ASSERT_EQ(attr, want) << "row " << r << " col " << c;
         }
     ASSERT_EQ(t.cursorVisible, s.cursorVisible);
     if (s.cursorVisible) {
@@ -227,9 +287,9 @@ Screen sampleScreen() {
 }
 
 TEST(TermRenderer, FirstFrameClearsAndWritesEveryCell) {
-    for (bool colors16 : {true, false}) {
-        TermRenderer r(TermOutOptions{colors16, "\x1b[?25l", "\x1b[?25h"});
-        TermModel t(kCols, colors16);
+    for (ColorMode mode : {ColorMode::kColors16, ColorMode::kColors8, ColorMode::kMono}) {
+        TermRenderer r(TermOutOptions{mode, "\x1b[?25l", "\x1b[?25h"});
+        TermModel t(kCols, mode);
         Screen s = sampleScreen();
         PointerImage p{true, 12, 39};
         std::string out;
@@ -237,7 +297,7 @@ TEST(TermRenderer, FirstFrameClearsAndWritesEveryCell) {
         t.apply(out);
         EXPECT_EQ(t.clears, 1);
         EXPECT_EQ(t.written.size(), size_t(kRows * kCols));
-        expectShows(t, s, p);
+        expectShows(t, s, p, mode);
     }
 }
 
@@ -257,7 +317,7 @@ TEST(TermRenderer, UnchangedFrameSendsNothing) {
 
 TEST(TermRenderer, WritesOnlyChangedCells) {
     TermRenderer r;
-    TermModel t(kCols, true);
+    TermModel t(kCols, ColorMode::kColors16);
     Screen s = sampleScreen();
     PointerImage p{false, 0, 0};
     std::string out;
@@ -278,7 +338,7 @@ TEST(TermRenderer, WritesOnlyChangedCells) {
 
 TEST(TermRenderer, PointerInvertsItsCellOnlyOnTheTerminal) {
     TermRenderer r;
-    TermModel t(kCols, true);
+    TermModel t(kCols, ColorMode::kColors16);
     Screen s = sampleScreen();
     PointerImage p{true, 10, 30};
     std::string out;
@@ -306,7 +366,7 @@ TEST(TermRenderer, PointerInvertsItsCellOnlyOnTheTerminal) {
 
 TEST(TermRenderer, HardwareCursor) {
     TermRenderer r;
-    TermModel t(kCols, true);
+    TermModel t(kCols, ColorMode::kColors16);
     Screen s = sampleScreen();
     PointerImage p;
     std::string out;
@@ -339,10 +399,10 @@ TEST(TermRenderer, HardwareCursor) {
 // of changes, the terminal ends up showing the frame.
 TEST(TermRenderer, RandomFramesShowExactly) {
     for (int cols : {kCols, 100}) {
-        for (bool colors16 : {true, false}) {
-            std::mt19937 rng(1234u + static_cast<unsigned>(cols) + colors16);
-            TermRenderer r(TermOutOptions{colors16, "\x1b[?25l", "\x1b[?25h"});
-            TermModel t(cols, colors16);
+        for (ColorMode mode : {ColorMode::kColors16, ColorMode::kColors8, ColorMode::kMono}) {
+            std::mt19937 rng(1234u + static_cast<unsigned>(cols) + static_cast<unsigned>(mode));
+            TermRenderer r(TermOutOptions{mode, "\x1b[?25l", "\x1b[?25h"});
+            TermModel t(cols, mode);
             Screen s = sampleScreen();
             PointerImage p{true, 0, 0};
             for (int frame = 0; frame < 300; ++frame) {
@@ -365,7 +425,7 @@ TEST(TermRenderer, RandomFramesShowExactly) {
                 std::string out;
                 r.render(s, p, out);
                 t.apply(out);
-                ASSERT_NO_FATAL_FAILURE(expectShows(t, s, p)) << "frame " << frame << " cols " << cols;
+                ASSERT_NO_FATAL_FAILURE(expectShows(t, s, p, mode)) << "frame " << frame << " cols " << cols;
             }
         }
     }
