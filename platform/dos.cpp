@@ -123,7 +123,9 @@ int Dos::freeSpace(int drive, DiskFree& out) {
         struct statvfs vfs {};
         if (impl_->faulted("statvfs", root) || statvfs(root.c_str(), &vfs) != 0)
             return impl_->hostError(errno);
-        uint64_t unit = vfs.f_frsize ? vfs.f_frsize : vfs.f_bsize;
+        FsFigures fig{vfs.f_frsize ? vfs.f_frsize : vfs.f_bsize, vfs.f_blocks, vfs.f_bavail};
+        if (fsFigures_) fsFigures_(root, fig);
+        uint64_t unit = fig.fragmentSize;
         if (unit >= 512 && unit % 512 == 0 && unit / 512 <= UINT32_MAX) {
             out.bytesPerSector = 512;
             out.sectorsPerCluster = static_cast<uint32_t>(unit / 512);
@@ -131,8 +133,8 @@ int Dos::freeSpace(int drive, DiskFree& out) {
             out.bytesPerSector = static_cast<uint32_t>(unit);
             out.sectorsPerCluster = 1;
         }
-        out.totalClusters = vfs.f_blocks;
-        out.freeClusters = vfs.f_bavail;
+        out.totalClusters = fig.blocks;
+        out.freeClusters = fig.available;
         return 1;
     });
 }

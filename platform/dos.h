@@ -82,6 +82,16 @@ struct DiskFree {
 // and "unlink" for its destination and source.
 using FaultHook = std::function<int(const char* op, const std::string& hostPath)>;
 
+// The figures statvfs gives for a drive's file system, as freeSpace reads them.
+struct FsFigures {
+    uint64_t fragmentSize = 0;  // f_frsize, else f_bsize
+    uint64_t blocks = 0;        // f_blocks
+    uint64_t available = 0;     // f_bavail: the blocks an ordinary user may fill
+};
+// Test hook: sees, and may change, the figures of every statvfs that succeeded (a
+// 1.44 MB floppy, a disk of terabytes).
+using FsFiguresHook = std::function<void(const std::string& hostRoot, FsFigures& figures)>;
+
 // The installed critical-error handler: true = retry the call, false = fail it.
 using CriticalHandler = std::function<bool()>;
 
@@ -186,6 +196,7 @@ public:
     // --- error handling ----------------------------------------------------------------------
     void setCriticalHandler(CriticalHandler h) { critical_ = std::move(h); }
     void setFaultHook(FaultHook h) { faults_ = std::move(h); }
+    void setFsFiguresHook(FsFiguresHook h) { fsFigures_ = std::move(h); }
     int lastError() const { return lastError_; }   // DosError of the last failure
 
     const std::vector<DriveMapEntry>& driveMap() const { return map_; }
@@ -196,6 +207,7 @@ private:
     std::vector<DriveMapEntry> map_;
     CriticalHandler critical_;
     FaultHook faults_;
+    FsFiguresHook fsFigures_;
     int lastError_ = 0;
     friend struct FindState;
 };

@@ -3,6 +3,7 @@
 #include "shell/core/core.h"
 #include "shell/desktop/desktop.h"
 #include "shell/dirwin/dirwin.h"
+#include "shell/fileops/fileops.h"
 
 namespace vd {
 
@@ -12,6 +13,14 @@ namespace {
 enum : int { kFile = 1, kView = 2, kSort = 3, kOptions = 4 };
 
 bool enabled(const Shell& s, int menu, int k) { return s.menus.menus[menu].items[k].enabled != 0; }
+
+// Show Info's selected-file box is for exactly one selected entry, a file.
+bool oneFileSelected(const DirWindow& w) {
+    if (w.selectedCount != 1) return false;
+    for (int i = 0; i < w.entryCount; ++i)
+        if (w.entries[i].selected && w.entries[i].isFile) return true;
+    return false;
+}
 
 // The view toggles redraw the window in its new layout.
 void relayout(Shell& s, int index) {
@@ -87,6 +96,14 @@ void runKey(Shell& s, uint16_t key, int entryIndex) {
     case 0x5300:  // Del: close the active directory window
         if (w && enabled(s, kFile, 4)) closeDirWindow(s, *w);
         break;
+    case 0x3100:  // Alt-N: Show Info
+        if (!enabled(s, kFile, 1)) break;
+        if (w) showInfo(s, oneFileSelected(*w) ? 5 : 1, i);
+        else if (icon) showInfo(s, 2, i);
+        break;
+    case 0x3200:  // Alt-M: Make a Directory
+        if (w && enabled(s, kFile, 6)) makeDirectory(s, i);
+        break;
     case 0x2D00:  // Alt-X
         releaseBoundary(s);
         shutdownShell(s);
@@ -96,8 +113,6 @@ void runKey(Shell& s, uint16_t key, int entryIndex) {
     case 0x1200:  // Alt-E: edit relations (Options 2), with relations
     case 0x1300:  // Alt-R: establish a relation (Options 1), with relations
     case 0x1700:  // Alt-I: the desktop icon dialog, with desktop icons
-    case 0x3100:  // Alt-N: Show Info (File 1), with the file information dialog
-    case 0x3200:  // Alt-M: Make a Directory (File 6), with the file operations
     case 0x2100:  // Alt-F: format the active drive icon's diskette (File 7), with program runs
     case 0x4000:  // F6: the preferences program, with persistence
     case 0x4100:  // F7: save the desktop, with persistence

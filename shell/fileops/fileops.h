@@ -35,7 +35,11 @@ int copyDirFiles(Shell& s, const std::string& sourceDir, const std::string& targ
 int askOverwrite(Shell& s, const std::string& name);
 
 // --- Show Info, rename, make directory ------------------------------------------------------
+// Mode 1 a directory window, 2 a drive icon, 5 the one selected file of a directory
+// window (with its rename). 1 after Continue, Save or Cancel, 0 after a failure message.
 int showInfo(Shell& s, int mode, int index);
+// Mode 5 of showInfo, once the pointer is hidden and the reserve released.
+int showFileInfo(Shell& s, int window);
 int makeDirectory(Shell& s, int window);
 
 } // namespace vd
