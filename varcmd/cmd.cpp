@@ -28,7 +28,12 @@ void put(int fd, const std::string& text) {
 
 void complain(const Io& io, const std::string& message) { put(io.err, message + "\n"); }
 
-void installInterruptHandler() {
+void setUpSignals() {
+    signal(SIGCHLD, SIG_DFL);  // ignored, children would leave no exit code to wait for
+    signal(SIGPIPE, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
     // A handler rather than SIG_IGN: a started program gets the default action back at
     // its exec. No SA_RESTART, so that a read waiting for a key ends at Ctrl+C.
     struct sigaction sa {};

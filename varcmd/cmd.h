@@ -30,7 +30,6 @@ struct Cmd {
     int errorLevel = 0;          // exit code of the last program (IF ERRORLEVEL)
     bool echo = true;            // ECHO ON/OFF: batch lines and the prompt are shown
     bool exitRequested = false;  // EXIT
-    bool interactive = false;    // at the prompt
     bool inChild = false;        // a stage of a pipe: programs replace this process
     bool callNext = false;       // CALL: the next batch file runs nested
     int batchDepth = 0;
@@ -42,9 +41,11 @@ void put(int fd, const std::string& text);
 // A message of the interpreter's own, on the error handle, with a line end.
 void complain(const Io& io, const std::string& message);
 
-// Ctrl+C: the interpreter keeps running; a program it started ends by it. The handler
-// only notes the key, so that a batch file or PAUSE can stop.
-void installInterruptHandler();
+// The signals of the interpreter's process, whatever the process that started it had
+// set: children are waited for, and at Ctrl+C the interpreter keeps running while a
+// program it started ends by it. The handler only notes the key, so that a batch file
+// or PAUSE can stop.
+void setUpSignals();
 bool interrupted();
 void clearInterrupt();
 

@@ -9,7 +9,6 @@
 namespace vd::varcmd {
 
 int runPromptLoop(Cmd& cmd, Io io) {
-    cmd.interactive = true;
     LineHistory history;
     bool ranSomething = false;
     while (!cmd.exitRequested) {

@@ -8,6 +8,7 @@
 
 #include "platform/dos.h"
 #include "varcmd/cmd.h"
+#include "varcmd/cmdline.h"
 #include "varcmd/interactive.h"
 #include "varcmd/run.h"
 
@@ -22,18 +23,20 @@ int main(int argc, char** argv) {
     char cwd[PATH_MAX];
     std::string here;
     if (!getcwd(cwd, sizeof cwd) || !dos.fromHost(cwd, here)) dos.selectDrive(dos.currentDrive());
-    installInterruptHandler();
+    setUpSignals();
     Cmd cmd(dos);
     if (argc < 2) return runPromptLoop(cmd, Io{});
-    std::string first = argv[1];
-    std::string sw = upper(first.substr(0, 2));
+    // The command tail: the arguments joined by blanks (it may also come as one argument,
+    // blank first), then the switch and the command line after it.
+    std::string tail;
+    for (int i = 1; i < argc; ++i) tail += std::string(i > 1 ? " " : "") + argv[i];
+    tail = textAfterWords(tail, 0);
+    std::string sw = upper(tail.substr(0, 2));
     if (sw != "/C" && sw != "/K") {
         complain(Io{}, "Usage: varcmd [/c|/k command line]");
         return 2;
     }
-    // The command tail: everything after the switch, the arguments joined by blanks.
-    std::string line = first.substr(2);
-    for (int i = 2; i < argc; ++i) line += std::string(line.empty() ? "" : " ") + argv[i];
+    std::string line = tail.substr(2);
     int rc = runLine(cmd, line, Io{});
     if (sw == "/K" && !cmd.exitRequested) rc = runPromptLoop(cmd, Io{});
     return rc & 0xFF;
