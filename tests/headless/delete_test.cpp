@@ -294,5 +294,44 @@ TEST_F(DeleteTest, AfterADeleteTheCurrentDriveIsTheWindowsDrive) {
     }
 }
 
+TEST_F(DeleteTest, DroppedOnTheDelIconWithTheConfirmation) {
+    put("a.txt");
+    put("b.txt");
+    open();
+    select({"A.TXT", "B.TXT"});
+    // Drag A.TXT (entry 0) onto the DEL icon, then answer OK.
+    int row = win().top + 1, col = win().left + 1;
+    hb.press(t, row, col);
+    hb.mouseReport(t + 5, 23, 63, kLeftButton);
+    hb.release(t + 6, 23, 63);
+    hb.key(t + 10, 0x186F);
+    run();
+    EXPECT_FALSE(exists("a.txt"));
+    EXPECT_FALSE(exists("b.txt"));
+    EXPECT_EQ(win().entryCount, 0);
+    EXPECT_EQ(win().selectedCount, 0);
+    EXPECT_EQ(kit.active(), win().handle);
+}
+
+TEST_F(DeleteTest, AWindowClosedByAFailedRereadIsLeftAlone) {
+    put("a.txt");
+    put("b.txt");
+    open();
+    select({"A.TXT"});
+    shell->cfg.confirmDelete = 0;
+    // The re-read after the delete finds no memory: the window closes.
+    hb.onPresent = [&](const Screen&) { m.alloc.failNth(1); };
+    int row = win().top + 1, col = win().left + 1;
+    hb.press(t, row, col);
+    hb.mouseReport(t + 5, 23, 63, kLeftButton);
+    hb.release(t + 6, 23, 63);
+    run();
+    hb.onPresent = nullptr;
+    EXPECT_FALSE(exists("a.txt"));
+    EXPECT_TRUE(exists("b.txt"));
+    EXPECT_EQ(count(), 0);
+    EXPECT_TRUE(sawBox("No available RAM, man!  Hang loose."));
+}
+
 }  // namespace
 }  // namespace vd::test
