@@ -64,6 +64,9 @@ struct FindData {
     uint16_t date = 0;        // packed: bits 15-9 year-1980, 8-5 month, 4-0 day
     uint16_t time = 0;        // packed: bits 15-11 hours, 10-5 minutes, 4-0 seconds/2
     uint64_t size = 0;
+    // A symbolic link: attr, date and size are those of what it points to (a link to a
+    // directory is listed as a directory), a broken link is a system file.
+    bool link = false;
     std::shared_ptr<FindState> state;  // kept between find first and find next
     // While this (or a copy) is kept, every name the listing gave keeps naming its entry
     // or nothing, never another entry; whoever shows the names keeps it as long as they
@@ -156,6 +159,10 @@ public:
     // The directory is read once per search; out.state carries it to findNext.
     int findFirst(const std::string& pattern, uint8_t attrMask, FindData& out);
     int findNext(FindData& out);
+    // Deletes the entry the search has just returned, by its host name in the search's
+    // directory (the path is not resolved again), while the search goes on. Refuses what
+    // remove refuses: directories and read-only files; "." and ".." name nothing.
+    int removeFound(const FindData& found);
 
     // --- files --------------------------------------------------------------------------
     enum OpenMode { kRead = 0, kWrite = 1, kReadWrite = 2 };
@@ -176,6 +183,12 @@ public:
     int setFileTime(int handle, uint16_t date, uint16_t time);
     int getAttributes(const std::string& path, uint8_t& attr);
     int remove(const std::string& path);            // refuses read-only files
+
+    // --- symbolic links -----------------------------------------------------------------
+    // 1 when the entry a path names is a symbolic link, whatever it points to.
+    int isLink(const std::string& path);
+    // Removes a symbolic link itself, never what it points to; fails for any other entry.
+    int removeLink(const std::string& path);
     // Never replaces an existing destination; works across host file systems of a drive
     // (files by a copy that keeps their date). Moved under its own DOS name an entry
     // keeps its host name (MYDOCU~1.DOC stays "My Document.docx"); a new name is made in

@@ -1,5 +1,7 @@
-// The DOS stand-in: directory search (find first, find next) with attribute masks.
+// The DOS stand-in: directory search (find first, find next) with attribute masks, and
+// deleting the entry a search has found.
 #include <fcntl.h>
+#include <unistd.h>
 
 #include <cerrno>
 
@@ -60,10 +62,12 @@ int Dos::Impl::findNext(FindData& out) {
         struct stat st {};
         std::string p = self ? s.hostDir : join(s.hostDir, "..");
         if (::stat(p.c_str(), &st) != 0) st.st_mtime = 0;
+        s.found = dosdir::kNoRecord;
         out.name = n;
         out.attr = kAttrDirectory;
         packDosTime(st.st_mtime, out.date, out.time);
         out.size = 0;
+        out.link = false;
         return 1;
     }
     int fd = dirfd(s.dir);
@@ -79,35 +83,58 @@ int Dos::Impl::findNext(FindData& out) {
             ++s.pos;
             continue;
         }
+        // The entry itself first: only a link takes a second look, at what it points to.
         struct stat st {};
         int rc = 0;
-        if (dos.faults_ && faulted("stat", join(s.hostDir, host))) rc = -1;
-        else rc = fstatat(fd, host, &st, 0);
+        bool link = false;
+        if (dos.faults_ && faulted("stat", join(s.hostDir, host))) {
+            rc = -1;
+        } else {
+            rc = fstatat(fd, host, &st, AT_SYMLINK_NOFOLLOW);
+            link = rc == 0 && S_ISLNK(st.st_mode);
+            if (link) rc = fstatat(fd, host, &st, 0);
+        }
         uint8_t a = 0;
         if (rc == 0) {
             a = attrOf(st);
         } else {
             int err = errno;
             if (err == EIO) return hostError(EIO);  // a retry stats this entry again
-            if ((err == ENOENT || err == ELOOP) &&
-                fstatat(fd, host, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)) {
-                a = kAttrSystem;  // a broken link
-            } else {
+            if (!link || (err != ENOENT && err != ELOOP)) {
                 ++s.pos;  // gone since the directory was read
                 continue;
             }
+            a = kAttrSystem;  // a broken link
         }
         if (hidden) a |= kAttrHidden;
         ++s.pos;
         if (a & (kAttrHidden | kAttrSystem | kAttrDirectory) & ~s.mask) continue;
+        s.found = s.order[s.pos - 1];
+        s.foundMode = rc == 0 ? st.st_mode : 0;
         out.name.assign(r.dos());
         out.attr = a;
         packDosTime(st.st_mtime, out.date, out.time);
         out.size = S_ISREG(st.st_mode) ? static_cast<uint64_t>(st.st_size) : 0;
+        out.link = link;
         return 1;
     }
     out.state.reset();
     return fail(kErrNoMoreFiles);
+}
+
+int Dos::Impl::removeFound(const FindData& found) {
+    if (!found.state || found.state->found == dosdir::kNoRecord) return fail(kErrFileNotFound);
+    FindState& s = *found.state;
+    const NameRec& r = s.cache->at(s.found);
+    if (r.tomb()) return fail(kErrFileNotFound);
+    // As the search saw it a moment ago; a broken link (mode 0) goes as a link.
+    mode_t mode = s.foundMode;
+    if (mode != 0 && (S_ISDIR(mode) || !(mode & S_IWUSR))) return fail(kErrAccessDenied);
+    const char* host = s.cache->hostC(r);
+    if (faulted("unlink", join(s.hostDir, host)) || unlinkat(dirfd(s.dir), host, 0) != 0)
+        return hostError(errno);
+    s.cache->gone(s.cache->host(r));
+    return 1;
 }
 
 int Dos::findFirst(const std::string& pattern, uint8_t attrMask, FindData& out) {
@@ -115,6 +142,9 @@ int Dos::findFirst(const std::string& pattern, uint8_t attrMask, FindData& out) 
 }
 int Dos::findNext(FindData& out) {
     return impl_->run([&] { return impl_->findNext(out); });
+}
+int Dos::removeFound(const FindData& found) {
+    return impl_->run([&] { return impl_->removeFound(found); });
 }
 
 } // namespace vd
