@@ -47,12 +47,18 @@ public:
     // Called on every wait with the virtual time and the video memory, before anything
     // is delivered: a test looks at the screen mid-dialog or changes the world on cue.
     std::function<void(uint32_t now, const Screen& screen)> onWait;
-    // Frames the code asked to present (a wait with a timeout).
+    // Frames the code asked to present (a wait with a timeout, or a present).
     uint64_t frames = 0;
+    // Called on every present with the virtual time and the video memory.
+    std::function<void(uint32_t now, const Screen& screen)> onPresent;
 
     uint32_t ticks() override { return now_; }
     void wait(uint32_t maxTicks, const Screen&, const PointerImage&,
               std::vector<InputEvent>& out) override;
+    void present(const Screen& screen, const PointerImage&) override {
+        ++frames;
+        if (onPresent) onPresent(now_, screen);
+    }
     bool mouseAvailable() override { return hasMouse; }
     void showProgramScreen(bool on) override { programScreen = on; }
     void writeProgramText(const std::string& text) override { programText += text; }

@@ -422,6 +422,12 @@ void TerminalBackend::wait(uint32_t maxTicks, const Screen& screen, const Pointe
     }
 }
 
+void TerminalBackend::present(const Screen& screen, const PointerImage& ptr) {
+    Impl& d = *impl_;
+    if (!d.started || d.suspended || d.tooSmall || d.programScreen) return;
+    d.present(screen, ptr);
+}
+
 bool TerminalBackend::mouseAvailable() { return impl_->started && impl_->mouse; }
 
 void TerminalBackend::suspend() {
