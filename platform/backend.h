@@ -38,8 +38,7 @@ public:
     // ticks have passed, and append what arrived. maxTicks 0 only collects what is there.
     virtual void wait(uint32_t maxTicks, const Screen& screen, const PointerImage& ptr,
                       std::vector<InputEvent>& out) = 0;
-    // Present the frame at once, without waiting: work that runs for a while shows its
-    // progress as it goes.
+    // Present the frame now, without waiting (a long operation shows its progress).
     virtual void present(const Screen&, const PointerImage&) {}
     // Can this backend report the mouse at all.
     virtual bool mouseAvailable() = 0;

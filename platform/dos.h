@@ -65,6 +65,9 @@ struct FindData {
     uint16_t date = 0;        // packed: bits 15-9 year-1980, 8-5 month, 4-0 day
     uint16_t time = 0;        // packed: bits 15-11 hours, 10-5 minutes, 4-0 seconds/2
     uint64_t size = 0;
+    // A symbolic link: attr, date and size are those of what it points to (a link to a
+    // directory is listed as a directory), a broken link is a system file.
+    bool link = false;
     std::shared_ptr<FindState> state;  // kept between find first and find next
 };
 
@@ -176,6 +179,12 @@ public:
     int setFileTime(int handle, uint16_t date, uint16_t time);
     int getAttributes(const std::string& path, uint8_t& attr);
     int remove(const std::string& path);            // refuses read-only files
+
+    // --- symbolic links -----------------------------------------------------------------
+    // 1 when the entry a path names is a symbolic link, whatever it points to.
+    int isLink(const std::string& path);
+    // Removes a symbolic link itself, never what it points to; fails for any other entry.
+    int removeLink(const std::string& path);
     // Never replaces an existing destination; works across host file systems of a drive
     // (files by a copy that keeps their date). Moved under its own DOS name an entry
     // keeps its host name (MYDOCU~1.DOC stays "My Document.docx"); a new name is made in

@@ -47,18 +47,15 @@ public:
     // Called on every wait with the virtual time and the video memory, before anything
     // is delivered: a test looks at the screen mid-dialog or changes the world on cue.
     std::function<void(uint32_t now, const Screen& screen)> onWait;
-    // Frames the code asked to present (a wait with a timeout, or a present).
+    // Frames the code asked to present (a wait with a timeout).
     uint64_t frames = 0;
-    // Called on every present with the virtual time and the video memory.
-    std::function<void(uint32_t now, const Screen& screen)> onPresent;
 
     uint32_t ticks() override { return now_; }
     void wait(uint32_t maxTicks, const Screen&, const PointerImage&,
               std::vector<InputEvent>& out) override;
-    void present(const Screen& screen, const PointerImage&) override {
-        ++frames;
-        if (onPresent) onPresent(now_, screen);
-    }
+    // Counted in `frames`; `onPresent` sees the screen as it was presented.
+    void present(const Screen& screen, const PointerImage&) override;
+    std::function<void(const Screen& screen)> onPresent;
     bool mouseAvailable() override { return hasMouse; }
     void showProgramScreen(bool on) override { programScreen = on; }
     void writeProgramText(const std::string& text) override { programText += text; }

@@ -422,13 +422,14 @@ void TerminalBackend::wait(uint32_t maxTicks, const Screen& screen, const Pointe
     }
 }
 
+bool TerminalBackend::mouseAvailable() { return impl_->started && impl_->mouse; }
+
 void TerminalBackend::present(const Screen& screen, const PointerImage& ptr) {
     Impl& d = *impl_;
-    if (!d.started || d.suspended || d.tooSmall || d.programScreen) return;
-    d.present(screen, ptr);
+    if (!d.started || d.suspended || d.programScreen) return;
+    d.drainWinch();
+    if (!d.tooSmall) d.present(screen, ptr);
 }
-
-bool TerminalBackend::mouseAvailable() { return impl_->started && impl_->mouse; }
 
 void TerminalBackend::suspend() {
     Impl& d = *impl_;

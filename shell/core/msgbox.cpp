@@ -1,5 +1,5 @@
 // The red problem box and the critical-error box, and the small helpers all dialogs use.
-#include "shell/core/core.h"
+#include "shell/core/dialog.h"
 
 namespace vd {
 
@@ -13,42 +13,24 @@ int kitErrorTest(Shell& s) {
     return 1;
 }
 
-namespace {
-
 bool leftOn(Shell& s, WinHandle button) {
     MouseState ms = s.m.mouse();
     return ms.buttons == kLeftButton && s.kit.windowAt(ms.row, ms.col) == button;
 }
+
+void closeDialog(Shell& s, int n) {
+    s.m.hidePointer();
+    while (n-- > 0) s.kit.close();
+    s.m.showPointer();
+}
+
+namespace {
 
 // A red button: a double-framed window with its label centred.
 WinHandle openButton(Shell& s, int left, int right, const char* label) {
     WinHandle h = s.kit.open(13, left, 15, right, kBorderDouble, 0x4F, 0x4E);
     s.kit.printCentered(0, 0x4E, label);
     return h;
-}
-
-// Waits, with the pointer shown, until `answer(lastKey)` gives a choice (>= 0; the key
-// read last is 0 until one is read), then until the buttons are released.
-template <class Answer>
-int waitForAnswer(Shell& s, Answer answer) {
-    s.m.forcePointer(true);
-    uint16_t key = 0;
-    int choice;
-    for (;;) {
-        if (s.kit.keyReady()) key = s.kit.readKeyRaw();
-        if ((choice = answer(key)) >= 0) break;
-        s.m.pump(1);
-    }
-    waitRelease(s);
-    s.m.forcePointer(false);
-    return choice;
-}
-
-// Closes a dialog's n windows (buttons first, the box last).
-void closeDialog(Shell& s, int n) {
-    s.m.hidePointer();
-    while (n-- > 0) s.kit.close();
-    s.m.showPointer();
 }
 
 } // namespace
