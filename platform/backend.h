@@ -38,6 +38,8 @@ public:
     // ticks have passed, and append what arrived. maxTicks 0 only collects what is there.
     virtual void wait(uint32_t maxTicks, const Screen& screen, const PointerImage& ptr,
                       std::vector<InputEvent>& out) = 0;
+    // Present the frame now, without waiting (a long operation shows its progress).
+    virtual void present(const Screen&, const PointerImage&) {}
     // Can this backend report the mouse at all.
     virtual bool mouseAvailable() = 0;
     // Hand the terminal over in its normal modes (a child program runs), and take it back.

@@ -31,6 +31,8 @@ public:
     void pump(uint32_t maxTicks);
     // Wait until the tick count has advanced by n (input keeps being collected).
     void delayTicks(uint32_t n);
+    // Present the frame at once and go on (no input is collected).
+    void present() { backend_.present(screen, PointerImage{pointerShown(), mouse_.row, mouse_.col}); }
 
     // --- BIOS keyboard ------------------------------------------------------------
     bool keyWaiting();              // collects pending input first
