@@ -79,7 +79,7 @@ int Dos::Impl::findNext(FindData& out) {
         }
         const char* host = s.cache->hostC(r);
         bool hidden = host[0] == '.';
-        if (hidden && !(s.mask & kAttrHidden)) {
+        if ((hidden && !(s.mask & kAttrHidden)) || isCopyTemp(host)) {
             ++s.pos;
             continue;
         }

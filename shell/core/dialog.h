@@ -9,6 +9,9 @@ namespace vd {
 // Is the left button alone down with the pointer over `button` (front-most there).
 bool leftOn(Shell& s, WinHandle button);
 
+// A red button on rows 13-15: a double-framed window with its label centred.
+WinHandle openRedButton(Shell& s, int left, int right, const char* label);
+
 // Waits, with the pointer shown, until `answer(lastKey)` gives a choice (>= 0; the key
 // read last is 0 until one is read), then until the buttons are released.
 template <class Answer>

@@ -24,16 +24,11 @@ void closeDialog(Shell& s, int n) {
     s.m.showPointer();
 }
 
-namespace {
-
-// A red button: a double-framed window with its label centred.
-WinHandle openButton(Shell& s, int left, int right, const char* label) {
+WinHandle openRedButton(Shell& s, int left, int right, const char* label) {
     WinHandle h = s.kit.open(13, left, 15, right, kBorderDouble, 0x4F, 0x4E);
     s.kit.printCentered(0, 0x4E, label);
     return h;
 }
-
-} // namespace
 
 void messageBox(Shell& s, const std::string& text) {
     s.m.hidePointer();
@@ -43,7 +38,7 @@ void messageBox(Shell& s, const std::string& text) {
     s.kit.open(8, left, 16, left + len + 5, kBorderSingleHorzDoubleVert, 0x4F, 0x4E);
     s.kit.printCentered(1, 0x4E, "P R O B L E M");
     s.kit.printCentered(2, 0x4F, text);
-    WinHandle ok = openButton(s, 36, 41, "OK");
+    WinHandle ok = openRedButton(s, 36, 41, "OK");
     s.m.showPointer();
 
     waitForAnswer(s, [&](uint16_t key) {
@@ -58,8 +53,8 @@ bool criticalErrorHandler(Shell& s) {
     s.kit.open(8, 20, 16, 59, kBorderSingleHorzDoubleVert, 0x4F, 0x4E);
     s.kit.printCentered(1, 0xCE, "E R R O R");
     s.kit.printCentered(2, 0x4F, "Check the drive or diskette");
-    WinHandle cancel = openButton(s, 29, 38, "Cancel");
-    WinHandle retry = openButton(s, 42, 50, "Retry");
+    WinHandle cancel = openRedButton(s, 29, 38, "Cancel");
+    WinHandle retry = openRedButton(s, 42, 50, "Retry");
     s.m.showPointer();
 
     // The key decides before the pointer: R over a pointer resting on Cancel retries.
