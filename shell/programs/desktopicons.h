@@ -69,9 +69,10 @@ int installDriveIcon(Shell& s);
 // WindowList entry `entry`; other kinds are left alone. Returns 1.
 int deleteIcon(Shell& s, int entry);
 
-// Reads one letter at the icon dialog's label, the field started with `start` (0: empty),
-// hiding the pointer (the caller shows it again). A letter of a drive that exists is returned; 0 for no letter or a
-// blank, -1 for a drive that does not exist (after its message). The dialog stays open.
+// Reads one letter at the icon dialog's label, the field started with `start` (0: empty).
+// Hides the pointer and leaves it hidden; the dialog stays open. The letter of a drive
+// that exists is returned, 0 for no letter or a blank, -1 for a drive that does not
+// exist (after its message).
 int readDriveLetter(Shell& s, int start);
 
 } // namespace vd
