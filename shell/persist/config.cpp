@@ -29,25 +29,12 @@ bool readNumber(const std::string& text, size_t& pos, long long& value) {
 } // namespace
 
 int parseConfiguration(const std::string& text, Settings& cfg) {
-    int16_t* fields16[] = {
-        &cfg.doubleClickTicks, &cfg.dragDelayTicks, &cfg.scrollDelayTicks, &cfg.defaultSortOrder,
-        &cfg.desktopColor, &cfg.boxBorderColor, &cfg.boxTextColor, &cfg.dialogBorderColor,
-        &cfg.titleColor, &cfg.valueColor, &cfg.defaultDirColor, &cfg.defaultFileColor,
-        &cfg.defaultBackColor, &cfg.defaultSelectColor, &cfg.driveIconColor, &cfg.desktopIconColor,
-        &cfg.confirmMove, &cfg.confirmCopy, &cfg.confirmDelete, nullptr /* blankMinutes */,
-        &cfg.runMode, &cfg.showClock, &cfg.delIconColor, &cfg.defaultViewType, &cfg.biosVideo,
-        &cfg.snowCheck,
-    };
     size_t pos = 0;
     int read = 0;
-    for (int16_t* field : fields16) {
+    for (; read < kSettingCount; ++read) {
         long long v = 0;
         if (!readNumber(text, pos, v)) break;
-        if (field)
-            *field = static_cast<int16_t>(v);
-        else
-            cfg.blankMinutes = static_cast<uint32_t>(v);
-        ++read;
+        setSettingAt(cfg, read, v);
     }
     return read;
 }
