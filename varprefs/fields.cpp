@@ -61,7 +61,7 @@ const FieldDef kFields[kFieldCount] = {
     yesNo(18, "Before deleting", "Ask before files are deleted (dropped on the DEL icon)."),
     // Running programs
     choice(20, "Run mode", kRunChoices,
-           "Overlay: the shell saves the desktop and leaves the memory to programs. Wait: it stays."),
+           "Overlay: the shell saves the desktop and steps aside. Wait: the shell waits."),
     // Video
     yesNo(24, "BIOS video", "Screen output through BIOS calls: kept in the file, no effect in a terminal."),
     yesNo(25, "Snow check", "Waiting for the CGA retrace: kept in the file, no effect in a terminal."),
