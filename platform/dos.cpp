@@ -50,8 +50,10 @@ Dos::Dos(std::vector<DriveMapEntry> map) : impl_(std::make_unique<Impl>(*this)) 
 }
 
 Dos::~Dos() {
-    for (auto& f : impl_->files)
-        if (f.fd >= 0) ::close(f.fd);
+    for (auto& f : impl_->files) {
+        if (f.copy) impl_->dropCopy(f);
+        else if (f.fd >= 0) ::close(f.fd);
+    }
 }
 
 void Dos::adoptHostWorkingDirectory() {

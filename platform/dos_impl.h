@@ -2,6 +2,7 @@
 // resolution through the alias tables, the error and critical-error protocol.
 #pragma once
 #include <dirent.h>
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <array>
@@ -33,6 +34,8 @@ std::vector<std::string> splitAny(const std::string& s, const char* seps);
 std::string normalizeHost(const std::string& path);
 // Is `path` the directory `root` or inside it; rest receives what follows the root.
 bool under(const std::string& path, const std::string& root, std::string& rest);
+// The hidden host name of a copy in progress, which no listing shows.
+bool isCopyTemp(const char* hostName);
 
 } // namespace dosinternal
 
@@ -57,6 +60,19 @@ struct FindState {
     }
 };
 
+// A copy being written (createCopy): its temporary host file and the place it is put.
+struct CopyTarget {
+    std::string temp;        // host path of the temporary file
+    std::string place;       // host path it is renamed onto
+    std::string dirHost;     // the directory whose table learns of the new entry
+    std::string hostName;    // the entry's host name in that directory
+    std::string dosName;     // the DOS name, for an entry made under it (typed)
+    bool typed = false;
+    bool kernelCopy = true;  // copy_file_range still worth trying for this pair
+    bool closed = false;     // flushed and closed, only the rename is left
+    int64_t written = 0;     // bytes in the copy so far
+};
+
 struct Dos::Impl {
     explicit Impl(Dos& d) : dos(d) { slot.fill(-1); }
 
@@ -68,10 +84,15 @@ struct Dos::Impl {
     struct OpenFile {
         int fd = -1;
         std::string host;
+        std::unique_ptr<CopyTarget> copy;  // set for a copy not yet committed
     };
     std::vector<OpenFile> files;
     bool critical = false;  // the current attempt met a critical error
     std::string user;
+    // While copies are open a write past the file-size limit fails (EFBIG) instead of
+    // ending the process through SIGXFSZ.
+    int copiesOpen = 0;
+    struct sigaction savedXfsz {};
 
     // A resolved path: the host directory holding the entry and the entry, if any.
     struct Entry {
@@ -176,7 +197,7 @@ struct Dos::Impl {
 
     // --- directories (dos_dirs.cpp) ----------------------------------------------------
     int changeDir(const std::string& path);
-    int makeDir(const std::string& path);
+    int makeDir(const std::string& path, const std::string* hostName);
     int removeDir(const std::string& path);
 
     // --- directory search (dos_search.cpp) -------------------------------------------
@@ -185,8 +206,11 @@ struct Dos::Impl {
 
     // --- file handles and data (dos_files.cpp) -----------------------------------------
     int addFile(int fd, const std::string& host);
-    OpenFile* file(int handle);
+    OpenFile* file(int handle);  // an open file, or a copy being committed
     int open(const std::string& path, int mode);
+    // The host name a file made at a resolved path gets: hostName when given, else the
+    // existing entry's, else the typed DOS name in lower case (typed; claimed in the table).
+    int fileHostName(const Entry& e, const std::string* hostName, std::string& host, bool& typed);
     int create(const std::string& path, const std::string* hostName);
     long read(int handle, void* buf, size_t n);
     long write(int handle, const void* buf, size_t n);
@@ -197,6 +221,15 @@ struct Dos::Impl {
     int crossMove(const std::string& from, const std::string& to);
     int copyFile(const std::string& from, const std::string& to, const struct stat& st);
     int rename(const std::string& from, const std::string& to);
+
+    // --- copying (dos_copy.cpp) ----------------------------------------------------------
+    int createCopy(const std::string& destination, int source, const std::string* hostName);
+    long copyData(int source, int copy, void* buf, size_t n, CopyFault& fault);
+    int commitCopy(int copy, int source);
+    // Close and remove the temporary file of an uncommitted copy.
+    void dropCopy(OpenFile& f);
+    int fileId(const std::string& path, FileId& id);
+    int within(const std::string& path, const std::string& dir);
 };
 
 } // namespace vd

@@ -4,6 +4,7 @@
 #include "shell/desktop/desktop.h"
 #include "shell/dirwin/dirwin.h"
 #include "shell/fileops/fileops.h"
+#include "shell/persist/persist.h"
 
 namespace vd {
 
@@ -104,6 +105,9 @@ void runKey(Shell& s, uint16_t key, int entryIndex) {
     case 0x3200:  // Alt-M: Make a Directory
         if (w && enabled(s, kFile, 6)) makeDirectory(s, i);
         break;
+    case 0x4100:  // F7: Save Desktop, always
+        if (enabled(s, kOptions, 6)) saveDesktop(s, 1);
+        break;
     case 0x2D00:  // Alt-X
         releaseBoundary(s);
         shutdownShell(s);
@@ -115,7 +119,6 @@ void runKey(Shell& s, uint16_t key, int entryIndex) {
     case 0x1700:  // Alt-I: the desktop icon dialog, with desktop icons
     case 0x2100:  // Alt-F: format the active drive icon's diskette (File 7), with program runs
     case 0x4000:  // F6: the preferences program, with persistence
-    case 0x4100:  // F7: save the desktop, with persistence
     case 0x353F:  // ?: the About box, with persistence
         break;
     default:

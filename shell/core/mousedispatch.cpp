@@ -4,6 +4,7 @@
 #include "shell/core/core.h"
 #include "shell/desktop/desktop.h"
 #include "shell/dirwin/dirwin.h"
+#include "shell/fileops/fileops.h"
 #include "shell/programs/desktopicons.h"
 
 namespace vd {
@@ -39,9 +40,14 @@ void dragAndDrop(Shell& s, int index, int dragged) {
             // One file is handed to the icon's program when programs can be run.
             if (src.selectedCount != 1) keep = true;
             else s.desk.droppedIcon = s.desk.windowList[e2]->index;
+        } else if (kind == kindDelIcon) {
+            size_t windows = s.desk.dirWindows.size();
+            deleteSelection(s, index);
+            // A re-read that found no memory has closed the window.
+            keep = s.desk.dirWindows.size() != windows;
         }
-        // The DEL icon deletes and another directory window copies or moves, with the
-        // file operations; a drive icon takes nothing.
+        // Another directory window copies or moves, with the file operations; a drive
+        // icon takes nothing.
     }
     if (!keep) clearSelection(s, index);
 }

@@ -67,6 +67,16 @@ struct DesktopIcon {
     int16_t pause = 0;
 };
 
+// A relation binds up to two extensions to a program: a document with one of them runs
+// the program with the document's path.
+struct Relation {
+    std::string extension1;   // ".TXT" (dot and at most three characters), "" or a lone "."
+    std::string extension2;
+    std::string programName;  // the program's 8.3 name, "EDIT.COM"
+    std::string programPath;  // the window path it was chosen in, "C:\EDIT\*.*"
+    int16_t pause = 0;        // 1: the pause prompt after a run through this relation
+};
+
 struct DelIcon {
     int16_t handle = 0;     // 0 when it could not be opened
     int16_t row = 22, col = 61;
@@ -88,6 +98,8 @@ struct Desktop {
     int16_t driveIconCount = 0;
     std::vector<std::unique_ptr<DesktopIcon>> desktopIcons;
     int16_t desktopIconCount = 0;
+    std::vector<std::unique_ptr<Relation>> relations;  // order matters: the first match wins
+    int16_t relationCount = 0;
     int floppyCount = 0;
     DelIcon delIcon;
     ZoomState zoom;

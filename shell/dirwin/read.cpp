@@ -31,11 +31,11 @@ int outOfMemory(Shell& s, DirWindow& w, const char* message) {
     return 0;
 }
 
+} // namespace
+
 bool isDirectoryAttr(uint8_t attr) {
     return attr == 0x10 || attr == 0x11 || attr == 0x30 || attr == 0x31;
 }
-
-} // namespace
 
 int readDirectory(Shell& s, DirWindow& w, int index) {
     w.entryCount = 0;
