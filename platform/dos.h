@@ -57,7 +57,8 @@ enum DosError : int {
     kErrSameFile = 0x100,
 };
 
-struct FindState;  // a directory listing in progress
+struct FindState;   // a directory listing in progress
+struct DirListing;  // the names a listing gave, held
 
 struct FindData {
     std::string name;         // 8.3 name as DOS returns it ("README.TXT", ".", "..")
@@ -69,6 +70,10 @@ struct FindData {
     // directory is listed as a directory), a broken link is a system file.
     bool link = false;
     std::shared_ptr<FindState> state;  // kept between find first and find next
+    // While this (or a copy) is kept, every name the listing gave keeps naming its entry
+    // or nothing, never another entry; whoever shows the names keeps it as long as they
+    // are shown. Names of entries that are gone are forgotten once no listing holds them.
+    std::shared_ptr<DirListing> listing;
 };
 
 // A host file or directory by device and inode: one file however it is named.
@@ -243,6 +248,11 @@ public:
     int longName(const std::string& dosPath, std::string& hostName);
     // Absolute DOS path for a host path inside some drive; 0 when outside every drive.
     int fromHost(const std::string& hostPath, std::string& dosPath);
+    // The size of the name tables, for tests and measurements.
+    struct NameTableSize {
+        size_t tables = 0, records = 0, poolBytes = 0;
+    };
+    NameTableSize nameTableSize() const;
 
     // --- environment and programs ----------------------------------------------------------
     std::string getEnv(const std::string& name) const;

@@ -52,11 +52,26 @@ struct FindState {
     int dots = 0;  // "." and ".." still to come
     names::Pattern pat{};
     uint8_t mask = 0;
+    bool begun = false;  // counted among the table's open searches
     FindState() = default;
     FindState(const FindState&) = delete;
     FindState& operator=(const FindState&) = delete;
     ~FindState() {
         if (dir) closedir(dir);
+        if (begun) cache->searchEnded();
+    }
+};
+
+// A listing's hold on the table of its directory and on the tables of the directories
+// on the way there (whose names its path uses), each at the generation it was read in.
+// While the listing is kept, no name it showed, nor a name of its path, is forgotten.
+struct DirListing {
+    std::vector<std::pair<std::shared_ptr<DirCache>, uint32_t>> holds;
+    DirListing() = default;
+    DirListing(const DirListing&) = delete;
+    DirListing& operator=(const DirListing&) = delete;
+    ~DirListing() {
+        for (auto& [cache, gen] : holds) cache->unhold(gen);
     }
 };
 
@@ -81,6 +96,7 @@ struct Dos::Impl {
     int current = 2;
     std::array<std::string, 26> curDir;  // without drive and leading backslash
     std::unordered_map<std::string, std::shared_ptr<DirCache>> caches;
+    size_t sweepAt = 64;  // table count at which unused empty tables are let go
     struct OpenFile {
         int fd = -1;
         std::string host;
@@ -172,8 +188,15 @@ struct Dos::Impl {
 
     // --- tables and paths (dos_paths.cpp) --------------------------------------------
     std::shared_ptr<DirCache> cacheFor(const std::string& dirHost);
+    // Let go the tables nothing uses (no listing holds them, no search or call has
+    // them) whose entries are all gone.
+    void dropIdleCaches();
     // Read the directory into its table; `keep` receives the open stream.
     int refresh(DirCache& c, const std::string& dirHost, std::vector<uint32_t>* order, DIR** keep);
+    // The search st of drive d has read its directory: forget what no held listing can
+    // show any more (renumbering the table's records), count the search as open, and
+    // hold its listing (the directory and the way there).
+    std::shared_ptr<DirListing> beginListing(FindState& st, int d);
     // The record a DOS name has in a directory, or null when it names nothing there.
     // The table is read again when it may be stale: the name is unknown, or its entry
     // has gone from the host.

@@ -21,7 +21,7 @@ struct CoreState {
     int lastPointerRow = 0, lastPointerCol = 0;
     uint32_t clickTime = 0;
     MouseState press;                 // buttons and pointer as the main loop saw the press
-    uint32_t blankDelay = 0;          // ticks; 0 = never blank
+    uint64_t blankDelay = 0;          // ticks; 0 = never blank
     std::string clockText;            // last time text drawn
     WinHandle desktopHandle = 0;      // the borderless background window
     uint8_t startAttr = 0x07;         // attribute under the hardware cursor at process start

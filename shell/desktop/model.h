@@ -9,6 +9,8 @@
 
 namespace vd {
 
+struct DirListing;  // platform/dos.h
+
 enum WindowKind : int16_t {
     kindDirWindow = 1,
     kindDriveIcon = 2,
@@ -55,6 +57,9 @@ struct DirWindow {
     int32_t selectedCount = 0;
     int32_t lastPicked = -1;
     int64_t selectedBytes = 0;        // 64-bit on this platform
+    // The DOS layer's hold on the names `entries` show: while kept, each keeps naming
+    // its entry (or nothing), never another one.
+    std::shared_ptr<DirListing> listing;
 };
 
 struct DesktopIcon {

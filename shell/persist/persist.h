@@ -1,5 +1,7 @@
 // The configuration file and the desktop file, and where the system keeps them.
 #pragma once
+#include <cstddef>
+#include <istream>
 #include <string>
 
 #include "shell/core/shell.h"
@@ -16,7 +18,10 @@ int restoreStartDrive(Shell& s);
 int findSystemFile(Shell& s, const std::string& name, std::string& hostPath);
 
 // Reads up to 26 values from the text; returns how many were read. Settings that cannot
-// be read keep their values.
+// be read keep their values. Reading stops after the 26th value and never goes beyond
+// kConfigReadLimit characters.
+constexpr size_t kConfigReadLimit = 64 * 1024;
+int parseConfiguration(std::istream& in, Settings& cfg);
 int parseConfiguration(const std::string& text, Settings& cfg);
 void readConfiguration(Shell& s);
 
