@@ -52,11 +52,6 @@ void HeadlessBackend::click(uint32_t at, int row, int col, uint8_t button, bool 
     release(at + 1, row, col, ctrl, shift);
 }
 
-void HeadlessBackend::present(const Screen& screen, const PointerImage&) {
-    ++frames;
-    if (onPresent) onPresent(screen);
-}
-
 void HeadlessBackend::wait(uint32_t maxTicks, const Screen& screen, const PointerImage&,
                            std::vector<InputEvent>& out) {
     if (maxTicks > 0) ++frames;

@@ -61,9 +61,6 @@ public:
     }
     void wait(uint32_t maxTicks, const Screen&, const PointerImage&,
               std::vector<InputEvent>& out) override;
-    // Counted in `frames`; `onPresent` sees the screen as it was presented.
-    void present(const Screen& screen, const PointerImage&) override;
-    std::function<void(const Screen& screen)> onPresent;
     bool mouseAvailable() override { return hasMouse; }
     void showProgramScreen(bool on) override { programScreen = on; }
     void writeProgramText(const std::string& text) override { programText += text; }

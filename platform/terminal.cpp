@@ -424,13 +424,6 @@ void TerminalBackend::present(const Screen& screen, const PointerImage& ptr) {
 
 bool TerminalBackend::mouseAvailable() { return impl_->started && impl_->mouse; }
 
-void TerminalBackend::present(const Screen& screen, const PointerImage& ptr) {
-    Impl& d = *impl_;
-    if (!d.started || d.suspended || d.programScreen) return;
-    d.drainWinch();
-    if (!d.tooSmall) d.present(screen, ptr);
-}
-
 void TerminalBackend::suspend() {
     Impl& d = *impl_;
     if (!d.started || d.suspended) return;

@@ -313,7 +313,7 @@ TEST_F(CopyFileTest, ABigFileShowsItsBarAndTakesEscBetweenChunks) {
     // Bars as presented: screen row 12, columns 29-48.
     std::vector<std::string> bars;
     int escs = 0;
-    hb.onPresent = [&](const Screen& screen) {
+    hb.onPresent = [&](uint32_t, const Screen& screen) {
         std::string bar = screen.rowText(12, 29, 20);
         if (bars.empty() || bars.back() != bar) bars.push_back(bar);
         EXPECT_EQ(screen.at(12, 29).attr, 0x71);

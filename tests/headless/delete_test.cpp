@@ -271,7 +271,7 @@ TEST_F(DeleteTest, EveryCountIsPresentedAsItChanges) {
     open();
     select({"DIR", "F1", "F2"});
     Names shown;
-    hb.onPresent = [&](const Screen& sc) {
+    hb.onPresent = [&](uint32_t, const Screen& sc) {
         if (sc.rowText(10).find("DELETING...") != std::string::npos)
             shown.push_back(sc.rowText(11, 49, 3) + "/" + sc.rowText(13, 49, 3));
     };
@@ -320,7 +320,7 @@ TEST_F(DeleteTest, AWindowClosedByAFailedRereadIsLeftAlone) {
     select({"A.TXT"});
     shell->cfg.confirmDelete = 0;
     // The re-read after the delete finds no memory: the window closes.
-    hb.onPresent = [&](const Screen&) { m.alloc.failNth(1); };
+    hb.onPresent = [&](uint32_t, const Screen&) { m.alloc.failNth(1); };
     int row = win().top + 1, col = win().left + 1;
     hb.press(t, row, col);
     hb.mouseReport(t + 5, 23, 63, kLeftButton);

@@ -136,9 +136,9 @@ TEST_F(BoxesTest, AKeyBeatsThePointerRestingOnTheOtherButton) {
 
 TEST_F(BoxesTest, ProgressBoxCellsAndCounts) {
     int before = kit.windowCount();
-    uint64_t frames = hb.frames;
+    uint64_t frames = hb.framesPresented;
     progressBox(*shell, "DELETING...", 7, 120);
-    EXPECT_EQ(hb.frames, frames + 1);  // on the terminal before the work begins
+    EXPECT_EQ(hb.framesPresented, frames + 1);  // on the terminal before the work begins
     EXPECT_EQ(kit.windowCount(), before + 1);
     // Rows 10-14, columns 27-53, double line.
     EXPECT_EQ(cell(10, 27).ch, 0xC9);
@@ -158,7 +158,7 @@ TEST_F(BoxesTest, ProgressBoxCellsAndCounts) {
 
     // Each update is presented as it is printed, the pointer as it was.
     std::vector<std::string> shown;
-    hb.onPresent = [&](const Screen& sc) { shown.push_back(sc.rowText(11, 49, 3) + "/" + sc.rowText(13, 49, 3)); };
+    hb.onPresent = [&](uint32_t, const Screen& sc) { shown.push_back(sc.rowText(11, 49, 3) + "/" + sc.rowText(13, 49, 3)); };
     bool pointer = m.pointerShown();
     updateProgress(*shell, 6, 120);
     updateProgress(*shell, 6, 99);
@@ -166,7 +166,7 @@ TEST_F(BoxesTest, ProgressBoxCellsAndCounts) {
     hb.onPresent = nullptr;
     EXPECT_EQ(shown, (std::vector<std::string>{"  6/120", "  6/ 99", "  0/  0"}));
     EXPECT_EQ(m.pointerShown(), pointer);
-    EXPECT_EQ(hb.frames, frames + 4);
+    EXPECT_EQ(hb.framesPresented, frames + 4);
     kit.close();
     EXPECT_EQ(kit.windowCount(), before);
 }
