@@ -50,8 +50,10 @@ Dos::Dos(std::vector<DriveMapEntry> map) : impl_(std::make_unique<Impl>(*this)) 
 }
 
 Dos::~Dos() {
-    for (auto& f : impl_->files)
-        if (f.fd >= 0) ::close(f.fd);
+    for (auto& f : impl_->files) {
+        if (f.copy) impl_->dropCopy(f);
+        else if (f.fd >= 0) ::close(f.fd);
+    }
 }
 
 void Dos::adoptHostWorkingDirectory() {
@@ -92,6 +94,10 @@ int Dos::getCurrentDir(int drive, std::string& dir) {
     int d = drive == 0 ? impl_->current : drive - 1;
     if (!impl_->drive(d)) {
         lastError_ = kErrBadDrive;
+        return 0;
+    }
+    if (impl_->faulted("curdir", impl_->drive(d)->hostRoot)) {
+        lastError_ = kErrNotReady;
         return 0;
     }
     dir = impl_->curDir[d];

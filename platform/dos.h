@@ -53,9 +53,12 @@ enum DosError : int {
     kErrFileExists = 80,
     kErrCannotMake = 82,
     kErrFail = 83,            // a critical error the handler answered with fail
+    // Not DOS's: a copy whose destination is the very file it copies.
+    kErrSameFile = 0x100,
 };
 
-struct FindState;  // a directory listing in progress
+struct FindState;   // a directory listing in progress
+struct DirListing;  // the names a listing gave, held
 
 struct FindData {
     std::string name;         // 8.3 name as DOS returns it ("README.TXT", ".", "..")
@@ -63,8 +66,25 @@ struct FindData {
     uint16_t date = 0;        // packed: bits 15-9 year-1980, 8-5 month, 4-0 day
     uint16_t time = 0;        // packed: bits 15-11 hours, 10-5 minutes, 4-0 seconds/2
     uint64_t size = 0;
+    // A symbolic link: attr, date and size are those of what it points to (a link to a
+    // directory is listed as a directory), a broken link is a system file.
+    bool link = false;
     std::shared_ptr<FindState> state;  // kept between find first and find next
+    // While this (or a copy) is kept, every name the listing gave keeps naming its entry
+    // or nothing, never another entry; whoever shows the names keeps it as long as they
+    // are shown. Names of entries that are gone are forgotten once no listing holds them.
+    std::shared_ptr<DirListing> listing;
 };
+
+// A host file or directory by device and inode: one file however it is named.
+struct FileId {
+    uint64_t dev = 0;
+    uint64_t ino = 0;
+    bool operator==(const FileId&) const = default;
+};
+
+// Which side of a copy failed.
+enum class CopyFault { none, source, destination, diskFull };
 
 struct DiskFree {
     uint64_t totalClusters = 0;
@@ -75,11 +95,15 @@ struct DiskFree {
 
 // Fault injection for tests: called before host calls with the operation's name
 // ("open", "read", "write", "create", "stat", "opendir", "rename", "unlink", "mkdir",
-// "rmdir", "chdir", "statvfs", "utime") and the host path; a non-zero result is taken
+// "rmdir", "chdir", "statvfs", "utime", "curdir": reading a drive's current directory,
+// with the drive's root) and the host path; a non-zero result is taken
 // as that errno from the host. "stat" covers the readiness check of a drive's root,
 // the look-up of path components and the per-entry stat of a listing; "rename" gets
 // the source path; the copy of a rename across file systems reports "create", "write"
-// and "unlink" for its destination and source.
+// and "unlink" for its destination and source. A copy (createCopy ... commitCopy)
+// reports its destination's host path: "create" for the new file, "write" and "utime"
+// for it, "commit" for putting it in place; and "read" with the source's host path.
+// Each chunk of copyData asks "read" and "write" once, however its data moves.
 using FaultHook = std::function<int(const char* op, const std::string& hostPath)>;
 
 // The figures statvfs gives for a drive's file system, as freeSpace reads them.
@@ -142,7 +166,9 @@ public:
     // Sets the current dir of its drive; fails for a directory whose DOS path after the
     // drive would exceed 64 characters.
     int changeDir(const std::string& path);
-    int makeDir(const std::string& path);           // fails when the name exists
+    // Fails when the name exists. hostName, when given, names the host entry (a copy that
+    // keeps its source's long name); else the name is made in lower case.
+    int makeDir(const std::string& path, const std::string* hostName = nullptr);
     int removeDir(const std::string& path);         // only an empty directory
 
     // --- directory search -------------------------------------------------------------
@@ -171,11 +197,49 @@ public:
     int setFileTime(int handle, uint16_t date, uint16_t time);
     int getAttributes(const std::string& path, uint8_t& attr);
     int remove(const std::string& path);            // refuses read-only files
+
+    // --- symbolic links -----------------------------------------------------------------
+    // 1 when the entry a path names is a symbolic link, whatever it points to.
+    int isLink(const std::string& path);
+    // Removes a symbolic link itself, never what it points to; fails for any other entry.
+    int removeLink(const std::string& path);
     // Never replaces an existing destination; works across host file systems of a drive
     // (files by a copy that keeps their date). Moved under its own DOS name an entry
     // keeps its host name (MYDOCU~1.DOC stays "My Document.docx"); a new name is made in
     // lower case.
     int rename(const std::string& from, const std::string& to);
+
+    // --- copying ------------------------------------------------------------------------
+    // A copy is written into a new file that takes the destination's place only once it
+    // is complete: a failed copy leaves an existing destination as it was.
+    //
+    // The new file for a copy of the open file `source` onto `destination` (a full DOS
+    // path): made exclusively in the destination's directory, under a temporary host
+    // name that no listing shows. It will take the place of the host entry named
+    // hostName when given (a copy that keeps its source's long name), else of the entry
+    // the DOS name names, else of a new entry of the DOS name in lower case; an existing
+    // link to a file stands for the file it names. Refused like DOS's create when that
+    // entry is read-only or no file (access denied), and with kErrSameFile when it is the
+    // source itself (same device and inode). Handle or -1.
+    int createCopy(const std::string& destination, int source,
+                   const std::string* hostName = nullptr);
+    // Moves up to n bytes from the file pointer of `source` to the end of copy `copy`:
+    // inside the kernel where the host can do it for the pair of files, else through
+    // buf (room for n bytes). A chunk that fails is repeated with read and write, so that
+    // `fault` says which side failed: the source could not be read, the destination not
+    // written, or the destination's disk is full (no space, quota, file-size limit).
+    // Bytes moved, 0 at the end of the source, -1 on failure.
+    long copyData(int source, int copy, void* buf, size_t n, CopyFault& fault);
+    // Gives the copy the source's modification time (full precision) and execute bits,
+    // closes it and puts it in place of the destination. On failure the copy is removed
+    // (lastError kErrDiskFull: the disk filled up as the data was flushed). Closing a copy
+    // before this removes it.
+    int commitCopy(int copy, int source);
+    // Device and inode of the file or directory a DOS path names (links followed).
+    int fileId(const std::string& path, FileId& id);
+    // 1 when the directory `path` names is the directory `dir` names or lies anywhere
+    // below it on the host (links followed: every name of a directory counts); else 0.
+    int within(const std::string& path, const std::string& dir);
 
     // --- names ----------------------------------------------------------------------------
     // Host path of a DOS path (aliases resolved); 0 when it names nothing reachable. The
@@ -185,6 +249,11 @@ public:
     int longName(const std::string& dosPath, std::string& hostName);
     // Absolute DOS path for a host path inside some drive; 0 when outside every drive.
     int fromHost(const std::string& hostPath, std::string& dosPath);
+    // The size of the name tables, for tests and measurements.
+    struct NameTableSize {
+        size_t tables = 0, records = 0, poolBytes = 0;
+    };
+    NameTableSize nameTableSize() const;
 
     // --- environment and programs ----------------------------------------------------------
     std::string getEnv(const std::string& name) const;

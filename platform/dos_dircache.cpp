@@ -17,6 +17,7 @@ uint32_t NamePool::add(std::string_view s) {
         cap_ = chunks_.empty() ? 1024 : std::min<size_t>(cap_ * 2, 65536);
         cap_ = std::max(cap_, s.size() + 1);  // a place's offset still starts below 64 KiB
         chunks_.push_back(std::make_unique<char[]>(cap_));
+        bytes_ += cap_;
         used_ = 0;
     }
     char* p = chunks_.back().get() + used_;
@@ -31,6 +32,7 @@ void NamePool::rollback(Mark m) {
     chunks_.resize(m.chunks);
     used_ = m.used;
     cap_ = m.cap;
+    bytes_ = m.bytes;
 }
 
 // --- table -------------------------------------------------------------------------------
@@ -70,20 +72,19 @@ void DirCache::bind(uint32_t i, std::string_view dos, bool generated) {
 void DirCache::release(uint32_t i) {
     dos_.erase(i, dosKey());
     host_.erase(i, hostKey());
-    recs_[i].seen_ = 0;
+    NameRec& r = recs_[i];
+    setDos(r, {});
+    r.hostLen_ = 0;
 }
 
 void DirCache::tombstone(uint32_t i) {
     host_.erase(i, hostKey());
-    NameRec& r = recs_[i];
-    r.hostLen_ = 0;
-    r.seen_ = 0;
+    recs_[i].hostLen_ = 0;
 }
 
 int DirCache::refresh(DIR* d, std::vector<uint32_t>* order) {
     if (order) order->clear();
     ++gen_;
-    if (gen_ == 0) gen_ = 1;  // 0 marks "gone"
     // Names not in the table get their records at once (so that a name read twice is
     // found the second time) and are named when the whole directory is known.
     std::vector<uint32_t> fresh;
@@ -110,6 +111,7 @@ int DirCache::refresh(DIR* d, std::vector<uint32_t>* order) {
             NameRec& r = recs_[i];
             if (r.seen_ == gen_) continue;  // read twice: the directory changed meanwhile
             r.seen_ = gen_;
+            r.gone_ = false;
         } else {
             i = newRecord(name);
             fresh.push_back(i);
@@ -315,7 +317,61 @@ void DirCache::pinTyped(const std::string& host, const std::string& dos) {
 
 void DirCache::gone(std::string_view host) {
     uint32_t h = host_.find(host, hostKey());
-    if (h != kNoRecord) recs_[h].seen_ = 0;
+    if (h != kNoRecord) recs_[h].gone_ = true;
+}
+
+// --- forgetting ----------------------------------------------------------------------------
+
+void DirCache::unhold(uint32_t gen) {
+    auto it = std::find(held_.begin(), held_.end(), gen);
+    if (it == held_.end()) return;
+    *it = held_.back();
+    held_.pop_back();
+}
+
+bool DirCache::forgettable(const NameRec& r) const {
+    if (present(r)) return false;
+    if (r.dos_[0] == 0) return true;
+    // Ages in reads, so that the comparison holds when the generation count wraps.
+    uint32_t age = gen_ - r.seen_;
+    for (uint32_t g : held_)
+        if (age <= gen_ - g) return false;  // seen at or after that listing's read
+    return true;
+}
+
+bool DirCache::anyPresent() const {
+    for (const NameRec& r : recs_)
+        if (present(r)) return true;
+    return false;
+}
+
+size_t DirCache::forget(std::vector<uint32_t>* order) {
+    if (searches_ > 0) return 0;
+    size_t dropped = 0;
+    for (const NameRec& r : recs_) dropped += forgettable(r) ? 1 : 0;
+    if (dropped == 0 || dropped * 8 < recs_.size()) return 0;
+    // Copy the rest into a new table: records, their host names, both indexes.
+    std::vector<uint32_t> renumber(recs_.size(), kNoRecord);
+    std::deque<NameRec> kept;
+    NamePool pool;
+    for (size_t i = 0; i < recs_.size(); ++i) {
+        const NameRec& r = recs_[i];
+        if (forgettable(r)) continue;
+        renumber[i] = static_cast<uint32_t>(kept.size());
+        NameRec& k = kept.emplace_back(r);
+        if (!r.tomb()) k.hostAt_ = pool.add(host(r));
+    }
+    recs_.swap(kept);
+    pool_ = std::move(pool);
+    dos_ = IndexTable();
+    host_ = IndexTable();
+    for (uint32_t i = 0; i < recs_.size(); ++i) {
+        if (recs_[i].dos_[0] != 0) dos_.emplace(i, dosKey());
+        if (!recs_[i].tomb()) host_.emplace(i, hostKey());
+    }
+    if (order)
+        for (uint32_t& i : *order) i = renumber[i];
+    return dropped;
 }
 
 void DirCache::noteRead(const struct stat& st, int64_t nowNs) {

@@ -1,9 +1,20 @@
-// The DOS names of one host directory, kept for the life of the Dos object.
+// The DOS names of one host directory.
 //
-// Every name the table has handed out is bound to its host name for good: a record is
-// never given another DOS name, and a generated alias is never given to another host
-// name, even after its entry has gone (it then names nothing). So a stale table can at
-// worst miss an entry, never make a name reach a different one.
+// A name the table has handed out keeps naming its host name while anything may still
+// show it: a record is never given another DOS name, and a generated alias is not given
+// to another host name while a listing that may show it is held, even after its entry
+// has gone (it then names nothing). So a stale window can at worst miss an entry, never
+// make a name reach a different one.
+//
+// Forgetting, by generations: every read of the directory starts a generation, and a
+// record remembers the latest generation that saw its entry. A listing that is shown
+// holds the generation of its read (hold/unhold); a record whose entry is gone may be
+// forgotten once it was last seen before every held listing (none held: at once), for
+// then no shown listing can hold its name. Forgetting renumbers the records and
+// compacts the name pool (forget), so it is done only where no record number or
+// pointer is held: after the read of a new listing, with no other search of the
+// directory open. The table is thus bounded by the entries that exist plus those that
+// held listings show.
 //
 // Naming of host names not yet in the table (decided on the set of names, not on their
 // order, so that a fresh start gives the same names):
@@ -44,10 +55,11 @@ struct NameRec {
 private:
     friend class DirCache;
     uint32_t hostAt_ = 0;    // place in the pool
-    uint32_t seen_ = 0;      // generation that last saw the entry; 0 = gone
-    char dos_[12] = {};      // NUL-padded; a 12-character name fills it
+    uint32_t seen_ = 0;      // latest generation that saw the entry (or made it)
+    char dos_[12] = {};      // NUL-padded; a 12-character name fills it; empty: names nothing
     uint16_t hostLen_ = 0;
     bool generated_ = false;
+    bool gone_ = false;      // this layer removed the entry since
 };
 static_assert(sizeof(NameRec) == 24);
 
@@ -141,15 +153,17 @@ public:
     uint32_t add(std::string_view s);
     const char* at(uint32_t place) const { return chunks_[place >> 16].get() + (place & 0xFFFF); }
     struct Mark {
-        size_t chunks, used, cap;
+        size_t chunks, used, cap, bytes;
     };
-    Mark mark() const { return {chunks_.size(), used_, cap_}; }
+    Mark mark() const { return {chunks_.size(), used_, cap_, bytes_}; }
     void rollback(Mark m);  // forget everything added since the mark
+    size_t bytes() const { return bytes_; }  // room taken by the chunks
 
 private:
     std::vector<std::unique_ptr<char[]>> chunks_;
-    size_t used_ = 0;  // bytes used of the last chunk
-    size_t cap_ = 0;   // its size
+    size_t used_ = 0;   // bytes used of the last chunk
+    size_t cap_ = 0;    // its size
+    size_t bytes_ = 0;  // all chunks' sizes
 };
 
 class DirCache {
@@ -163,11 +177,11 @@ public:
     const NameRec* byDos(std::string_view dos) const;
     const NameRec* byHost(std::string_view host) const;
     const NameRec& at(uint32_t i) const { return recs_[i]; }
-    // The host name of a record ("" for a tomb); valid for the life of the table.
+    // The host name of a record ("" for a tomb); valid until the next forget().
     std::string_view host(const NameRec& r) const { return {hostC(r), r.hostLen_}; }
     const char* hostC(const NameRec& r) const { return r.tomb() ? "" : pool_.at(r.hostAt_); }
-    // Seen by the latest refresh (or made by this layer since).
-    bool present(const NameRec& r) const { return r.seen_ == gen_ && !r.tomb(); }
+    // Seen by the latest refresh (or made by this layer since), and not removed since.
+    bool present(const NameRec& r) const { return r.seen_ == gen_ && !r.gone_ && !r.tomb(); }
 
     // Make room for a new entry under the name `dos` the user typed; its host name is
     // `dos` in lower case. Fails (DosError) when the name is taken: by a present entry,
@@ -186,15 +200,35 @@ public:
     void noteRead(const struct stat& st, int64_t nowNs);
     bool fresh(const struct stat& st) const;
 
+    // A shown listing holds the generation of the latest read: hold() returns it, and
+    // it is given back through unhold().
+    uint32_t hold() {
+        held_.push_back(gen_);
+        return gen_;
+    }
+    void unhold(uint32_t gen);
+    // Searches in progress hold record numbers: forget() waits until none is open.
+    void searchBegun() { ++searches_; }
+    void searchEnded() { --searches_; }
+    // Forget the records no held listing can show whose entries are gone, when they make
+    // up an eighth of the table or more. Renumbers the records (`order` alike); no
+    // record pointer or number taken before stays valid. Returns how many went.
+    size_t forget(std::vector<uint32_t>* order);
+    // Whether any entry was present at the latest read (or made since).
+    bool anyPresent() const;
+
     size_t size() const { return recs_.size(); }
+    size_t poolBytes() const { return pool_.bytes(); }
 
 private:
     // Name the records made by the latest read; returns how many stay unnamed.
     size_t assign(const std::vector<uint32_t>& fresh);
     uint32_t newRecord(std::string_view host);  // in the host index, no DOS name yet
     void bind(uint32_t i, std::string_view dos, bool generated);  // into the DOS index
-    void release(uint32_t i);    // forget an own name whose entry has gone
+    void release(uint32_t i);    // forget an own name whose entry has gone: names nothing
     void tombstone(uint32_t i);  // keep the alias reserved, bound to nothing
+    // Not present, and naming nothing or last seen before every held listing.
+    bool forgettable(const NameRec& r) const;
     static void setDos(NameRec& r, std::string_view dos);
 
     auto hostKey() const {
@@ -204,10 +238,12 @@ private:
         return [this](uint32_t i) { return recs_[i].dos(); };
     }
 
-    std::deque<NameRec> recs_;   // stable addresses: callers hold pointers to records
+    std::deque<NameRec> recs_;   // stable addresses until forget(): callers hold pointers
     NamePool pool_;
     IndexTable dos_, host_;
     uint32_t gen_ = 1;
+    std::vector<uint32_t> held_;  // generations of the held listings, one per hold
+    int searches_ = 0;
     bool dirty_ = true;
     dev_t dev_ = 0;
     ino_t ino_ = 0;

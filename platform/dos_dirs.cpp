@@ -28,15 +28,23 @@ int Dos::Impl::changeDir(const std::string& path) {
     return 1;
 }
 
-int Dos::Impl::makeDir(const std::string& path) {
+int Dos::Impl::makeDir(const std::string& path, const std::string* hostName) {
     Entry e;
     if (!resolve(path, e, false)) return 0;
-    if (e.root() || e.rec) return fail(kErrAccessDenied);
+    if (e.root()) return fail(kErrAccessDenied);
     std::string host;
-    if (int err = e.cache->claimTyped(e.name, host)) return fail(err);
+    if (hostName) {
+        // Made under its host name; an entry the DOS name may name is left alone.
+        host = *hostName;
+        if (!plainHostName(host)) return fail(kErrBadData);
+    } else {
+        if (e.rec) return fail(kErrAccessDenied);
+        if (int err = e.cache->claimTyped(e.name, host)) return fail(err);
+    }
     std::string p = join(e.dirHost, host);
     if (faulted("mkdir", p) || ::mkdir(p.c_str(), 0777) != 0) return hostError(errno, kErrPathNotFound);
-    e.cache->pinTyped(host, e.name);
+    if (hostName) e.cache->touched();
+    else e.cache->pinTyped(host, e.name);
     return 1;
 }
 
@@ -59,8 +67,8 @@ int Dos::Impl::removeDir(const std::string& path) {
 int Dos::changeDir(const std::string& path) {
     return impl_->run([&] { return impl_->changeDir(path); });
 }
-int Dos::makeDir(const std::string& path) {
-    return impl_->run([&] { return impl_->makeDir(path); });
+int Dos::makeDir(const std::string& path, const std::string* hostName) {
+    return impl_->run([&] { return impl_->makeDir(path, hostName); });
 }
 int Dos::removeDir(const std::string& path) {
     return impl_->run([&] { return impl_->removeDir(path); });

@@ -34,17 +34,17 @@ int renameNoReplace(const std::string& from, const std::string& to) {
 
 int Dos::Impl::addFile(int fd, const std::string& host) {
     for (size_t i = 0; i < files.size(); ++i)
-        if (files[i].fd < 0) {
-            files[i] = OpenFile{fd, host};
+        if (files[i].fd < 0 && !files[i].copy) {
+            files[i] = OpenFile{fd, host, nullptr};
             return static_cast<int>(i) + 5;
         }
-    files.push_back(OpenFile{fd, host});
+    files.push_back(OpenFile{fd, host, nullptr});
     return static_cast<int>(files.size()) + 4;
 }
 
 Dos::Impl::OpenFile* Dos::Impl::file(int handle) {
     size_t i = static_cast<size_t>(handle - 5);
-    if (handle < 5 || i >= files.size() || files[i].fd < 0) return nullptr;
+    if (handle < 5 || i >= files.size() || (files[i].fd < 0 && !files[i].copy)) return nullptr;
     return &files[i];
 }
 
@@ -65,22 +65,28 @@ int Dos::Impl::open(const std::string& path, int mode) {
     return addFile(fd, p);
 }
 
+int Dos::Impl::fileHostName(const Entry& e, const std::string* hostName, std::string& host,
+                             bool& typed) {
+    typed = false;
+    if (hostName) {
+        host = *hostName;
+        if (!plainHostName(host)) return fail(kErrBadData);
+    } else if (e.rec) {
+        host = e.cache->host(*e.rec);
+    } else {
+        if (int err = e.cache->claimTyped(e.name, host)) return fail(err);
+        typed = true;
+    }
+    return 1;
+}
+
 int Dos::Impl::create(const std::string& path, const std::string* hostName) {
     Entry e;
     if (!resolve(path, e, false)) return -1;
     if (e.root()) return fail(kErrAccessDenied), -1;
     std::string host;
     bool typed = false;
-    if (hostName) {
-        host = *hostName;
-        if (host.empty() || host == "." || host == ".." || host.find('/') != std::string::npos)
-            return fail(kErrBadData), -1;
-    } else if (e.rec) {
-        host = e.cache->host(*e.rec);
-    } else {
-        if (int err = e.cache->claimTyped(e.name, host)) return fail(err), -1;
-        typed = true;
-    }
+    if (!fileHostName(e, hostName, host, typed)) return -1;
     std::string p = join(e.dirHost, host);
     int fd = -1;
     if (!faulted("create", p)) fd = ::open(p.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -323,6 +329,10 @@ long Dos::write(int handle, const void* buf, size_t n) {
 int Dos::close(int handle) {
     Impl::OpenFile* f = impl_->file(handle);
     if (!f) return impl_->fail(kErrBadHandle);
+    if (f->copy) {
+        impl_->dropCopy(*f);  // a copy not committed is removed
+        return 1;
+    }
     int rc = ::close(f->fd);
     f->fd = -1;
     f->host.clear();

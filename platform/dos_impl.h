@@ -2,6 +2,7 @@
 // resolution through the alias tables, the error and critical-error protocol.
 #pragma once
 #include <dirent.h>
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <array>
@@ -33,6 +34,8 @@ std::vector<std::string> splitAny(const std::string& s, const char* seps);
 std::string normalizeHost(const std::string& path);
 // Is `path` the directory `root` or inside it; rest receives what follows the root.
 bool under(const std::string& path, const std::string& root, std::string& rest);
+// The hidden host name of a copy in progress, which no listing shows.
+bool isCopyTemp(const char* hostName);
 
 } // namespace dosinternal
 
@@ -49,12 +52,40 @@ struct FindState {
     int dots = 0;  // "." and ".." still to come
     names::Pattern pat{};
     uint8_t mask = 0;
+    bool begun = false;  // counted among the table's open searches
     FindState() = default;
     FindState(const FindState&) = delete;
     FindState& operator=(const FindState&) = delete;
     ~FindState() {
         if (dir) closedir(dir);
+        if (begun) cache->searchEnded();
     }
+};
+
+// A listing's hold on the table of its directory and on the tables of the directories
+// on the way there (whose names its path uses), each at the generation it was read in.
+// While the listing is kept, no name it showed, nor a name of its path, is forgotten.
+struct DirListing {
+    std::vector<std::pair<std::shared_ptr<DirCache>, uint32_t>> holds;
+    DirListing() = default;
+    DirListing(const DirListing&) = delete;
+    DirListing& operator=(const DirListing&) = delete;
+    ~DirListing() {
+        for (auto& [cache, gen] : holds) cache->unhold(gen);
+    }
+};
+
+// A copy being written (createCopy): its temporary host file and the place it is put.
+struct CopyTarget {
+    std::string temp;        // host path of the temporary file
+    std::string place;       // host path it is renamed onto
+    std::string dirHost;     // the directory whose table learns of the new entry
+    std::string hostName;    // the entry's host name in that directory
+    std::string dosName;     // the DOS name, for an entry made under it (typed)
+    bool typed = false;
+    bool kernelCopy = true;  // copy_file_range still worth trying for this pair
+    bool closed = false;     // flushed and closed, only the rename is left
+    int64_t written = 0;     // bytes in the copy so far
 };
 
 struct Dos::Impl {
@@ -65,13 +96,19 @@ struct Dos::Impl {
     int current = 2;
     std::array<std::string, 26> curDir;  // without drive and leading backslash
     std::unordered_map<std::string, std::shared_ptr<DirCache>> caches;
+    size_t sweepAt = 64;  // table count at which unused empty tables are let go
     struct OpenFile {
         int fd = -1;
         std::string host;
+        std::unique_ptr<CopyTarget> copy;  // set for a copy not yet committed
     };
     std::vector<OpenFile> files;
     bool critical = false;  // the current attempt met a critical error
     std::string user;
+    // While copies are open a write past the file-size limit fails (EFBIG) instead of
+    // ending the process through SIGXFSZ.
+    int copiesOpen = 0;
+    struct sigaction savedXfsz {};
 
     // A resolved path: the host directory holding the entry and the entry, if any.
     struct Entry {
@@ -151,8 +188,15 @@ struct Dos::Impl {
 
     // --- tables and paths (dos_paths.cpp) --------------------------------------------
     std::shared_ptr<DirCache> cacheFor(const std::string& dirHost);
+    // Let go the tables nothing uses (no listing holds them, no search or call has
+    // them) whose entries are all gone.
+    void dropIdleCaches();
     // Read the directory into its table; `keep` receives the open stream.
     int refresh(DirCache& c, const std::string& dirHost, std::vector<uint32_t>* order, DIR** keep);
+    // The search st of drive d has read its directory: forget what no held listing can
+    // show any more (renumbering the table's records), count the search as open, and
+    // hold its listing (the directory and the way there).
+    std::shared_ptr<DirListing> beginListing(FindState& st, int d);
     // The record a DOS name has in a directory, or null when it names nothing there.
     // The table is read again when it may be stale: the name is unknown, or its entry
     // has gone from the host.
@@ -176,7 +220,7 @@ struct Dos::Impl {
 
     // --- directories (dos_dirs.cpp) ----------------------------------------------------
     int changeDir(const std::string& path);
-    int makeDir(const std::string& path);
+    int makeDir(const std::string& path, const std::string* hostName);
     int removeDir(const std::string& path);
 
     // --- directory search (dos_search.cpp) -------------------------------------------
@@ -185,8 +229,11 @@ struct Dos::Impl {
 
     // --- file handles and data (dos_files.cpp) -----------------------------------------
     int addFile(int fd, const std::string& host);
-    OpenFile* file(int handle);
+    OpenFile* file(int handle);  // an open file, or a copy being committed
     int open(const std::string& path, int mode);
+    // The host name a file made at a resolved path gets: hostName when given, else the
+    // existing entry's, else the typed DOS name in lower case (typed; claimed in the table).
+    int fileHostName(const Entry& e, const std::string* hostName, std::string& host, bool& typed);
     int create(const std::string& path, const std::string* hostName);
     long read(int handle, void* buf, size_t n);
     long write(int handle, const void* buf, size_t n);
@@ -197,6 +244,15 @@ struct Dos::Impl {
     int crossMove(const std::string& from, const std::string& to);
     int copyFile(const std::string& from, const std::string& to, const struct stat& st);
     int rename(const std::string& from, const std::string& to);
+
+    // --- copying (dos_copy.cpp) ----------------------------------------------------------
+    int createCopy(const std::string& destination, int source, const std::string* hostName);
+    long copyData(int source, int copy, void* buf, size_t n, CopyFault& fault);
+    int commitCopy(int copy, int source);
+    // Close and remove the temporary file of an uncommitted copy.
+    void dropCopy(OpenFile& f);
+    int fileId(const std::string& path, FileId& id);
+    int within(const std::string& path, const std::string& dir);
 };
 
 } // namespace vd

@@ -21,4 +21,9 @@ inline std::string join(const std::string& dir, std::string_view name) {
     return r;
 }
 
+// A name one host entry can have: not empty, not "." or "..", no slash.
+inline bool plainHostName(std::string_view n) {
+    return !n.empty() && n != "." && n != ".." && n.find('/') == std::string_view::npos;
+}
+
 } // namespace vd::dosinternal

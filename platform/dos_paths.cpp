@@ -96,9 +96,44 @@ bool under(const std::string& path, const std::string& root, std::string& rest) 
 } // namespace dosinternal
 
 std::shared_ptr<DirCache> Dos::Impl::cacheFor(const std::string& dirHost) {
-    auto& c = caches[dirHost];
-    if (!c) c = std::make_shared<DirCache>();
+    auto it = caches.find(dirHost);
+    if (it != caches.end()) return it->second;
+    if (caches.size() >= sweepAt) dropIdleCaches();
+    auto c = std::make_shared<DirCache>();
+    caches.emplace(dirHost, c);
     return c;
+}
+
+void Dos::Impl::dropIdleCaches() {
+    // Only the map owns such a table: a listing, a search or a caller would hold it too.
+    // Its names name nothing and nothing shows them, so a new read may name afresh.
+    for (auto it = caches.begin(); it != caches.end();) {
+        if (it->second.use_count() == 1 && !it->second->anyPresent()) it = caches.erase(it);
+        else ++it;
+    }
+    // Sweep again when the count has doubled: the cost stays in proportion to the growth.
+    sweepAt = std::max<size_t>(64, caches.size() * 2);
+}
+
+std::shared_ptr<DirListing> Dos::Impl::beginListing(FindState& st, int d) {
+    // A new listing is where names are forgotten: no record of the table is held by
+    // number or pointer here, but by other searches still open (then it waits).
+    st.cache->forget(&st.order);
+    st.cache->searchBegun();
+    st.begun = true;
+    auto listing = std::make_shared<DirListing>();
+    // The tables from the drive's root down to the directory, by the same host paths
+    // through which the directory was reached.
+    std::string host = drive(d)->hostRoot, rest;
+    under(st.hostDir, host, rest);
+    std::vector<std::string> comps = splitAny(rest, "/");
+    for (size_t k = 0;; ++k) {
+        std::shared_ptr<DirCache> c = k == comps.size() ? st.cache : cacheFor(host);
+        listing->holds.emplace_back(c, c->hold());
+        if (k == comps.size()) break;
+        host = join(host, comps[k]);
+    }
+    return listing;
 }
 
 // Read the directory into its table; `keep` receives the open stream.
@@ -294,6 +329,16 @@ int Dos::longName(const std::string& dosPath, std::string& hostName) {
         hostName = e.cache->host(*e.rec);
         return 1;
     });
+}
+
+Dos::NameTableSize Dos::nameTableSize() const {
+    NameTableSize n;
+    for (const auto& [dir, c] : impl_->caches) {
+        ++n.tables;
+        n.records += c->size();
+        n.poolBytes += c->poolBytes();
+    }
+    return n;
 }
 
 int Dos::fromHost(const std::string& hostPath, std::string& dosPath) {

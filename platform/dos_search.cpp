@@ -44,6 +44,7 @@ int Dos::Impl::findFirst(const std::string& pattern, uint8_t mask, FindData& out
     st->mask = mask;
     st->dots = comps.empty() ? 0 : 2;
     if (!refresh(*st->cache, host, &st->order, &st->dir)) return 0;
+    out.listing = beginListing(*st, d);
     out.state = st;
     return findNext(out);
 }
@@ -63,6 +64,7 @@ int Dos::Impl::findNext(FindData& out) {
         out.attr = kAttrDirectory;
         packDosTime(st.st_mtime, out.date, out.time);
         out.size = 0;
+        out.link = false;
         return 1;
     }
     int fd = dirfd(s.dir);
@@ -74,27 +76,32 @@ int Dos::Impl::findNext(FindData& out) {
         }
         const char* host = s.cache->hostC(r);
         bool hidden = host[0] == '.';
-        if (hidden && !(s.mask & kAttrHidden)) {
+        if ((hidden && !(s.mask & kAttrHidden)) || isCopyTemp(host)) {
             ++s.pos;
             continue;
         }
+        // The entry itself first: only a link takes a second look, at what it points to.
         struct stat st {};
         int rc = 0;
-        if (dos.faults_ && faulted("stat", join(s.hostDir, host))) rc = -1;
-        else rc = fstatat(fd, host, &st, 0);
+        bool link = false;
+        if (dos.faults_ && faulted("stat", join(s.hostDir, host))) {
+            rc = -1;
+        } else {
+            rc = fstatat(fd, host, &st, AT_SYMLINK_NOFOLLOW);
+            link = rc == 0 && S_ISLNK(st.st_mode);
+            if (link) rc = fstatat(fd, host, &st, 0);
+        }
         uint8_t a = 0;
         if (rc == 0) {
             a = attrOf(st);
         } else {
             int err = errno;
             if (err == EIO) return hostError(EIO);  // a retry stats this entry again
-            if ((err == ENOENT || err == ELOOP) &&
-                fstatat(fd, host, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)) {
-                a = kAttrSystem;  // a broken link
-            } else {
+            if (!link || (err != ENOENT && err != ELOOP)) {
                 ++s.pos;  // gone since the directory was read
                 continue;
             }
+            a = kAttrSystem;  // a broken link
         }
         if (hidden) a |= kAttrHidden;
         ++s.pos;
@@ -103,6 +110,7 @@ int Dos::Impl::findNext(FindData& out) {
         out.attr = a;
         packDosTime(st.st_mtime, out.date, out.time);
         out.size = S_ISREG(st.st_mode) ? static_cast<uint64_t>(st.st_size) : 0;
+        out.link = link;
         return 1;
     }
     out.state.reset();

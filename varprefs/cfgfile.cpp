@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <sstream>
 
 #include "shell/persist/persist.h"
 
@@ -32,26 +31,6 @@ int failStep(const WriteFault& fault, const char* step, const std::string& path)
 
 std::string failure(const std::string& what, const std::string& path, int err) {
     return "Could not " + what + " " + path + ": " + std::strerror(err);
-}
-
-// Makes `dir` and its missing parents: a directory of the system's own (0700 for a new
-// configuration base, as for any user's private settings).
-int makeDirectories(const std::string& dir, const WriteFault& fault, std::string& why) {
-    struct stat st;
-    if (::stat(dir.c_str(), &st) == 0) {
-        if (S_ISDIR(st.st_mode)) return 1;
-        why = dir + " is not a directory";
-        return 0;
-    }
-    const std::string parent = dirName(dir);
-    if (parent != dir && !makeDirectories(parent, fault, why)) return 0;
-    int err = failStep(fault, "mkdir", dir);
-    if (err == 0 && ::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) err = errno;
-    if (err != 0) {
-        why = failure("make", dir, err);
-        return 0;
-    }
-    return 1;
 }
 
 int writeAll(int fd, const std::string& text) {
@@ -80,12 +59,9 @@ ConfigPlace locateConfiguration(Dos& dos, const std::string& dataDir) {
 }
 
 int loadConfiguration(const std::string& path, Settings& cfg) {
-    std::ifstream in(path);
+    std::ifstream in(path, std::ios::binary);
     if (!in) return -1;
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) return -1;
-    return parseConfiguration(text.str(), cfg);
+    return parseConfiguration(in, cfg);
 }
 
 int writeConfiguration(const std::string& path, const Settings& cfg, std::string& why,
@@ -114,7 +90,11 @@ int writeConfiguration(const std::string& path, const Settings& cfg, std::string
     }
 
     const std::string dir = dirName(target);
-    if (!makeDirectories(dir, fault, why)) return 0;
+    errno = 0;
+    if (!makeDataDir(dir)) {
+        why = failure("make", dir, errno != 0 ? errno : ENOTDIR);
+        return 0;
+    }
 
     std::string temp = dir + "/.VARDECK.CFG.XXXXXX";
     int err = failStep(fault, "create", temp);

@@ -23,13 +23,12 @@ ConfigPlace locateConfiguration(Dos& dos, const std::string& dataDir);
 // when the file cannot be read.
 int loadConfiguration(const std::string& path, Settings& cfg);
 
-// Test hook: called before each step of a write ("mkdir", "create", "write", "sync",
-// "rename") with the path it works on; a non-zero result fails the step with that errno.
+// Test hook: called before each step of a write ("create", "write", "sync", "rename") with the path it works on; a non-zero result fails the step with that errno.
 using WriteFault = std::function<int(const char* step, const std::string& path)>;
 
 // Writes the settings to `path`: into a new file beside it, made durable, then renamed
 // over the old one, so that the old file stays whole until the new one is complete. A
-// missing directory is made (with its parents). A file whose owner may not write it is
+// missing directory is made (with its parents, mode 0700). The old file's mode is kept. A file whose owner may not write it is
 // left alone. 1 on success; 0 with `why` set, and nothing changed, on failure.
 int writeConfiguration(const std::string& path, const Settings& cfg, std::string& why,
                        const WriteFault& fault = {});

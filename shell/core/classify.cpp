@@ -8,14 +8,14 @@ namespace vd {
 
 namespace {
 
-// Polls while `keepGoing(buttons, now)` holds; returns the last buttons seen and sets
+// Polls while `keepGoing(mouse, now)` holds; returns the last mouse state seen and sets
 // `lastTick` to the tick of that poll.
 template <class Pred>
-uint8_t pollWhile(Shell& s, Pred keepGoing, uint32_t& lastTick) {
+MouseState pollWhile(Shell& s, Pred keepGoing, uint32_t& lastTick) {
     for (;;) {
-        uint8_t buttons = s.m.mouse().buttons;
+        MouseState ms = s.m.mouse();
         lastTick = s.m.ticks();
-        if (!keepGoing(buttons, lastTick)) return buttons;
+        if (!keepGoing(ms, lastTick)) return ms;
         s.m.pump(1);
     }
 }
@@ -27,12 +27,16 @@ PressClass classifyPress(Shell& s) {
     s.core.extendFlag = 0;
     if (s.core.press.buttons == kRightButton) return PressClass::Other;
 
+    // A hold: the left button stays down for the drag delay. Letting it go ends the wait.
     uint32_t tick = 0;
-    auto dragDelay = static_cast<uint32_t>(s.cfg.dragDelayTicks);
-    uint8_t buttons = pollWhile(
+    const uint32_t dragDelay = delayTicksOf(s.cfg.dragDelayTicks);
+    const MouseState ended = pollWhile(
         s,
-        [&](uint8_t b, uint32_t now) { return b == kLeftButton && now - s.core.clickTime < dragDelay; },
+        [&](const MouseState& ms, uint32_t now) {
+            return ms.buttons == kLeftButton && ticksSince(now, s.core.clickTime) < dragDelay;
+        },
         tick);
+    uint8_t buttons = ended.buttons;
     if (buttons != 0) {
         if (buttons != kLeftButton) return PressClass::Other;
         if (s.m.ctrlHeld())
@@ -42,12 +46,18 @@ PressClass classifyPress(Shell& s) {
         return PressClass::Hold;
     }
 
+    // A double click: a second press within the double-click delay, on the cell where the
+    // first was let go. The pointer leaving that cell or a key ends the wait: the user has
+    // moved on, and a press elsewhere is no second click.
     s.core.clickTime = tick;
-    auto doubleDelay = static_cast<uint32_t>(s.cfg.doubleClickTicks);
+    const uint32_t doubleDelay = delayTicksOf(s.cfg.doubleClickTicks);
     buttons = pollWhile(
         s,
-        [&](uint8_t b, uint32_t now) { return b != kLeftButton && now - s.core.clickTime < doubleDelay; },
-        tick);
+        [&](const MouseState& ms, uint32_t now) {
+            return ms.buttons == 0 && ms.row == ended.row && ms.col == ended.col && !s.m.keyWaiting() &&
+                   ticksSince(now, s.core.clickTime) < doubleDelay;
+        },
+        tick).buttons;
     if (buttons != 0) {
         if (buttons != kLeftButton) return PressClass::Other;
         waitRelease(s);

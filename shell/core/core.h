@@ -19,13 +19,22 @@ void mainLoopPass(Shell& s);
 void takeBoundary(Shell& s);
 void releaseBoundary(Shell& s);
 
+// --- clock ticks ----------------------------------------------------------------------------
+// Ticks from `then` to `now`. The BIOS count starts again at midnight, so a `now` below
+// `then` lies on the next day.
+uint32_t ticksSince(uint32_t now, uint32_t then);
+// A delay setting (double click, drag, scroll) in ticks; a negative one is no delay.
+uint32_t delayTicksOf(int16_t setting);
+
 // --- idle routine, blanker, clock -----------------------------------------------------------
 void idleRoutine(Shell& s);
 void blankScreen(Shell& s);
 // The clock text for a tick count: "12:05 AM", "1:30 PM".
 std::string clockTextFor(uint32_t ticks);
 void resetIdleTimer(Shell& s);
-uint32_t blankDelayFor(uint32_t blankMinutes);
+// The blank delay in ticks for a number of minutes, 0 (never) when blanking is off or
+// the delay is a day or more, which the tick count, reset at midnight, never spans.
+uint64_t blankDelayFor(uint32_t blankMinutes);
 
 // --- pause prompt and shutdown ----------------------------------------------------------------
 void pausePrompt(Shell& s);

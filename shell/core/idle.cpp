@@ -5,9 +5,12 @@
 
 namespace vd {
 
-constexpr uint32_t kTicksPerMinute = 1092;
+constexpr uint64_t kTicksPerMinute = 1092;
 
-uint32_t blankDelayFor(uint32_t blankMinutes) { return blankMinutes * kTicksPerMinute; }
+uint64_t blankDelayFor(uint32_t blankMinutes) {
+    uint64_t delay = blankMinutes * kTicksPerMinute;
+    return delay < kTicksPerDay ? delay : 0;
+}
 
 std::string clockTextFor(uint32_t ticks) {
     auto seconds = static_cast<uint32_t>(static_cast<double>(ticks) / kTicksPerSecond);
@@ -51,7 +54,7 @@ void blankScreen(Shell& s) {
 
 void idleRoutine(Shell& s) {
     uint32_t now = s.m.ticks();
-    if (s.core.blankDelay != 0 && now >= s.core.lastActivity + s.core.blankDelay) {
+    if (s.core.blankDelay != 0 && ticksSince(now, s.core.lastActivity) >= s.core.blankDelay) {
         blankScreen(s);
         now = s.m.ticks();
     }

@@ -5,6 +5,7 @@
 #include "shell/dirwin/dirwin.h"
 #include "shell/fileops/fileops.h"
 #include "shell/persist/persist.h"
+#include "shell/programs/runprogram.h"
 
 namespace vd {
 
@@ -105,6 +106,13 @@ void runKey(Shell& s, uint16_t key, int entryIndex) {
     case 0x3200:  // Alt-M: Make a Directory
         if (w && enabled(s, kFile, 6)) makeDirectory(s, i);
         break;
+    case 0x4100:  // F7: Save Desktop, always
+        if (enabled(s, kOptions, 6)) saveDesktop(s, 1);
+        break;
+    case 0x2100:  // Alt-F: Format a Floppy in the active drive icon's drive
+        if (icon && enabled(s, kFile, 7))
+            runProgram(s, "", "FORMAT.COM", std::string(1, static_cast<char>(icon->letter)) + ":");
+        break;
     case 0x353F:  // ?: the About box
         aboutBox(s);
         break;
@@ -117,9 +125,7 @@ void runKey(Shell& s, uint16_t key, int entryIndex) {
     case 0x1200:  // Alt-E: edit relations (Options 2), with relations
     case 0x1300:  // Alt-R: establish a relation (Options 1), with relations
     case 0x1700:  // Alt-I: the desktop icon dialog, with desktop icons
-    case 0x2100:  // Alt-F: format the active drive icon's diskette (File 7), with program runs
     case 0x4000:  // F6: the preferences program, with persistence
-    case 0x4100:  // F7: save the desktop, with persistence
         break;
     default:
         break;

@@ -1,5 +1,5 @@
 // The red problem box and the critical-error box, and the small helpers all dialogs use.
-#include "shell/core/core.h"
+#include "shell/core/dialog.h"
 
 namespace vd {
 
@@ -13,45 +13,22 @@ int kitErrorTest(Shell& s) {
     return 1;
 }
 
-namespace {
-
 bool leftOn(Shell& s, WinHandle button) {
     MouseState ms = s.m.mouse();
     return ms.buttons == kLeftButton && s.kit.windowAt(ms.row, ms.col) == button;
 }
 
-// A red button: a double-framed window with its label centred.
-WinHandle openButton(Shell& s, int left, int right, const char* label) {
-    WinHandle h = s.kit.open(13, left, 15, right, kBorderDouble, 0x4F, 0x4E);
-    s.kit.printCentered(0, 0x4E, label);
-    return h;
-}
-
-// Waits, with the pointer shown, until `answer(lastKey)` gives a choice (>= 0; the key
-// read last is 0 until one is read), then until the buttons are released.
-template <class Answer>
-int waitForAnswer(Shell& s, Answer answer) {
-    s.m.forcePointer(true);
-    uint16_t key = 0;
-    int choice;
-    for (;;) {
-        if (s.kit.keyReady()) key = s.kit.readKeyRaw();
-        if ((choice = answer(key)) >= 0) break;
-        s.m.pump(1);
-    }
-    waitRelease(s);
-    s.m.forcePointer(false);
-    return choice;
-}
-
-// Closes a dialog's n windows (buttons first, the box last).
 void closeDialog(Shell& s, int n) {
     s.m.hidePointer();
     while (n-- > 0) s.kit.close();
     s.m.showPointer();
 }
 
-} // namespace
+WinHandle openRedButton(Shell& s, int left, int right, const char* label) {
+    WinHandle h = s.kit.open(13, left, 15, right, kBorderDouble, 0x4F, 0x4E);
+    s.kit.printCentered(0, 0x4E, label);
+    return h;
+}
 
 void messageBox(Shell& s, const std::string& text) {
     s.m.hidePointer();
@@ -61,7 +38,7 @@ void messageBox(Shell& s, const std::string& text) {
     s.kit.open(8, left, 16, left + len + 5, kBorderSingleHorzDoubleVert, 0x4F, 0x4E);
     s.kit.printCentered(1, 0x4E, "P R O B L E M");
     s.kit.printCentered(2, 0x4F, text);
-    WinHandle ok = openButton(s, 36, 41, "OK");
+    WinHandle ok = openRedButton(s, 36, 41, "OK");
     s.m.showPointer();
 
     waitForAnswer(s, [&](uint16_t key) {
@@ -76,8 +53,8 @@ bool criticalErrorHandler(Shell& s) {
     s.kit.open(8, 20, 16, 59, kBorderSingleHorzDoubleVert, 0x4F, 0x4E);
     s.kit.printCentered(1, 0xCE, "E R R O R");
     s.kit.printCentered(2, 0x4F, "Check the drive or diskette");
-    WinHandle cancel = openButton(s, 29, 38, "Cancel");
-    WinHandle retry = openButton(s, 42, 50, "Retry");
+    WinHandle cancel = openRedButton(s, 29, 38, "Cancel");
+    WinHandle retry = openRedButton(s, 42, 50, "Retry");
     s.m.showPointer();
 
     // The key decides before the pointer: R over a pointer resting on Cancel retries.

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "kit/kit.h"
 #include "launcher/resident.h"
@@ -21,7 +22,7 @@ struct CoreState {
     int lastPointerRow = 0, lastPointerCol = 0;
     uint32_t clickTime = 0;
     MouseState press;                 // buttons and pointer as the main loop saw the press
-    uint32_t blankDelay = 0;          // ticks; 0 = never blank
+    uint64_t blankDelay = 0;          // ticks; 0 = never blank
     std::string clockText;            // last time text drawn
     WinHandle desktopHandle = 0;      // the borderless background window
     uint8_t startAttr = 0x07;         // attribute under the hardware cursor at process start
@@ -34,6 +35,7 @@ struct FileOpsState {
     int16_t keepOriginals = 0;    // something was skipped or cancelled: a move keeps its sources
     int16_t movedInPlace = 0;     // an item was moved by rename on its own drive
     int16_t overwriteAnswer = 0;  // the last answer of the overwrite question in this operation
+    WinHandle progress = 0;       // the progress box of the copy or move under way, 0 none
 };
 
 struct Shell {
@@ -57,6 +59,12 @@ struct Shell {
     // Ends the process (after the terminal is restored). Tests run fatal paths in a
     // child process, so the default really exits.
     std::function<void(int)> exitProcess;
+    // Starts a program (host path and argv): in place of the shell's process when
+    // `inPlace` (returns only on failure), else waiting for its exit code; -1 when it
+    // could not be started. Tests record or fake the start here; unset, the process
+    // layer runs it.
+    std::function<int(bool inPlace, const std::string& host, const std::vector<std::string>& argv)>
+        startProgram;
     // The launcher's process id: the main loop ends the shell once it is no longer the
     // parent. 0: not watched.
     int launcherPid = 0;

@@ -9,6 +9,8 @@
 
 namespace vd {
 
+struct DirListing;  // platform/dos.h
+
 enum WindowKind : int16_t {
     kindDirWindow = 1,
     kindDriveIcon = 2,
@@ -55,6 +57,9 @@ struct DirWindow {
     int32_t selectedCount = 0;
     int32_t lastPicked = -1;
     int64_t selectedBytes = 0;        // 64-bit on this platform
+    // The DOS layer's hold on the names `entries` show: while kept, each keeps naming
+    // its entry (or nothing), never another one.
+    std::shared_ptr<DirListing> listing;
 };
 
 struct DesktopIcon {
@@ -65,6 +70,16 @@ struct DesktopIcon {
     int16_t active = 0;
     int16_t handle = 0;
     int16_t pause = 0;
+};
+
+// A relation binds up to two extensions to a program: a document with one of them runs
+// the program with the document's path.
+struct Relation {
+    std::string extension1;   // ".TXT" (dot and at most three characters), "" or a lone "."
+    std::string extension2;
+    std::string programName;  // the program's 8.3 name, "EDIT.COM"
+    std::string programPath;  // the window path it was chosen in, "C:\EDIT\*.*"
+    int16_t pause = 0;        // 1: the pause prompt after a run through this relation
 };
 
 struct DelIcon {
@@ -88,6 +103,8 @@ struct Desktop {
     int16_t driveIconCount = 0;
     std::vector<std::unique_ptr<DesktopIcon>> desktopIcons;
     int16_t desktopIconCount = 0;
+    std::vector<std::unique_ptr<Relation>> relations;  // order matters: the first match wins
+    int16_t relationCount = 0;
     int floppyCount = 0;
     DelIcon delIcon;
     ZoomState zoom;

@@ -1,6 +1,7 @@
 // Directory windows: reading a directory under a template, sort orders, the layout of
 // entries and the status lines, selection, navigation and file icons.
 #pragma once
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,9 @@ struct TemplateMatcher {
 };
 
 // --- reading -------------------------------------------------------------------------------
+// A listed entry counts as a directory when its attribute byte is exactly 0x10, 0x11,
+// 0x30 or 0x31 (read-only and archive bits aside); every other entry is a file.
+bool isDirectoryAttr(uint8_t attr);
 // `window` must be the active kit window. With index -1 it is a window being opened: a
 // record made with `new` whose ownership passes here; it is appended to dirWindows on
 // success. On failure the window has been closed and freed (closeDirWindow), whatever

@@ -186,7 +186,9 @@ int scrollRow(Shell& s, int index, int down) {
         printRow(s, w, w.firstShown, 0);
     }
     s.m.showPointer();
-    s.m.delayTicks(static_cast<uint32_t>(std::max<int16_t>(s.cfg.scrollDelayTicks, 0)));
+    // The pause paces a held button, one row per delay; letting go ends it.
+    const uint32_t start = s.m.ticks(), delay = delayTicksOf(s.cfg.scrollDelayTicks);
+    while (ticksSince(s.m.ticks(), start) < delay && s.m.mouse().buttons != 0) s.m.pump(1);
     return 1;
 }
 

@@ -31,11 +31,11 @@ int outOfMemory(Shell& s, DirWindow& w, const char* message) {
     return 0;
 }
 
+} // namespace
+
 bool isDirectoryAttr(uint8_t attr) {
     return attr == 0x10 || attr == 0x11 || attr == 0x30 || attr == 0x31;
 }
-
-} // namespace
 
 int readDirectory(Shell& s, DirWindow& w, int index) {
     w.entryCount = 0;
@@ -43,6 +43,7 @@ int readDirectory(Shell& s, DirWindow& w, int index) {
     PathParts p = splitPath(w.path);
     std::string pattern = p.drive + p.dir + "*.*";
     std::vector<FileEntry>().swap(w.entries);
+    w.listing.reset();  // the names shown so far are gone with the entries
 
     if (!growEntries(s, w)) return outOfMemory(s, w, "No available RAM, man!  Hang loose.");
     s.kit.title("Reading files in...", kTitleCenter,
@@ -73,6 +74,7 @@ int readDirectory(Shell& s, DirWindow& w, int index) {
             w.entries.push_back(e);
             ++w.entryCount;
         } while (s.dos.findNext(fd));
+        w.listing = std::move(fd.listing);
     }
 
     if (index == -1) {

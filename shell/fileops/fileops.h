@@ -15,6 +15,11 @@ int copyFile(Shell& s, const std::string& source, const std::string& destination
 // The two-button problem box: 0 first button, 1 second.
 int choiceBox(Shell& s, const std::string& message, const std::string& detail,
               const std::string& firstButton, const std::string& secondButton);
+// Reads and discards the keys waiting; when an Esc was among them, asks "ESC key was
+// pressed" with Resume and Abort. 1 when the user chose Abort.
+int escAborts(Shell& s);
+// A path cut in its middle to at most `width` characters ("C:...\SUB\FILE.TXT").
+std::string fitPath(const std::string& path, size_t width);
 
 // --- delete ---------------------------------------------------------------------------------
 void deleteSelection(Shell& s, int window);

@@ -1,7 +1,12 @@
 // Where the system's own files live: found beside the user's current directory, in the
-// data directory, or along PATH.
+// data directory, or along PATH; the desktop files only in the data directory. Host file
+// reading and replacing for the data directory.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 
 #include "shell/core/core.h"
@@ -56,6 +61,61 @@ int findSystemFileIn(Dos& dos, const std::string& dataDir, const std::string& na
     }
     hostPath.clear();
     return 0;
+}
+
+std::string desktopFilePath(const Shell& s, int target) {
+    return s.dataDir + (target == 1 ? "/VARDECK.DSK" : "/VARDECK.TMP");
+}
+
+int makeDataDir(const std::string& dir) {
+    if (dir.empty()) return 0;
+    struct stat st;
+    if (::stat(dir.c_str(), &st) == 0) return S_ISDIR(st.st_mode) ? 1 : 0;
+    // Each missing component from the top down.
+    for (size_t slash = dir.find('/', 1);; slash = dir.find('/', slash + 1)) {
+        std::string part = dir.substr(0, slash);
+        if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return 0;
+        if (slash == std::string::npos) break;
+    }
+    return ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? 1 : 0;
+}
+
+int replaceFile(const std::string& path, const std::string& content) {
+    std::string fresh = path + ".XXXXXX";
+    int fd = ::mkstemp(fresh.data());  // mode 0600
+    if (fd < 0) return 0;
+    bool ok = true;
+    for (size_t done = 0; ok && done < content.size();) {
+        ssize_t n = ::write(fd, content.data() + done, content.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) ok = false;
+        else done += static_cast<size_t>(n);
+    }
+    // On disk before it takes the old file's name, so that a crash leaves one or the other.
+    if (ok && ::fsync(fd) != 0) ok = false;
+    if (::close(fd) != 0) ok = false;
+    if (ok && ::rename(fresh.c_str(), path.c_str()) != 0) ok = false;
+    if (!ok) ::unlink(fresh.c_str());
+    return ok ? 1 : 0;
+}
+
+int readSmallFile(const std::string& path, size_t limit, std::string& content) {
+    content.clear();
+    // Non-blocking, so that a FIFO of that name cannot hold up the start.
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return 0;
+    struct stat st;
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    char buf[8192];
+    while (ok && content.size() < limit) {
+        ssize_t n = ::read(fd, buf, std::min(sizeof buf, limit - content.size()));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) ok = false;
+        if (n <= 0) break;
+        content.append(buf, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    return ok ? 1 : 0;
 }
 
 } // namespace vd

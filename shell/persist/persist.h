@@ -1,5 +1,7 @@
 // The configuration file and the desktop file, and where the system keeps them.
 #pragma once
+#include <cstddef>
+#include <istream>
 #include <string>
 
 #include "shell/core/shell.h"
@@ -20,10 +22,22 @@ int findSystemFileIn(Dos& dos, const std::string& dataDir, const std::string& na
                      std::string& hostPath);
 
 // Reads up to 26 values from the text; returns how many were read. Settings that cannot
-// be read keep their values.
+// be read keep their values. Reading stops after the 26th value and never goes beyond
+// kConfigReadLimit characters.
+constexpr size_t kConfigReadLimit = 64 * 1024;
+int parseConfiguration(std::istream& in, Settings& cfg);
 int parseConfiguration(const std::string& text, Settings& cfg);
 void readConfiguration(Shell& s);
 
+// --- the desktop file -------------------------------------------------------------------
+// VARDECK.DSK (target 1, saved on request) or VARDECK.TMP (any other target, carries the
+// desktop across a program run) in the data directory, and nowhere else.
+std::string desktopFilePath(const Shell& s, int target);
+// Writes the desktop; 1 when the file was written, 0 when the user kept the old one or
+// it could not be written (the old one then stays as it was).
+int saveDesktop(Shell& s, int target);
+// At start-up: VARDECK.DSK on the launcher's first start, VARDECK.TMP (deleted after
+// reading) after a restart.
 void loadDesktop(Shell& s);
 
 // The About box; returns the tick count at its end.
@@ -32,5 +46,16 @@ uint32_t aboutBox(Shell& s);
 // desktop in it. `noted` is the window that was active before the program ran; it is
 // active again afterwards (under its new handle if it is a directory window).
 void applyPreferences(Shell& s, WinHandle noted);
+
+// --- host files of the data directory -------------------------------------------------------
+// Makes the directory (and missing parents) with mode 0700; 1 when it exists afterwards.
+int makeDataDir(const std::string& dir);
+// Replaces the file at `path` with `content`, mode 0600: written to a new file beside it
+// and renamed over it only when every byte was written and the file closed without
+// error. 0 on any failure, the old file untouched.
+int replaceFile(const std::string& path, const std::string& content);
+// Reads a regular file of at most `limit` bytes (a longer one is cut there). 0 when it
+// cannot be opened or read, or is not a regular file.
+int readSmallFile(const std::string& path, size_t limit, std::string& content);
 
 } // namespace vd

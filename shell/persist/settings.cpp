@@ -5,9 +5,6 @@ namespace vd {
 
 namespace {
 
-// File order; blankMinutes (number 20) is the only one that is not 16-bit.
-constexpr int kBlankMinutes = 19;
-
 // The 16-bit field at `index` (Settings or const Settings), nullptr for blankMinutes.
 template <class S>
 auto field16(S& cfg, int index) -> decltype(&cfg.runMode) {
@@ -26,13 +23,13 @@ auto field16(S& cfg, int index) -> decltype(&cfg.runMode) {
 } // namespace
 
 int64_t settingAt(const Settings& cfg, int index) {
-    if (index == kBlankMinutes) return cfg.blankMinutes;
+    if (index == kBlankMinutesSetting) return cfg.blankMinutes;
     const int16_t* field = field16(cfg, index);
     return field ? *field : 0;
 }
 
 void setSettingAt(Settings& cfg, int index, int64_t value) {
-    if (index == kBlankMinutes) {
+    if (index == kBlankMinutesSetting) {
         cfg.blankMinutes = static_cast<uint32_t>(value);
         return;
     }

@@ -6,6 +6,8 @@
 namespace vd {
 
 constexpr int kSettingCount = 26;
+// The place of blankMinutes, the only setting that is not 16-bit.
+constexpr int kBlankMinutesSetting = 19;
 
 struct Settings {
     int16_t doubleClickTicks = 3;

@@ -281,13 +281,14 @@ struct DropCase {
     int row, col;       // release cell; -1 = on entry `entry`
     int entry;
     bool keeps;
+    uint16_t answer = 0;  // a key for the box the drop opens
 };
 
 TEST_F(DirMouseTest, DropsAndTheSelectionAfterwards) {
     DropCase cases[] = {
         {"empty desktop, two selected", 3, 60, 0, false},
         {"drive icon", 22, 16, 0, false},
-        {"DEL icon", 22, 62, 0, false},
+        {"DEL icon, its confirmation cancelled", 22, 62, 0, false, 0x2E63},
         {"same window, a file", -1, -1, 4, true},
         {"same window, the dragged entry", -1, -1, 1, true},
         {"same window, a directory", -1, -1, 0, false},
@@ -305,6 +306,7 @@ TEST_F(DirMouseTest, DropsAndTheSelectionAfterwards) {
         hb.press(at, rowOf(1), colOf(1));
         hb.move(at + 5, row, col);
         hb.release(at + 6, row, col);
+        if (c.answer) hb.key(at + 10, c.answer);
         run();
         EXPECT_EQ(w().selectedCount, c.keeps ? 2 : 0) << c.name << " at " << m.mouse().row << "," << m.mouse().col;
         kit.activate(w().handle);

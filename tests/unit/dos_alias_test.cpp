@@ -39,7 +39,9 @@ protected:
         fs::create_directories(fs::path(root + "/" + rel).parent_path());
         std::ofstream(root + "/" + rel) << text;
     }
-    // DOS name -> host name of every entry of a directory ("." and ".." left out).
+    // DOS name -> host name of every entry of a directory ("." and ".." left out). The
+    // listing is kept as a window showing it would keep it: until the next listing of
+    // the same directory has been read.
     std::map<std::string, std::string> names(Dos& dos, const std::string& dir) {
         std::map<std::string, std::string> out;
         FindData f;
@@ -49,8 +51,10 @@ protected:
             EXPECT_TRUE(dos.longName(dir + f.name, host)) << f.name;
             EXPECT_TRUE(out.emplace(f.name, host).second) << "duplicate " << f.name;
         }
+        shown[{&dos, dir}] = f.listing;
         return out;
     }
+    std::map<std::pair<Dos*, std::string>, std::shared_ptr<DirListing>> shown;
     // The DOS name of a host entry of the drive.
     std::string dosName(Dos& dos, const std::string& rel) {
         std::string p;
@@ -266,6 +270,65 @@ TEST_F(DosAlias, DirectoriesDeeperThan64CharactersCannotBeEntered) {
     EXPECT_FALSE(d->changeDir(dos + "\\EEEEE~1.EEE"));
     d->getCurrentDir(3, cur);
     EXPECT_EQ(cur.size(), 63u) << "a failed change keeps the directory";
+}
+
+// --- names forgotten once nothing shows them ------------------------------------------------
+
+TEST_F(DosAlias, ANameOnTheWayToAHeldListingStaysReserved) {
+    touch("Long Directory Name/file.txt");
+    auto dos = makeDos();
+    ASSERT_EQ(names(*dos, "C:\\LONGDI~1\\").count("FILE.TXT"), 1u);  // a window inside it
+    fs::remove_all(root + "/Long Directory Name");
+    fs::create_directory(root + "/Long Directory Names");  // cuts to LONGDI as well
+    names(*dos, "C:\\");
+    auto now = names(*dos, "C:\\");
+    EXPECT_EQ(now.count("LONGDI~1"), 0u);
+    EXPECT_EQ(now.size(), 1u);
+    EXPECT_NE(dosName(*dos, "Long Directory Names"), "LONGDI~1");
+    // With the window inside closed, the next listing of C:\ forgets the old name.
+    size_t before = dos->nameTableSize().records;
+    shown.erase({dos.get(), "C:\\LONGDI~1\\"});
+    names(*dos, "C:\\");
+    names(*dos, "C:\\");
+    EXPECT_EQ(dos->nameTableSize().records, before - 1);
+    std::string host;
+    EXPECT_FALSE(dos->longName("C:\\LONGDI~1", host));
+}
+
+TEST_F(DosAlias, RoundsOfNewNamesKeepTheTablesAtWhatExistsAndIsShown) {
+    // Eight rounds of 1,000 new long names in one directory, the previous round's taken
+    // away, the window read again: the table holds this round and the round the window
+    // showed while it read, not every name there ever was.
+    constexpr size_t kNames = 1000;
+    auto dos = makeDos();
+    size_t firstPool = 0;
+    for (size_t round = 0; round < 8; ++round) {
+        for (size_t k = 0; k < kNames; ++k) {
+            touch("Monthly statement " + std::to_string(round * kNames + k) + ".pdf");
+            if (round > 0) fs::remove(root + "/Monthly statement " + std::to_string((round - 1) * kNames + k) + ".pdf");
+        }
+        ASSERT_EQ(names(*dos, "C:\\").size(), kNames);
+        Dos::NameTableSize t = dos->nameTableSize();
+        EXPECT_LE(t.records, 2 * kNames) << "round " << round;
+        if (round == 1) firstPool = t.poolBytes;
+        if (round > 1) {
+            EXPECT_LE(t.poolBytes, firstPool + firstPool / 4) << "round " << round;
+        }
+    }
+}
+
+TEST_F(DosAlias, TablesOfEmptiedDirectoriesAreLetGo) {
+    constexpr int kDirs = 150;
+    for (int k = 0; k < kDirs; ++k) touch("dir" + std::to_string(k) + "/file.txt");
+    auto dos = makeDos();
+    for (int k = 0; k < kDirs; ++k) {
+        std::string dir = "C:\\DIR" + std::to_string(k);
+        ASSERT_EQ(names(*dos, dir + "\\").count("FILE.TXT"), 1u) << dir;
+        shown.clear();
+        ASSERT_TRUE(dos->remove(dir + "\\FILE.TXT"));
+        ASSERT_TRUE(dos->removeDir(dir));
+    }
+    EXPECT_LT(dos->nameTableSize().tables, 70u);
 }
 
 } // namespace

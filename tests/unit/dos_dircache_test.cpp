@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <random>
 #include <set>
 #include <string>
@@ -152,6 +153,146 @@ TEST_F(DosDirTable, NamesStayPutWhileALargeDirectoryChanges) {
     // A removed entry's alias names nothing new: no host name came to carry another's name.
     std::map<std::string, std::string> owner;
     for (const auto& [host, dos] : given) EXPECT_TRUE(owner.emplace(dos, host).second) << dos;
+}
+
+// --- forgetting -------------------------------------------------------------------------------
+
+// A window on the directory as the DOS layer serves it: each listing is read, forgets
+// what no held listing can show, and is then held until the window reads again or closes.
+class Window {
+public:
+    explicit Window(DirCache& c) : c_(c) {}
+    ~Window() { close(); }
+    // Read again: the names shown so far are given up first, as a window drops its
+    // entries before it reads.
+    void read(const std::string& dir) {
+        close();
+        std::vector<uint32_t> order;
+        DIR* d = opendir(dir.c_str());
+        ASSERT_NE(d, nullptr);
+        ASSERT_EQ(c_.refresh(d, &order), 0);
+        closedir(d);
+        c_.forget(&order);
+        gen_ = c_.hold();
+        open_ = true;
+        for (uint32_t i : order) shown[std::string(c_.at(i).dos())] = std::string(c_.host(c_.at(i)));
+    }
+    void close() {
+        if (open_) c_.unhold(gen_);
+        open_ = false;
+        shown.clear();
+    }
+    // Every name shown names its entry or nothing, never another entry.
+    void expectNamesHold() const {
+        for (const auto& [dos, host] : shown) {
+            const dosdir::NameRec* r = c_.byDos(dos);
+            if (r && !r->tomb()) {
+                EXPECT_EQ(c_.host(*r), host) << dos << " now names another entry";
+            }
+        }
+    }
+    std::map<std::string, std::string> shown;  // DOS name -> host name
+
+private:
+    DirCache& c_;
+    uint32_t gen_ = 0;
+    bool open_ = false;
+};
+
+TEST_F(DosDirTable, AGoneNameStaysReservedWhileAHeldListingShowsIt) {
+    DirCache c;
+    touch("My Document.docx");
+    Window w(c);
+    w.read(dir);
+    ASSERT_EQ(w.shown["MYDOCU~1.DOC"], "My Document.docx");
+    ::unlink((dir + "/My Document.docx").c_str());
+    touch("My Documents.docx");  // would take MYDOCU~1.DOC if it were free
+    Window other(c);
+    other.read(dir);
+    EXPECT_EQ(other.shown.count("MYDOCU~1.DOC"), 0u);
+    ASSERT_NE(c.byDos("MYDOCU~1.DOC"), nullptr);
+    w.expectNamesHold();
+    // Once no listing shows it, the next listing forgets it.
+    w.close();
+    other.read(dir);
+    EXPECT_EQ(c.byDos("MYDOCU~1.DOC"), nullptr);
+    EXPECT_EQ(c.size(), 1u);
+}
+
+TEST_F(DosDirTable, RoundsOfNewNamesKeepTheTableAtWhatExists) {
+    // Eight rounds: 2,000 new long names (aliases, many of them hashed), the previous
+    // round's taken away, the window read again.
+    constexpr int kNames = 2000;
+    DirCache c;
+    Window w(c);
+    size_t firstPool = 0;
+    for (int round = 0; round < 8; ++round) {
+        for (int k = 0; k < kNames; ++k) {
+            touch("Quarterly figures " + std::to_string(round * kNames + k) + ".xlsx");
+            if (round > 0) ::unlink((dir + "/Quarterly figures " + std::to_string((round - 1) * kNames + k) + ".xlsx").c_str());
+        }
+        w.read(dir);
+        ASSERT_EQ(w.shown.size(), static_cast<size_t>(kNames));
+        EXPECT_EQ(c.size(), static_cast<size_t>(kNames)) << "round " << round;
+        if (round == 0) firstPool = c.poolBytes();
+        EXPECT_LE(c.poolBytes(), firstPool + firstPool / 4) << "round " << round;
+    }
+}
+
+TEST_F(DosDirTable, NoShownNameEverComesToNameAnotherEntry) {
+    // Families of names that cut alike (FAM0XY.DOC ...): a name alone in its family
+    // takes the plain alias, which another name of the family would take once it is
+    // free. Names are taken away and made again at random, some through this layer;
+    // three windows read, close or stay as they are.
+    DirCache c;
+    std::vector<std::unique_ptr<Window>> windows;
+    for (int i = 0; i < 3; ++i) windows.push_back(std::make_unique<Window>(c));
+    std::set<std::string> onDisk;
+    std::mt19937 rng(11);
+    for (int step = 0; step < 300; ++step) {
+        for (int k = 0; k < 6; ++k) {
+            std::string h = "Fam" + std::to_string(rng() % 8) + "xy v" + std::to_string(rng() % 3) + ".docx";
+            if (onDisk.count(h)) {
+                ::unlink((dir + "/" + h).c_str());
+                if (rng() % 2) c.gone(h);
+                onDisk.erase(h);
+            } else {
+                touch(h);
+                onDisk.insert(h);
+            }
+        }
+        Window& w = *windows[rng() % windows.size()];
+        if (rng() % 4 == 0) w.close();
+        else w.read(dir);
+        for (const auto& x : windows) x->expectNamesHold();
+        if (HasFailure()) FAIL() << "step " << step;
+    }
+    // With every window closed, one listing leaves at most an eighth of the table gone.
+    for (auto& x : windows) x->close();
+    Window last(c);
+    last.read(dir);
+    EXPECT_EQ(last.shown.size(), onDisk.size());
+    EXPECT_LE((c.size() - onDisk.size()) * 8, c.size());
+}
+
+TEST_F(DosDirTable, NothingIsForgottenWhileASearchIsOpen) {
+    // Record numbers of an open search stay valid: the table keeps its numbering.
+    DirCache c;
+    for (int k = 0; k < 50; ++k) touch("Long name number " + std::to_string(k) + ".text");
+    Window w(c);
+    w.read(dir);
+    for (int k = 0; k < 50; ++k) ::unlink((dir + "/Long name number " + std::to_string(k) + ".text").c_str());
+    w.close();
+    c.searchBegun();
+    std::vector<uint32_t> order;
+    DIR* d = opendir(dir.c_str());
+    ASSERT_EQ(c.refresh(d, &order), 0);
+    closedir(d);
+    EXPECT_EQ(c.forget(&order), 0u);
+    EXPECT_EQ(c.size(), 50u);
+    c.searchEnded();
+    EXPECT_EQ(c.forget(&order), 50u);
+    EXPECT_EQ(c.size(), 0u);
 }
 
 } // namespace

@@ -113,12 +113,11 @@ TEST(PrefsFile, MakesTheDataDirectoryAndItsParents) {
     ASSERT_EQ(stat(dir.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
 
+    // A file where a directory should be.
+    spit(t.path + "/other", "");
     const std::string other = t.path + "/other/vardeck";
-    EXPECT_EQ(writeConfiguration(other + "/VARDECK.CFG", Settings{}, why,
-                                 [](const char* s, const std::string&) { return std::string(s) == "mkdir" ? EACCES : 0; }),
-              0);
-    EXPECT_NE(why.find("Could not make"), std::string::npos) << why;
-    EXPECT_NE(stat(other.c_str(), &st), 0);
+    EXPECT_EQ(writeConfiguration(other + "/VARDECK.CFG", Settings{}, why), 0);
+    EXPECT_EQ(why, "Could not make " + other + ": Not a directory");
 }
 
 TEST(PrefsFile, LeavesAReadOnlyFileAndFollowsALink) {
@@ -157,6 +156,10 @@ TEST(PrefsFile, FoundWhereTheShellLooks) {
     Temp t;
     const std::string c = t.path + "/c", data = t.path + "/data", tools = t.path + "/c/tools";
     for (const std::string& d : {c, data, tools, c + "/work"}) ASSERT_EQ(mkdir(d.c_str(), 0755), 0);
+    struct PathGuard {
+        std::string saved = std::getenv("PATH") ? std::getenv("PATH") : "";
+        ~PathGuard() { ::setenv("PATH", saved.c_str(), 1); }
+    } pathGuard;
     Dos dos({DriveMapEntry{'C', c, false}});
     dos.selectDrive(2);
     ASSERT_EQ(dos.changeDir("C:\\WORK"), 1);

@@ -1,0 +1,178 @@
+// The copy engine: one file from a full source path to a full destination path, through
+// a buffer of at most 65400 bytes, into a new file that takes the destination's place
+// only when every byte and the date are written. Every problem is put to the user in a
+// choice box whose answer tells the caller to skip this file or to stop.
+#include <memory>
+#include <new>
+
+#include "shell/core/core.h"
+#include "shell/fileops/fileops.h"
+
+namespace vd {
+
+namespace {
+
+constexpr size_t kBufferSize = 65400;
+// Files above this size are copied with an Esc check and a progress bar between chunks.
+constexpr int64_t kBigFile = int64_t(32) << 20;
+// Between chunks the Esc check comes at the latest after this many chunks, or once the
+// clock has ticked (a tick is 55 ms).
+constexpr int kChunksPerCheck = 16;
+constexpr int kBarCells = 20;
+
+// The copy buffer, through the allocation point; while it is held the allocator has that
+// much less to hand out.
+class CopyBuffer {
+public:
+    explicit CopyBuffer(Shell& s) : s_(s) {
+        size_ = kBufferSize;
+        if (s.m.alloc.available < size_) size_ = static_cast<size_t>(s.m.alloc.available);
+        // No memory to spare at all is an allocation that fails, not an empty buffer.
+        if (size_ == 0 || !s.m.alloc.take(size_)) return;
+        data_.reset(new (std::nothrow) char[size_]);
+        if (data_) s.m.alloc.available -= size_;
+    }
+    ~CopyBuffer() { release(); }
+    CopyBuffer(const CopyBuffer&) = delete;
+    CopyBuffer& operator=(const CopyBuffer&) = delete;
+    char* data() const { return data_.get(); }
+    size_t size() const { return size_; }
+    void release() {
+        if (!data_) return;
+        data_.reset();
+        s_.m.alloc.available += size_;
+    }
+
+private:
+    Shell& s_;
+    std::unique_ptr<char[]> data_;
+    size_t size_ = 0;
+};
+
+// Row 1 of the progress box while a big file is copied: a bar of 20 cells.
+class ProgressBar {
+public:
+    ProgressBar(Shell& s, int64_t total) : s_(s), total_(total) {
+        shown_ = total > kBigFile && s.ops.progress != 0 && s.kit.active() == s.ops.progress;
+        if (shown_) draw(0);
+    }
+    ~ProgressBar() {
+        if (!shown_) return;
+        s_.m.hidePointer();
+        s_.kit.print(1, 1, static_cast<uint8_t>(s_.cfg.boxTextColor), std::string(kBarCells, ' '));
+        s_.m.showPointer();
+    }
+    ProgressBar(const ProgressBar&) = delete;
+    ProgressBar& operator=(const ProgressBar&) = delete;
+    void update(int64_t done) {
+        if (!shown_) return;
+        int cells = total_ > 0 ? static_cast<int>(done * kBarCells / total_) : kBarCells;
+        if (cells != cells_) draw(cells);
+    }
+
+private:
+    void draw(int cells) {
+        cells_ = cells;
+        std::string bar(static_cast<size_t>(cells), '\xDB');
+        bar.append(static_cast<size_t>(kBarCells - cells), '\xB0');
+        s_.m.hidePointer();
+        s_.kit.print(1, 1, static_cast<uint8_t>(s_.cfg.boxTextColor), bar);
+        s_.m.showPointer();
+        s_.m.present();
+    }
+    Shell& s_;
+    int64_t total_;
+    int cells_ = -1;
+    bool shown_ = false;
+};
+
+// The last component of a DOS path.
+std::string nameOf(const std::string& path) {
+    size_t cut = path.find_last_of("\\:");
+    return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+// The box after a failed read or write: 1 go on with the next item, 0 stop.
+int reportFault(Shell& s, CopyFault fault, const std::string& source, const std::string& destination) {
+    if (fault == CopyFault::source)
+        return choiceBox(s, "Error reading source file (bad sector?)", source, "Skip Item", "Abort") == 0;
+    if (fault == CopyFault::diskFull)
+        return choiceBox(s, "Ran out of disk space on", destination, "Continue", "Abort") == 0;
+    return choiceBox(s, "Error writing destination! (bad sector?)", destination, "Skip Item", "Abort") == 0;
+}
+
+} // namespace
+
+int copyFile(Shell& s, const std::string& source, const std::string& destination) {
+    CopyBuffer buf(s);
+    if (!buf.data()) {
+        messageBox(s, "Critical memory allocation error - Contact authors! - Cancelling");
+        return 0;
+    }
+    Dos& dos = s.dos;
+    int in = dos.open(source, Dos::kRead);
+    if (in < 0) {
+        buf.release();
+        return choiceBox(s, "Error opening source file! (bad sector?)", source, "Skip Item", "Abort") == 0;
+    }
+
+    // Under the source's own DOS name the copy keeps the source's long host name.
+    std::string longName;
+    bool keepName = nameOf(destination) == nameOf(source) && dos.longName(source, longName);
+    int out;
+    while ((out = dos.createCopy(destination, in, keepName ? &longName : nullptr)) < 0) {
+        if (dos.lastError() == kErrSameFile) {
+            dos.close(in);
+            buf.release();
+            const std::string tail = " cannot be copied onto itself!  Skipping...";
+            messageBox(s, fitPath(destination, 71 - tail.size()) + tail);
+            return 1;
+        }
+        if (choiceBox(s, "Error opening destination! (write-protected?)", destination, "Retry", "Abort") == 1) {
+            dos.close(in);
+            return 0;
+        }
+    }
+
+    int64_t total = dos.seek(in, 0, 2);
+    dos.seek(in, 0, 0);
+    {
+        ProgressBar bar(s, total);
+        bool big = total > kBigFile;
+        int64_t done = 0;
+        uint32_t checked = s.m.ticks();
+        int chunks = 0;
+        for (;;) {
+            CopyFault fault = CopyFault::none;
+            long n = dos.copyData(in, out, buf.data(), buf.size(), fault);
+            if (n == 0) break;
+            if (n < 0) {
+                dos.close(out);
+                dos.close(in);
+                buf.release();
+                return reportFault(s, fault, source, destination);
+            }
+            done += n;
+            if (!big || (++chunks < kChunksPerCheck && s.m.ticks() == checked)) continue;
+            chunks = 0;
+            checked = s.m.ticks();
+            bar.update(done);
+            if (escAborts(s)) {
+                dos.close(out);  // the unfinished copy goes
+                dos.close(in);
+                return 0;
+            }
+        }
+        if (!dos.commitCopy(out, in)) {
+            dos.close(in);
+            buf.release();
+            if (dos.lastError() == kErrDiskFull)
+                return reportFault(s, CopyFault::diskFull, source, destination);
+            return reportFault(s, CopyFault::destination, source, destination);
+        }
+    }
+    dos.close(in);
+    return 2;
+}
+
+} // namespace vd

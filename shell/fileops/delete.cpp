@@ -1,0 +1,57 @@
+// Deleting the selection of a directory window: its files, and its directories with
+// everything listed below them; then the window is read again.
+#include <cctype>
+
+#include "shell/core/core.h"
+#include "shell/dirwin/dirwin.h"
+#include "shell/fileops/fileops.h"
+
+namespace vd {
+
+void deleteSelection(Shell& s, int window) {
+    DirWindow& w = *s.desk.dirWindows[window];
+    s.m.hidePointer();
+    PathParts p = splitPath(w.path);
+    if (!p.drive.empty()) s.dos.selectDrive(std::toupper(static_cast<unsigned char>(p.drive[0])) - 'A');
+    std::string dir = p.drive + p.dir;
+    if (p.dir.size() > 1) dir.pop_back();  // C:\DOS, but C:\ for the root
+    if (!s.dos.changeDir(dir)) {
+        messageBox(s, "No such directory - About to re-read disk");
+        keyDispatch(s, 0x011B);
+        s.m.showPointer();
+        s.core.moveFlag = 0;
+        return;
+    }
+
+    int files = 0, dirs = 0;
+    for (int i = 0; i < w.entryCount; ++i)
+        if (w.entries[i].selected) ++(w.entries[i].isFile ? files : dirs);
+    if (s.cfg.confirmDelete && s.core.moveFlag == 0 && !confirmBox(s, "DELETE", files, dirs)) {
+        s.m.showPointer();
+        return;
+    }
+
+    progressBox(s, "DELETING...", files, dirs);
+    for (int i = 0; i < w.entryCount; ++i) {
+        const FileEntry& e = w.entries[i];
+        // "." and ".." are never selected; were one ever, it names no entry to delete.
+        if (!e.selected || e.name[0] == '.') continue;
+        if (e.isFile) {
+            s.dos.remove(e.name);  // a read-only file stays, without a word
+            --files;
+        } else {
+            if (!deleteTree(s, e.name)) {
+                s.dos.changeDir(dir);
+                break;
+            }
+            --dirs;
+        }
+        updateProgress(s, files, dirs);
+    }
+    s.kit.close();
+    readDirectory(s, w, window);
+    s.m.showPointer();
+    s.core.moveFlag = 0;
+}
+
+} // namespace vd

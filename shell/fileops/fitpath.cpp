@@ -1,0 +1,19 @@
+// Paths fitted into the width of a box.
+#include <algorithm>
+
+#include "shell/fileops/fileops.h"
+
+namespace vd {
+
+std::string fitPath(const std::string& path, size_t width) {
+    if (path.size() <= width) return path;
+    std::string head = path.substr(0, std::min<size_t>(2, width)) + "...";
+    if (head.size() >= width) return path.substr(path.size() - width);
+    std::string tail = path.substr(path.size() - (width - head.size()));
+    // The tail starts at a directory boundary when it holds one.
+    size_t cut = tail.find('\\');
+    if (cut != std::string::npos && cut + 1 < tail.size()) tail.erase(0, cut);
+    return head + tail;
+}
+
+} // namespace vd

@@ -1,0 +1,350 @@
+// Loading the desktop file at start-up, item by item in the order it was saved. An item
+// that cannot be loaded ends the load there: what came before it stays (a partial
+// load). Whatever the file holds, nothing is placed outside the desktop's rows 1-24.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <memory>
+
+#include "shell/core/core.h"
+#include "shell/desktop/desktop.h"
+#include "shell/dirwin/dirwin.h"
+#include "shell/persist/desktopfile.h"
+#include "shell/persist/persist.h"
+#include "shell/programs/desktopicons.h"
+
+namespace vd {
+
+namespace {
+
+// A desktop file is a few kilobytes; anything past this is not read.
+constexpr size_t kFileLimit = size_t(1) << 20;
+
+// Record sizes the allocation point is asked for.
+constexpr size_t kDriveIconBytes = 14, kDesktopIconBytes = 150, kRelationBytes = 109;
+
+// The fewest bytes one item of a kind takes in the file: a count that needs more than
+// the rest of the file is damage, not a desktop.
+constexpr size_t kMinDriveIcon = 6, kMinDesktopIcon = 8, kMinRelation = 6, kMinDirWindow = 15;
+
+// Numbers and texts as the C library's text-mode reading takes them.
+class DesktopReader {
+public:
+    explicit DesktopReader(const std::string& text) : text_(text) {}
+
+    // An optionally signed decimal after white space; false for anything else and for
+    // a value outside 16 bits.
+    bool number(int16_t& value) {
+        size_t p = pos_;
+        while (p < text_.size() && std::isspace(static_cast<unsigned char>(text_[p]))) ++p;
+        bool negative = false;
+        if (p < text_.size() && (text_[p] == '+' || text_[p] == '-')) negative = text_[p++] == '-';
+        const size_t digits = p;
+        long v = 0;
+        for (; p < text_.size() && std::isdigit(static_cast<unsigned char>(text_[p])); ++p) {
+            v = v * 10 + (text_[p] - '0');
+            if (v > 32768) return false;
+        }
+        if (p == digits) return false;
+        if (negative) v = -v;
+        if (v > 32767) return false;
+        value = static_cast<int16_t>(v);
+        pos_ = p;
+        return true;
+    }
+
+    // The rest of the line as a buffer of `bufferSize` characters takes it: up to the
+    // line end or bufferSize - 1 characters, whichever comes first, then without its last
+    // character. A longer line leaves its rest for the next read. False at the end.
+    bool text(size_t bufferSize, std::string& value) {
+        size_t end = pos_;
+        while (end < text_.size() && end - pos_ < bufferSize - 1)
+            if (text_[end++] == '\n') break;
+        if (end == pos_) return false;
+        value.assign(text_, pos_, end - pos_ - 1);
+        pos_ = end;
+        value.resize(std::min(value.find('\0'), value.size()));  // a C text ends at a NUL
+        return true;
+    }
+
+    // One character (the blank before a text line); false at the end.
+    bool skip() {
+        if (pos_ >= text_.size()) return false;
+        ++pos_;
+        return true;
+    }
+
+    // Whether `count` items of at least `minBytes` each can still follow.
+    bool countFits(int16_t count, size_t minBytes) const {
+        return count >= 0 && static_cast<size_t>(count) * minBytes <= text_.size() - pos_ + 1;
+    }
+
+private:
+    const std::string& text_;
+    size_t pos_ = 0;
+};
+
+bool onDesktop(int top, int left, int bottom, int right) {
+    return top >= 1 && left >= 0 && bottom <= kRows - 1 && right <= kCols - 1 && top <= bottom &&
+           left <= right;
+}
+
+void closeWindow(Shell& s, WinHandle h) {
+    s.kit.activate(h);
+    s.kit.close();
+    kitErrorTest(s);
+}
+
+bool loadDriveIcons(Shell& s, DesktopReader& in, int count) {
+    Desktop& d = s.desk;
+    auto fatal = [&s] {
+        messageBox(s, "Not EVEN enough RAM to open all the drive icons!! About to exit...");
+        s.block->quit = 1;
+        endProcess(s, 0);
+    };
+    if (!listSlotsAvailable(s, static_cast<size_t>(count))) fatal();
+    for (int i = 0; i < count; ++i) {
+        if (!s.m.alloc.take(kDriveIconBytes)) fatal();
+        int16_t left = 0, top = 0, letter = 0;
+        if (!in.number(left) || !in.number(top) || !in.number(letter)) return false;
+        if (letter < 'A' || letter > 'Z' || !onDesktop(top, left, top + 2, left + 5)) return false;
+        auto icon = std::make_unique<DriveIcon>();
+        icon->letter = letter;
+        icon->left = left;
+        icon->right = static_cast<int16_t>(left + 5);
+        icon->top = top;
+        icon->bottom = static_cast<int16_t>(top + 2);
+        d.driveIcons.push_back(std::move(icon));
+        d.driveIconCount = static_cast<int16_t>(i + 1);
+    }
+    return true;
+}
+
+bool loadDesktopIcon(Shell& s, DesktopReader& in, int i) {
+    Desktop& d = s.desk;
+    const char* noRoom = "Not enough RAM to load icon info - Saved desktop partially loaded";
+    if (!s.m.alloc.take(kDesktopIconBytes)) {
+        messageBox(s, noRoom);
+        return false;
+    }
+    auto icon = std::make_unique<DesktopIcon>();
+    s.m.hidePointer();
+    int16_t left = 0, top = 0, pause = 0;
+    if (!in.number(left) || !in.number(top) || !in.skip() || !in.text(kLabelBuffer, icon->label) ||
+        !in.text(kRunFileBuffer, icon->runFile) || !in.text(kPathBuffer, icon->iconPath) ||
+        !in.number(pause) || !onDesktop(top, left, top, left + kIconWidth - 1)) {
+        s.m.showPointer();
+        return false;
+    }
+    icon->left = left;
+    icon->top = top;
+    icon->pause = pause != 0 ? 1 : 0;
+    icon->active = 0;
+
+    const uint8_t attr = iconAttr(s, 0);
+    WinHandle h = s.kit.open(top, left, top, left + kIconWidth - 1, kBorderNone, attr, attr);
+    if (h == 0) {
+        kitErrorTest(s);
+        s.m.showPointer();
+        messageBox(s, noRoom);
+        return false;
+    }
+    icon->handle = static_cast<int16_t>(h);
+    drawIconLabel(s, *icon, 0);
+
+    if (!listSlotsAvailable(s, static_cast<size_t>(i + 1))) {
+        s.m.showPointer();
+        messageBox(s, noRoom);
+        closeWindow(s, h);
+        return false;
+    }
+    d.desktopIcons.push_back(std::move(icon));
+    d.desktopIconCount = static_cast<int16_t>(i + 1);
+    int e = addWindowEntry(s);
+    if (e < 0) {
+        d.desktopIcons.pop_back();
+        d.desktopIconCount = static_cast<int16_t>(i);
+        listSlotsAvailable(s, static_cast<size_t>(i));  // shrinking back
+        s.m.showPointer();
+        messageBox(s, noRoom);
+        closeWindow(s, h);
+        return false;
+    }
+    WindowEntry& entry = *d.windowList[static_cast<size_t>(e)];
+    entry.kind = kindDesktopIcon;
+    entry.index = static_cast<int16_t>(i);
+    entry.handle = static_cast<int16_t>(h);
+    s.m.showPointer();
+    return true;
+}
+
+bool loadRelation(Shell& s, DesktopReader& in, int i) {
+    Desktop& d = s.desk;
+    if (!s.m.alloc.take(kRelationBytes)) {
+        messageBox(s, "Not enough RAM to load relation info - Saved desktop partially loaded");
+        return false;
+    }
+    auto r = std::make_unique<Relation>();
+    int16_t pause = 0;
+    if (!in.skip() || !in.text(kExtensionBuffer, r->extension1) || !in.text(kExtensionBuffer, r->extension2) ||
+        !in.text(kProgramNameBuffer, r->programName) || !in.text(kPathBuffer, r->programPath) ||
+        !in.number(pause))
+        return false;
+    r->pause = pause != 0 ? 1 : 0;
+    if (!listSlotsAvailable(s, static_cast<size_t>(i + 1))) {
+        messageBox(s, "Not enough RAM to load all relations - Saved desktop partially loaded");
+        return false;
+    }
+    d.relations.push_back(std::move(r));
+    d.relationCount = static_cast<int16_t>(i + 1);
+    return true;
+}
+
+// The values a window's layout and sorting know.
+bool knownView(int viewType) { return viewType == 0 || viewType == 1 || viewType == 3 || viewType == 4; }
+bool knownSort(int sortOrder) { return sortOrder >= 0 && sortOrder <= 4; }
+
+bool loadDirWindow(Shell& s, DesktopReader& in, int i) {
+    Desktop& d = s.desk;
+    if (!s.m.alloc.take(sizeof(DirWindow))) {
+        messageBox(s, "No available RAM, man!  Buy RAM or buy SPAM.");
+        return false;
+    }
+    auto record = std::make_unique<DirWindow>();
+    DirWindow& w = *record;
+    int16_t multiColumn = 0;
+    if (!in.number(w.left) || !in.number(w.top) || !in.number(w.height) || !in.number(w.width) ||
+        !in.number(multiColumn) || !in.number(w.sortOrder) || !in.number(w.viewType) || !in.skip() ||
+        !in.text(kPathBuffer, w.path))
+        return false;
+    if (w.height < 1 || w.width < 1 || !onDesktop(w.top, w.left, w.top + w.height + 1, w.left + w.width + 1) ||
+        !knownSort(w.sortOrder) || !knownView(w.viewType))
+        return false;
+    w.multiColumn = multiColumn != 0 ? 1 : 0;
+    // The file carries no colours; the rest of a new record is as a fresh window's.
+    w.dirColor = s.cfg.defaultDirColor;
+    w.fileColor = s.cfg.defaultFileColor;
+    w.backColor = s.cfg.defaultBackColor;
+    w.selectColor = s.cfg.defaultSelectColor;
+
+    WinHandle h = s.kit.open(w.top, w.left, w.top + w.height + 1, w.left + w.width + 1, kBorderSingle,
+                             static_cast<uint8_t>(w.dirColor | w.backColor),
+                             static_cast<uint8_t>(w.fileColor | w.backColor));
+    if (h == 0) {
+        kitErrorTest(s);
+        messageBox(s, "No available RAM, man! <---> !nam ,MAR elbaliava oN");
+        return false;
+    }
+    w.handle = static_cast<int16_t>(h);
+    s.kit.title("Reading files in...", kTitleCenter, static_cast<uint8_t>(w.fileColor | 0x80 | w.selectColor));
+
+    // The directory: drive and directory without the trailing backslash, the root kept.
+    const bool located = w.path.size() >= 3 && std::isalpha(static_cast<unsigned char>(w.path[0])) &&
+                         w.path[1] == ':' && w.path[2] == '\\';
+    PathParts p = splitPath(w.path);
+    std::string dir = p.drive + p.dir;
+    if (p.dir.size() > 1) dir.pop_back();
+
+    int e = addWindowEntry(s);
+    if (e < 0) {
+        closeWindow(s, h);
+        messageBox(s, "Not enough RAM to load file window - Saved desktop partially loaded");
+        return false;
+    }
+    if (!located || !s.dos.changeDir(dir)) {
+        closeWindow(s, h);
+        removeWindowEntry(s, e);
+        messageBox(s, "Could not locate requested drive");
+        return false;
+    }
+
+    // From here the record belongs to readDirectory: appended to slot i, or freed.
+    d.dirWindowCount = static_cast<int16_t>(i + 1);
+    DirWindow* window = record.release();
+    if (!readDirectory(s, *window, -1)) {
+        removeWindowEntry(s, e);
+        return false;
+    }
+    WindowEntry& entry = *d.windowList[static_cast<size_t>(e)];
+    entry.handle = window->handle;
+    entry.index = static_cast<int16_t>(i);
+    entry.kind = kindDirWindow;
+    window->active = 0;
+    return true;
+}
+
+// Text mode: a line end written as CR LF reads as LF.
+std::string withoutCarriageReturns(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i)
+        if (text[i] != '\r' || i + 1 >= text.size() || text[i + 1] != '\n') out += text[i];
+    return out;
+}
+
+void loadItems(Shell& s, DesktopReader& in) {
+    Desktop& d = s.desk;
+    int16_t col = 0, row = 0, count = 0;
+    // A file whose head cannot be read supplied no drive icons: start-up makes the
+    // default ones.
+    if (!in.number(col) || !in.number(row) || !onDesktop(row, col, row + 2, col + 4) || !in.number(count) ||
+        !in.countFits(count, kMinDriveIcon)) {
+        d.desktopLoaded = 0;
+        return;
+    }
+    d.delIcon.col = col;
+    d.delIcon.row = row;
+    if (!loadDriveIcons(s, in, count)) return;
+
+    if (!in.number(count) || !in.countFits(count, kMinDesktopIcon)) return;
+    for (int i = 0; i < count; ++i)
+        if (!loadDesktopIcon(s, in, i)) return;
+
+    if (!in.number(count) || !in.countFits(count, kMinRelation)) return;
+    for (int i = 0; i < count; ++i)
+        if (!loadRelation(s, in, i)) return;
+
+    if (!in.number(count) || !in.countFits(count, kMinDirWindow)) return;
+    in.skip();
+    for (int i = 0; i < count; ++i)
+        if (!loadDirWindow(s, in, i)) return;
+
+    int16_t left = 0, top = 0, pause = 0;
+    if (!in.number(left) || !in.number(top) || !in.number(pause)) return;
+    const bool none = left == -1 && top == -1;
+    if (none || onDesktop(top, left, top, left)) {
+        d.activeLeft = left;
+        d.activeTop = top;
+    }
+    s.block->pauseAfterRun = pause != 0 ? 1 : 0;
+}
+
+} // namespace
+
+void loadDesktop(Shell& s) {
+    if (!restoreStartDrive(s)) return;
+    const bool temporary = s.block->restarted != 0;
+    const std::string path = desktopFilePath(s, temporary ? 0 : 1);
+    struct stat st;
+    if (s.dataDir.empty() || ::stat(path.c_str(), &st) != 0) {
+        if (!temporary) s.block->restarted = 1;  // the desktop starts empty
+        return;
+    }
+    // The whole file is read at once; it is closed before anything is built from it.
+    std::string text;
+    const bool opened = readSmallFile(path, kFileLimit, text);
+    if (opened) {
+        s.desk.desktopLoaded = 1;
+        text = withoutCarriageReturns(text);
+        DesktopReader in(text);
+        loadItems(s, in);
+    }
+    // A temporary desktop is read once; the saved one stays for the next launcher start.
+    if (temporary) ::unlink(path.c_str());
+    else s.block->restarted = 1;
+    if (!opened) messageBox(s, "Found but could not open saved desktop - Suggest re-saving desktop");
+}
+
+} // namespace vd

@@ -1,0 +1,170 @@
+// A shell on temporary drives for copying and moving: files made and read back byte for
+// byte, faults injected through the DOS layer, and every box that comes up recorded and
+// answered from a script.
+#pragma once
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/shell_fixture.h"
+
+#include "shell/desktop/desktop.h"
+#include "shell/dirwin/dirwin.h"
+#include "shell/fileops/fileops.h"
+
+namespace vd::test {
+
+// A line of a box without the blanks and frame lines around it.
+inline std::string trimmed(const std::string& t) {
+    const std::string frame = " \xBA\xB3\xCD\xC4";
+    size_t a = t.find_first_not_of(frame);
+    if (a == std::string::npos) return "";
+    size_t b = t.find_last_not_of(frame);
+    return t.substr(a, b - a + 1);
+}
+
+class CopyTest : public ShellTest {
+protected:
+    // A box as it was seen: its kind and its two text lines.
+    struct Box {
+        std::string kind;     // "choice", "problem", "error", "confirm", "overwrite"
+        std::string message;  // the first text line (a problem box: its text)
+        std::string detail;   // the second text line of a choice box
+    };
+    std::vector<Box> boxes;
+    // Keys for the choice boxes by message, given in turn; the last one stays. A choice
+    // box without an entry is answered "A" (Abort).
+    std::map<std::string, std::deque<char>> answers;
+    uint16_t criticalAnswer = 0x2E63;  // "c": the failing call fails
+    uint16_t confirmAnswer = 0x1C0D;   // Enter: OK
+    // Clicks for the overwrite question, in turn: "mark", "skip" or "overwrite".
+    std::deque<std::string> overwriteClicks;
+
+    void SetUp() override {
+        ShellTest::SetUp();
+        hb.onWait = [this](uint32_t now, const Screen& screen) { watch(now, screen); };
+    }
+
+    // --- files ------------------------------------------------------------------------
+    std::string path(const std::string& rel) const { return cdrive.path + "/" + rel; }
+    void put(const std::string& rel, const std::string& content) const {
+        std::filesystem::create_directories(std::filesystem::path(path(rel)).parent_path());
+        std::ofstream(path(rel), std::ios::binary) << content;
+    }
+    std::string slurp(const std::string& rel) const {
+        std::ifstream in(path(rel), std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+    bool exists(const std::string& rel) const {
+        struct stat st {};
+        return lstat(path(rel).c_str(), &st) == 0;
+    }
+    // Host names in a directory, hidden ones included, sorted.
+    std::vector<std::string> hostNames(const std::string& rel) const {
+        std::vector<std::string> out;
+        for (auto& e : std::filesystem::directory_iterator(path(rel))) out.push_back(e.path().filename());
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    // Bytes that differ from one position to the next.
+    static std::string pattern(size_t n, unsigned seed = 1) {
+        std::string s(n, '\0');
+        for (size_t i = 0; i < n; ++i) s[i] = static_cast<char>((i * 31 + i / 977 + seed) & 0xFF);
+        return s;
+    }
+    void readOnly(const std::string& rel) const { chmod(path(rel).c_str(), 0444); }
+
+    // --- boxes --------------------------------------------------------------------------
+    std::vector<std::string> messages(const std::string& kind) const {
+        std::vector<std::string> out;
+        for (const Box& b : boxes)
+            if (b.kind == kind) out.push_back(b.message);
+        return out;
+    }
+    bool saw(const std::string& message) const {
+        for (const Box& b : boxes)
+            if (b.message.find(message) != std::string::npos) return true;
+        return false;
+    }
+
+private:
+    void watch(uint32_t now, const Screen& screen) {
+        WinHandle front = kit.active();
+        if (front == answered_ || front == 0) return;
+        std::string row10 = screen.rowText(10);
+        // A red box on rows 8-16: its text lies between its side lines.
+        int left = -1, right = -1;
+        for (int c = 0; c < 80; ++c) {
+            if (screen.at(8, c).attr != 0x4F) continue;
+            if (screen.at(8, c).ch == 0xD6 && left < 0) left = c;
+            if (screen.at(8, c).ch == 0xB7 && left >= 0) {
+                right = c;
+                break;
+            }
+        }
+        bool redBox = right > left + 1;
+        auto inside = [&](int row) { return trimmed(screen.rowText(row, left + 1, right - left - 1)); };
+        Box box;
+        uint16_t key = 0;
+        if (row10.find("P R O B L E M") != std::string::npos && redBox) {
+            box = {"problem", inside(11), ""};
+            key = 0x1C0D;
+        } else if (row10.find("E R R O R") != std::string::npos && redBox) {
+            box = {"error", inside(11), ""};
+            key = criticalAnswer;
+        } else if (redBox) {
+            box = {"choice", inside(10), inside(11)};
+            char answer = 'A';
+            auto it = answers.find(box.message);
+            if (it != answers.end() && !it->second.empty()) {
+                answer = it->second.front();
+                if (it->second.size() > 1) it->second.pop_front();
+            }
+            key = keyCodeForChar(static_cast<uint8_t>(answer));
+        } else if (screen.rowText(8).find("About to ") != std::string::npos) {
+            box = {"confirm", trimmed(screen.rowText(8)), ""};
+            key = confirmAnswer;
+        } else if (screen.rowText(7).find("File already exists") != std::string::npos) {
+            box = {"overwrite", trimmed(screen.rowText(8)), ""};
+            answered_ = front;
+            boxes.push_back(box);
+            clickOverwrite(now);
+            return;
+        } else {
+            return;
+        }
+        answered_ = front;
+        boxes.push_back(box);
+        hb.key(now, key);
+    }
+    // The overwrite question reads the mouse only: the mark cell at 11,24, "Skip" at
+    // 13-15 x 29-34, "Overwrite" at 13-15 x 39-49.
+    void clickOverwrite(uint32_t now) {
+        uint32_t at = now + 1;
+        for (;;) {
+            std::string c = overwriteClicks.empty() ? "skip" : overwriteClicks.front();
+            if (!overwriteClicks.empty()) overwriteClicks.pop_front();
+            if (c == "mark") {
+                hb.click(at, 11, 24);
+                at += 3;
+                continue;
+            }
+            if (c == "skip") hb.click(at, 14, 31);
+            else hb.click(at, 14, 44);
+            return;
+        }
+    }
+    WinHandle answered_ = 0;
+};
+
+} // namespace vd::test
