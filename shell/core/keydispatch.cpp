@@ -113,6 +113,9 @@ void runKey(Shell& s, uint16_t key, int entryIndex) {
         if (icon && enabled(s, kFile, 7))
             runProgram(s, "", "FORMAT.COM", std::string(1, static_cast<char>(icon->letter)) + ":");
         break;
+    case 0x4000:  // F6: Set Preferences, always
+        if (enabled(s, kOptions, 5)) setPreferences(s);
+        break;
     case 0x353F:  // ?: the About box
         aboutBox(s);
         break;
@@ -125,7 +128,6 @@ void runKey(Shell& s, uint16_t key, int entryIndex) {
     case 0x1200:  // Alt-E: edit relations (Options 2), with relations
     case 0x1300:  // Alt-R: establish a relation (Options 1), with relations
     case 0x1700:  // Alt-I: the desktop icon dialog, with desktop icons
-    case 0x4000:  // F6: the preferences program, with persistence
         break;
     default:
         break;

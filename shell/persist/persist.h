@@ -1,6 +1,7 @@
 // The configuration file and the desktop file, and where the system keeps them.
 #pragma once
 #include <cstddef>
+#include <functional>
 #include <istream>
 #include <string>
 
@@ -42,6 +43,10 @@ void loadDesktop(Shell& s);
 
 // The About box; returns the tick count at its end.
 uint32_t aboutBox(Shell& s);
+// Set Preferences (F6): runs varprefs, then repaints the desktop in the settings it wrote.
+void setPreferences(Shell& s);
+// The same with the look-up of varprefs given: its host path, "" when there is none.
+void setPreferencesWith(Shell& s, const std::function<std::string()>& findVarprefs);
 // After the preferences program: reads the configuration again and repaints the whole
 // desktop in it. `noted` is the window that was active before the program ran; it is
 // active again afterwards (under its new handle if it is a directory window).

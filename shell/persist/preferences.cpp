@@ -1,5 +1,9 @@
-// Set Preferences: after the preferences program has written VARDECK.CFG, the settings
-// are read again and the whole desktop is repainted in them.
+// Set Preferences: the preferences program varprefs is run in wait or overlay mode; after
+// it has written VARDECK.CFG, the settings are read again and the whole desktop is
+// repainted in them.
+#include <unistd.h>
+
+#include "platform/process.h"
 #include "shell/core/core.h"
 #include "shell/desktop/desktop.h"
 #include "shell/dirwin/dirwin.h"
@@ -36,7 +40,62 @@ WinHandle repaintDirWindow(Shell& s, int index) {
     return w.handle;
 }
 
+int startPrograms(Shell& s, bool inPlace, const std::string& host, const std::vector<std::string>& argv) {
+    if (s.startProgram) return s.startProgram(inPlace, host, argv);
+    return inPlace ? runProgramInPlace(s.m, host, argv) : runProgramWait(s.m, host, argv);
+}
+
+// Runs varprefs on a blank screen with no pause after it. In overlay mode a start that
+// succeeds does not come back: the restarted shell reads the new settings.
+void runPreferencesProgram(Shell& s, const std::string& host) {
+    // A desktop that could not be saved would be lost with the shell's process: the
+    // program then runs in wait mode.
+    const bool overlay = s.cfg.runMode != 1 && saveDesktop(s, 0) == 1;
+    WinHandle full = s.kit.open(0, 0, kRows - 1, kCols - 1, kBorderNone, 0x07, 0x07);
+    kitErrorTest(s);
+    const int16_t pause = s.block->pauseAfterRun;
+    s.block->pauseAfterRun = 0;
+
+    const std::vector<std::string> argv{"varprefs"};
+    bool started;
+    if (overlay) {
+        noteHandOver(s.block, true);
+        startPrograms(s, true, host, argv);
+        noteHandOver(s.block, false);
+        // A temporary desktop no restarted shell will read is not left behind.
+        ::unlink(desktopFilePath(s, 0).c_str());
+        started = false;
+    } else {
+        started = startPrograms(s, false, host, argv) >= 0;
+    }
+    if (!started) messageBox(s, "Selected program not found");
+
+    if (full != 0 && s.kit.activate(full)) s.kit.close();
+    kitErrorTest(s);
+    s.block->pauseAfterRun = pause;
+    s.kit.showCursor(false);
+}
+
 } // namespace
+
+void setPreferences(Shell& s) {
+    setPreferencesWith(s, [] { return findSystemProgram("varprefs"); });
+}
+
+void setPreferencesWith(Shell& s, const std::function<std::string()>& findVarprefs) {
+    if (!restoreStartDrive(s)) return;
+    // Beside the launcher or along PATH, never in the current directory.
+    const std::string host = findVarprefs();
+    if (host.empty()) {
+        messageBox(s, "Could not find VARPREFS in path - Aborting request...");
+        return;
+    }
+    releaseBoundary(s);
+    s.m.hidePointer();
+    const WinHandle noted = s.kit.active();
+    runPreferencesProgram(s, host);
+    applyPreferences(s, noted);
+}
 
 void applyPreferences(Shell& s, WinHandle noted) {
     readConfiguration(s);

@@ -1,13 +1,14 @@
 """The preferences program varprefs in tmux at 80x25: a value changed by keys and saved
 into the VARDECK.CFG of the data directory, a yes/no switched and saved by the mouse into
-a data directory made for it, and Esc leaving the file as it was."""
+a data directory made for it, and Esc leaving the file as it was; then F6 on the desktop,
+in overlay and in wait mode, changing the desktop colour and switching the clock off."""
 
 import os
 import shutil
 import unittest
 
 from tmuxdriver import Tmux
-from vardeck_env import BIN, CONFIG, DesktopDirs
+from vardeck_env import BIN, CONFIG, DesktopDirs, have_programs
 
 VARPREFS = os.path.join(BIN, "varprefs") if BIN else ""
 
@@ -77,6 +78,46 @@ class VarprefsTest(unittest.TestCase):
         self.assertEqual(self.t.wait_exit(), 0)
         with open(self.cfg) as f:
             self.assertEqual(f.read(), "1 1\n")
+
+
+@unittest.skipUnless(VARPREFS and os.path.exists(VARPREFS) and have_programs(), "programs not built")
+class SetPreferencesTest(unittest.TestCase):
+    def setUp(self):
+        self.dirs = DesktopDirs(self, "vd-e2e-setprefs-")
+        self.cfg = os.path.join(self.dirs.data, "VARDECK.CFG")
+        self.t = Tmux()
+        self.addCleanup(self.t.close)
+
+    def change_colour_and_clock(self, run_mode):
+        want = [int(v) for v in CONFIG.split()]
+        want[20] = run_mode
+        with open(self.cfg, "w") as f:
+            f.write(" ".join(str(v) for v in want) + "\n")
+        self.dirs.start(self.t)
+        t = self.t
+        t.wait_for(lambda s: s.split("\n")[0][72:].strip() != "")  # the clock
+        self.assertEqual(t.cell(12, 2).attr, 0x1F)
+        t.keys("F6")
+        t.wait_for("Vardeck Preferences")
+        t.settle()
+        # Desktop: 32 (black on green); Show clock, four rows further down: No.
+        t.keys("Down", "Down", "Down")
+        t.literal("32")
+        t.keys("Enter", "Down", "Down", "Down", "Down", "Space", "F10")
+        t.wait_for(" Options ")
+        t.wait_cell(12, 2, lambda c: c.attr == 0x20)
+        t.settle()
+        self.assertEqual(t.row(0)[72:], " " * 8)
+        self.assertIn("DEL", t.row(23))
+        self.assertIsNone(t.exit_code())
+        want[4], want[21] = 32, 0
+        self.assertEqual(values(self.cfg), want)
+
+    def test_f6_in_overlay_mode(self):
+        self.change_colour_and_clock(0)
+
+    def test_f6_in_wait_mode(self):
+        self.change_colour_and_clock(1)
 
 
 if __name__ == "__main__":

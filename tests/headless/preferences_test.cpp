@@ -1,13 +1,19 @@
-// The desktop repainted after the preferences program: new colours for the background,
+// Set Preferences: varprefs looked up and run in wait or overlay mode on a blank screen
+// without a pause, and the desktop repainted afterwards: new colours for the background,
 // the menu bar, the icons and the directory windows, the clock and the blank delay from
 // the new settings, windows back at their first entry with nothing selected, and the
 // window that was active active again.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstring>
 
 #include "support/shell_fixture.h"
 
 #include "shell/desktop/desktop.h"
 #include "shell/dirwin/dirwin.h"
+#include "launcher/resident.h"
 #include "shell/persist/persist.h"
 
 namespace vd::test {
@@ -168,6 +174,112 @@ TEST_F(RepaintTest, WithoutAFileTheSettingsStay) {
     EXPECT_TRUE(shell->cfg == kept);
     EXPECT_EQ(shell->core.blankDelay, 7u * 1092u);
     EXPECT_EQ(attr(20, 2), kDesk);
+}
+
+// --- running varprefs ------------------------------------------------------------------------
+class SetPreferencesTest : public RepaintTest {
+protected:
+    struct Start {
+        bool inPlace = false;
+        std::string host;
+        std::vector<std::string> argv;
+        int16_t pause = -1;
+        bool tmpDesktop = false, handOverNoted = false, blankScreen = false;
+    };
+    std::vector<Start> starts;
+    int startResult = 0;
+
+    void SetUp() override {
+        RepaintTest::SetUp();
+        answerProblemBoxes();
+        block->pauseAfterRun = 1;
+        shell->startProgram = [this](bool inPlace, const std::string& host, const std::vector<std::string>& argv) {
+            Start st{inPlace, host, argv, block->pauseAfterRun};
+            struct stat sb;
+            st.tmpDesktop = ::stat((data.path + "/VARDECK.TMP").c_str(), &sb) == 0;
+            st.handOverNoted = block->startPath[kHandOverByte] != 0;
+            Screen blank;
+            blank.clear(0x07);
+            st.blankScreen = std::memcmp(m.screen.cells, blank.cells, sizeof blank.cells) == 0;
+            starts.push_back(st);
+            // What varprefs leaves behind.
+            data.write("VARDECK.CFG", kNewConfig);
+            return startResult;
+        };
+    }
+    void setPrefs(const std::string& host = "/opt/vardeck/varprefs") {
+        setPreferencesWith(*shell, [host] { return host; });
+    }
+};
+
+TEST_F(SetPreferencesTest, NotFoundChangesNothing) {
+    const Screen before = m.screen;
+    setPrefs("");
+    // The box is wider than the windows' left edge: the row read ends with its text.
+    ASSERT_EQ(problems.size(), 1u);
+    const std::string text = "Could not find VARPREFS in path - Aborting request...";
+    EXPECT_EQ(problems[0].substr(problems[0].size() - text.size()), text);
+    EXPECT_TRUE(starts.empty());
+    for (int r = 1; r < kRows; ++r) EXPECT_EQ(m.screen.rowText(r), before.rowText(r)) << r;
+    EXPECT_EQ(attr(20, 2), 0x1F);
+}
+
+TEST_F(SetPreferencesTest, WaitModeRunsItAndRepaints) {
+    shell->cfg.runMode = 1;
+    activate(w(0).handle);
+    setPrefs();
+    ASSERT_EQ(starts.size(), 1u);
+    EXPECT_FALSE(starts[0].inPlace);
+    EXPECT_EQ(starts[0].host, "/opt/vardeck/varprefs");
+    EXPECT_EQ(starts[0].argv, std::vector<std::string>{"varprefs"});
+    EXPECT_EQ(starts[0].pause, 0);        // no pause prompt after it
+    EXPECT_TRUE(starts[0].blankScreen);
+    EXPECT_FALSE(starts[0].tmpDesktop);
+    EXPECT_TRUE(problems.empty());
+    EXPECT_EQ(block->pauseAfterRun, 1);   // the user's option again
+    EXPECT_EQ(attr(20, 2), kDesk);
+    EXPECT_EQ(attr(0, 0), kBar);
+    EXPECT_EQ(kit.active(), w(0).handle);
+    EXPECT_EQ(w(1).selectedCount, 0);
+    EXPECT_TRUE(shell->core.boundaryHeld);  // taken again for the dispatch to give back
+}
+
+TEST_F(SetPreferencesTest, OverlayModeHandsTheProcessOverWithTheDesktopSaved) {
+    startResult = -1;  // the start failed, so it came back
+    setPrefs();
+    ASSERT_EQ(starts.size(), 1u);
+    EXPECT_TRUE(starts[0].inPlace);
+    EXPECT_TRUE(starts[0].tmpDesktop);
+    EXPECT_TRUE(starts[0].handOverNoted);
+    EXPECT_EQ(starts[0].pause, 0);
+    EXPECT_EQ(problems, std::vector<std::string>{"Selected program not found"});
+    struct stat sb;
+    EXPECT_NE(::stat((data.path + "/VARDECK.TMP").c_str(), &sb), 0);
+    EXPECT_EQ(block->startPath[kHandOverByte], 0);
+    // Read again and repainted all the same.
+    EXPECT_EQ(attr(20, 2), kDesk);
+}
+
+TEST_F(SetPreferencesTest, AFailedWaitStartStillRepaints) {
+    shell->cfg.runMode = 1;
+    startResult = -1;
+    setPrefs();
+    EXPECT_EQ(problems, std::vector<std::string>{"Selected program not found"});
+    EXPECT_EQ(attr(20, 2), kDesk);
+}
+
+// F6 finds varprefs beside the running program (the tests are built beside it).
+TEST_F(SetPreferencesTest, F6FindsVarprefsBesideTheProgram) {
+    shell->cfg.runMode = 1;
+    keyDispatch(*shell, 0x4000);
+    ASSERT_EQ(starts.size(), 1u);
+    char self[4096] = {};
+    ASSERT_GT(::readlink("/proc/self/exe", self, sizeof self - 1), 0);
+    std::string dir = self;
+    dir.erase(dir.rfind('/'));
+    EXPECT_EQ(starts[0].host, dir + "/varprefs");
+    EXPECT_EQ(attr(20, 2), kDesk);
+    EXPECT_FALSE(shell->core.boundaryHeld);
 }
 
 }  // namespace
