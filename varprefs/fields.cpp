@@ -70,7 +70,7 @@ const FieldDef kFields[kFieldCount] = {
 const Group kGroups[kGroupCount] = {
     {"Mouse timing", 0, 3},       {"Desktop and clock", 3, 6}, {"Dialog colours", 9, 5},
     {"New directory windows", 14, 6}, {"Confirmations", 20, 3}, {"Running programs", 23, 1},
-    {"Video", 24, 2},
+    {"Video: no effect here", 24, 2},
 };
 
 constexpr int64_t kBlink = 0x80;
