@@ -6,6 +6,7 @@
 #include "shell/fileops/fileops.h"
 #include "shell/persist/persist.h"
 #include "shell/programs/desktopicons.h"
+#include "shell/programs/runprogram.h"
 
 namespace vd {
 
@@ -112,6 +113,16 @@ void runKey(Shell& s, uint16_t key, int entryIndex) {
     case 0x4100:  // F7: Save Desktop, always
         if (enabled(s, kOptions, 6)) saveDesktop(s, 1);
         break;
+    case 0x2100:  // Alt-F: Format a Floppy in the active drive icon's drive
+        if (icon && enabled(s, kFile, 7))
+            runProgram(s, "", "FORMAT.COM", std::string(1, static_cast<char>(icon->letter)) + ":");
+        break;
+    case 0x4000:  // F6: Set Preferences, always
+        if (enabled(s, kOptions, 5)) setPreferences(s);
+        break;
+    case 0x353F:  // ?: the About box
+        aboutBox(s);
+        break;
     case 0x2D00:  // Alt-X
         releaseBoundary(s);
         shutdownShell(s);
@@ -120,9 +131,6 @@ void runKey(Shell& s, uint16_t key, int entryIndex) {
     // nothing. Their conditions are the enabled flags named here.
     case 0x1200:  // Alt-E: edit relations (Options 2), with relations
     case 0x1300:  // Alt-R: establish a relation (Options 1), with relations
-    case 0x2100:  // Alt-F: format the active drive icon's diskette (File 7), with program runs
-    case 0x4000:  // F6: the preferences program, with persistence
-    case 0x353F:  // ?: the About box, with persistence
         break;
     default:
         break;

@@ -3,6 +3,7 @@
 // dispatch.
 #include "shell/core/core.h"
 #include "shell/desktop/desktop.h"
+#include "shell/persist/persist.h"
 
 namespace vd {
 
@@ -185,7 +186,10 @@ void handleMenuBar(Shell& s) {
     int k = openMenu(s, menu);
     if (k < 0) return;
     if (menu == kInfo) {
-        // The Info item shows the About box, which comes with the persistence work.
+        // The About box holds the reserve as the keyboard dispatch does around its key.
+        takeBoundary(s);
+        aboutBox(s);
+        releaseBoundary(s);
         return;
     }
     uint16_t key = kItemKeys[menu][k];

@@ -68,26 +68,13 @@ uint32_t minutesOf(long long v) {
 } // namespace
 
 int parseConfiguration(std::istream& in, Settings& cfg) {
-    int16_t* fields16[] = {
-        &cfg.doubleClickTicks, &cfg.dragDelayTicks, &cfg.scrollDelayTicks, &cfg.defaultSortOrder,
-        &cfg.desktopColor, &cfg.boxBorderColor, &cfg.boxTextColor, &cfg.dialogBorderColor,
-        &cfg.titleColor, &cfg.valueColor, &cfg.defaultDirColor, &cfg.defaultFileColor,
-        &cfg.defaultBackColor, &cfg.defaultSelectColor, &cfg.driveIconColor, &cfg.desktopIconColor,
-        &cfg.confirmMove, &cfg.confirmCopy, &cfg.confirmDelete, nullptr /* blankMinutes */,
-        &cfg.runMode, &cfg.showClock, &cfg.delIconColor, &cfg.defaultViewType, &cfg.biosVideo,
-        &cfg.snowCheck,
-    };
     ConfigText text(in);
     int read = 0;
     // Reading stops after the 26th number: whatever follows is never looked at.
-    for (int16_t* field : fields16) {
+    for (; read < kSettingCount; ++read) {
         long long v = 0;
         if (!readNumber(text, v)) break;
-        if (field)
-            *field = static_cast<int16_t>(v);
-        else
-            cfg.blankMinutes = minutesOf(v);
-        ++read;
+        setSettingAt(cfg, read, read == kBlankMinutesSetting ? minutesOf(v) : v);
     }
     return read;
 }

@@ -36,23 +36,28 @@ static bool isRegularFile(const std::string& host) {
 }
 
 int findSystemFile(Shell& s, const std::string& name, std::string& hostPath) {
+    return findSystemFileIn(s.dos, s.dataDir, name, hostPath);
+}
+
+int findSystemFileIn(Dos& dos, const std::string& dataDir, const std::string& name,
+                     std::string& hostPath) {
     // The current directory of the current drive, through the DOS view (8.3 names match
     // host names in any case).
-    if (s.dos.toHost(name, hostPath) && isRegularFile(hostPath)) return 1;
+    if (dos.toHost(name, hostPath) && isRegularFile(hostPath)) return 1;
     // The data directory, where the system writes its files.
-    if (!s.dataDir.empty()) {
+    if (!dataDir.empty()) {
         std::string lower = name;
         for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         for (const std::string& candidate : {name, lower}) {
-            hostPath = s.dataDir + "/" + candidate;
+            hostPath = dataDir + "/" + candidate;
             if (isRegularFile(hostPath)) return 1;
         }
     }
-    for (const std::string& dir : s.dos.pathDirs()) {
+    for (const std::string& dir : dos.pathDirs()) {
         std::string dosPath = dir;
         if (dosPath.empty() || dosPath.back() != '\\') dosPath += '\\';
         dosPath += name;
-        if (s.dos.toHost(dosPath, hostPath) && isRegularFile(hostPath)) return 1;
+        if (dos.toHost(dosPath, hostPath) && isRegularFile(hostPath)) return 1;
     }
     hostPath.clear();
     return 0;

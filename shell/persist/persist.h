@@ -1,6 +1,7 @@
 // The configuration file and the desktop file, and where the system keeps them.
 #pragma once
 #include <cstddef>
+#include <functional>
 #include <istream>
 #include <string>
 
@@ -16,6 +17,10 @@ int restoreStartDrive(Shell& s);
 // Look for one of the system's files: the current directory of the current drive, then
 // the data directory, then PATH. 1 and the host path when found.
 int findSystemFile(Shell& s, const std::string& name, std::string& hostPath);
+// The same search on a DOS view and a data directory of its own (a program that is not
+// the shell, looking for the shell's files).
+int findSystemFileIn(Dos& dos, const std::string& dataDir, const std::string& name,
+                     std::string& hostPath);
 
 // Reads up to 26 values from the text; returns how many were read. Settings that cannot
 // be read keep their values. Reading stops after the 26th value and never goes beyond
@@ -35,6 +40,17 @@ int saveDesktop(Shell& s, int target);
 // At start-up: VARDECK.DSK on the launcher's first start, VARDECK.TMP (deleted after
 // reading) after a restart.
 void loadDesktop(Shell& s);
+
+// The About box; returns the tick count at its end.
+uint32_t aboutBox(Shell& s);
+// Set Preferences (F6): runs varprefs, then repaints the desktop in the settings it wrote.
+void setPreferences(Shell& s);
+// The same with the look-up of varprefs given: its host path, "" when there is none.
+void setPreferencesWith(Shell& s, const std::function<std::string()>& findVarprefs);
+// After the preferences program: reads the configuration again and repaints the whole
+// desktop in it. `noted` is the window that was active before the program ran; it is
+// active again afterwards (under its new handle if it is a directory window).
+void applyPreferences(Shell& s, WinHandle noted);
 
 // --- host files of the data directory -------------------------------------------------------
 // Makes the directory (and missing parents) with mode 0700; 1 when it exists afterwards.

@@ -1,8 +1,13 @@
 // The 26 configuration settings with their built-in defaults, in file order.
 #pragma once
 #include <cstdint>
+#include <string>
 
 namespace vd {
+
+constexpr int kSettingCount = 26;
+// The place of blankMinutes, the only setting that is not 16-bit.
+constexpr int kBlankMinutesSetting = 19;
 
 struct Settings {
     int16_t doubleClickTicks = 3;
@@ -34,5 +39,13 @@ struct Settings {
 
     bool operator==(const Settings&) const = default;
 };
+
+// Setting `index` (0-25, file order) as a number.
+int64_t settingAt(const Settings& cfg, int index);
+// Sets setting `index` from a number as a C conversion stores it: the 16-bit settings
+// keep the low 16 bits, blankMinutes the low 32.
+void setSettingAt(Settings& cfg, int index, int64_t value);
+// The 26 values as VARDECK.CFG holds them: decimal numbers on one line, blank-separated.
+std::string formatConfiguration(const Settings& cfg);
 
 } // namespace vd

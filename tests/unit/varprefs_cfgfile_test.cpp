@@ -1,0 +1,183 @@
+// VARDECK.CFG as the preferences program finds, reads and writes it: the shell's search
+// order, the 26-number format, a new data directory, and a replacement that leaves the
+// old file whole whatever step fails.
+#include <gtest/gtest.h>
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "shell/persist/persist.h"
+#include "varprefs/cfgfile.h"
+
+namespace vd::varprefs {
+namespace {
+
+struct Temp {
+    std::string path;
+    Temp() {
+        char tmpl[] = "/tmp/vdprefs-XXXXXX";
+        path = mkdtemp(tmpl);
+    }
+    ~Temp() {
+        std::string cmd = "chmod -R u+w '" + path + "' 2>/dev/null; rm -rf '" + path + "'";
+        if (std::system(cmd.c_str()) != 0) {}
+    }
+};
+
+std::string slurp(const std::string& path) {
+    std::ifstream in(path);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void spit(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
+
+std::vector<std::string> namesIn(const std::string& dir) {
+    std::vector<std::string> names;
+    if (DIR* d = opendir(dir.c_str())) {
+        while (dirent* e = readdir(d))
+            if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") names.push_back(e->d_name);
+        closedir(d);
+    }
+    return names;
+}
+
+Settings changedSettings() {
+    Settings cfg;
+    cfg.doubleClickTicks = 5;
+    cfg.desktopColor = 0x2A;
+    cfg.blankMinutes = 999;
+    cfg.showClock = 0;
+    cfg.snowCheck = 1;
+    return cfg;
+}
+
+TEST(PrefsFile, WritesTheTwentySixNumbers) {
+    Temp t;
+    const std::string path = t.path + "/VARDECK.CFG";
+    std::string why;
+    ASSERT_EQ(writeConfiguration(path, changedSettings(), why), 1) << why;
+    EXPECT_EQ(slurp(path), "5 3 2 1 42 116 113 126 23 120 15 1 48 64 79 116 1 1 1 999 0 0 23 0 0 1\n");
+    Settings back;
+    EXPECT_EQ(loadConfiguration(path, back), 26);
+    EXPECT_TRUE(back == changedSettings());
+    EXPECT_EQ(namesIn(t.path), std::vector<std::string>{"VARDECK.CFG"});
+}
+
+TEST(PrefsFile, ReplacesTheOldFileKeepingItsMode) {
+    Temp t;
+    const std::string path = t.path + "/VARDECK.CFG";
+    spit(path, "1 1\n");
+    ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+    struct stat before, after;
+    ASSERT_EQ(stat(path.c_str(), &before), 0);
+    std::string why;
+    ASSERT_EQ(writeConfiguration(path, Settings{}, why), 1) << why;
+    ASSERT_EQ(stat(path.c_str(), &after), 0);
+    EXPECT_NE(before.st_ino, after.st_ino);  // a new file renamed over the old one
+    EXPECT_EQ(after.st_mode & 07777, 0640u);
+    EXPECT_EQ(slurp(path), formatConfiguration(Settings{}));
+}
+
+TEST(PrefsFile, AFailingStepLeavesTheOldFileWhole) {
+    for (const char* step : {"create", "write", "sync", "rename"}) {
+        Temp t;
+        const std::string path = t.path + "/VARDECK.CFG";
+        spit(path, "7 7 7\n");
+        std::string why;
+        const int ok = writeConfiguration(path, changedSettings(), why, [&](const char* s, const std::string&) {
+            return std::string(s) == step ? ENOSPC : 0;
+        });
+        EXPECT_EQ(ok, 0) << step;
+        EXPECT_NE(why.find("No space left on device"), std::string::npos) << step << ": " << why;
+        EXPECT_EQ(slurp(path), "7 7 7\n") << step;
+        EXPECT_EQ(namesIn(t.path), std::vector<std::string>{"VARDECK.CFG"}) << step;  // no new file left
+    }
+}
+
+TEST(PrefsFile, MakesTheDataDirectoryAndItsParents) {
+    Temp t;
+    const std::string dir = t.path + "/config/vardeck";
+    std::string why;
+    ASSERT_EQ(writeConfiguration(dir + "/VARDECK.CFG", Settings{}, why), 1) << why;
+    EXPECT_EQ(slurp(dir + "/VARDECK.CFG"), formatConfiguration(Settings{}));
+    struct stat st;
+    ASSERT_EQ(stat(dir.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+    // A file where a directory should be.
+    spit(t.path + "/other", "");
+    const std::string other = t.path + "/other/vardeck";
+    EXPECT_EQ(writeConfiguration(other + "/VARDECK.CFG", Settings{}, why), 0);
+    EXPECT_EQ(why, "Could not make " + other + ": Not a directory");
+}
+
+TEST(PrefsFile, LeavesAReadOnlyFileAndFollowsALink) {
+    Temp t;
+    const std::string path = t.path + "/VARDECK.CFG";
+    spit(path, "1\n");
+    ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+    std::string why;
+    EXPECT_EQ(writeConfiguration(path, Settings{}, why), 0);
+    EXPECT_EQ(why, path + " is read-only");
+    EXPECT_EQ(slurp(path), "1\n");
+
+    const std::string real = t.path + "/real.cfg", link = t.path + "/link.cfg";
+    spit(real, "2\n");
+    ASSERT_EQ(symlink(real.c_str(), link.c_str()), 0);
+    ASSERT_EQ(writeConfiguration(link, Settings{}, why), 1) << why;
+    struct stat st;
+    ASSERT_EQ(lstat(link.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(slurp(real), formatConfiguration(Settings{}));
+}
+
+TEST(PrefsFile, ReadsWhatItCan) {
+    Temp t;
+    Settings cfg;
+    EXPECT_EQ(loadConfiguration(t.path + "/none", cfg), -1);
+    spit(t.path + "/two", "1 1");
+    EXPECT_EQ(loadConfiguration(t.path + "/two", cfg), 2);
+    EXPECT_EQ(cfg.doubleClickTicks, 1);
+    EXPECT_EQ(cfg.scrollDelayTicks, 2);
+}
+
+// The shell's order: the current directory of the current drive, the data directory,
+// PATH; none of them: a new file in the data directory.
+TEST(PrefsFile, FoundWhereTheShellLooks) {
+    Temp t;
+    const std::string c = t.path + "/c", data = t.path + "/data", tools = t.path + "/c/tools";
+    for (const std::string& d : {c, data, tools, c + "/work"}) ASSERT_EQ(mkdir(d.c_str(), 0755), 0);
+    struct PathGuard {
+        std::string saved = std::getenv("PATH") ? std::getenv("PATH") : "";
+        ~PathGuard() { ::setenv("PATH", saved.c_str(), 1); }
+    } pathGuard;
+    Dos dos({DriveMapEntry{'C', c, false}});
+    dos.selectDrive(2);
+    ASSERT_EQ(dos.changeDir("C:\\WORK"), 1);
+    dos.setEnv("PATH", tools);
+
+    ConfigPlace none = locateConfiguration(dos, data);
+    EXPECT_FALSE(none.exists);
+    EXPECT_EQ(none.path, data + "/VARDECK.CFG");
+
+    spit(tools + "/VARDECK.CFG", "1");
+    EXPECT_EQ(locateConfiguration(dos, data).path, tools + "/VARDECK.CFG");
+    spit(data + "/vardeck.cfg", "2");
+    EXPECT_EQ(locateConfiguration(dos, data).path, data + "/vardeck.cfg");
+    spit(c + "/work/VarDeck.Cfg", "3");
+    ConfigPlace here = locateConfiguration(dos, data);
+    EXPECT_TRUE(here.exists);
+    EXPECT_EQ(here.path, c + "/work/VarDeck.Cfg");
+}
+
+}  // namespace
+}  // namespace vd::varprefs

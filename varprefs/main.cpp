@@ -1,0 +1,56 @@
+// varprefs: the preferences program. It edits the VARDECK.CFG the shell reads (or makes
+// one in the data directory) on a form of the 26 settings, with the mouse and keys.
+#include <cstdio>
+
+#include "kit/kit.h"
+#include "platform/dos.h"
+#include "platform/machine.h"
+#include "platform/terminal.h"
+#include "shell/persist/persist.h"
+#include "varprefs/cfgfile.h"
+#include "varprefs/form.h"
+
+using namespace vd;
+using namespace vd::varprefs;
+
+int main() {
+    // The file first: the shell's search from the directory the program was started in.
+    Dos dos(Dos::defaultDriveMap());
+    dos.adoptHostWorkingDirectory();
+    const ConfigPlace place = locateConfiguration(dos, defaultDataDir());
+
+    FormState st;
+    Settings read;
+    int count = place.exists ? loadConfiguration(place.path, read) : 0;
+    std::string changed;
+    st.values = normalisedSettings(read, changed);
+    if (!place.exists) {
+        st.fileLine = "New file: " + place.path;
+        showMessage(st, "No VARDECK.CFG was found: these are the built-in defaults.", false);
+    } else {
+        st.fileLine = "Editing " + place.path;
+        if (count < 0) showMessage(st, "The file cannot be read: these are the built-in defaults.", true);
+        else if (count < kSettingCount)
+            showMessage(st, "Only " + std::to_string(count) + " of the 26 values could be read; the rest are defaults.", true);
+        else if (!changed.empty()) showMessage(st, "Brought into range: " + changed, true);
+    }
+
+    TerminalBackend terminal;
+    if (!terminal.start()) {
+        std::fputs("varprefs: standard input and output must be a terminal\n", stderr);
+        return 1;
+    }
+    Machine machine(terminal);
+    Kit kit(machine);
+    kit.showCursor(false);
+    if (machine.mouseReset()) {
+        machine.limitPointer(0, kRows - 1, 0, kCols - 1);
+        machine.setPointer(12, 39);
+    }
+    runForm(kit, st, [&](const Settings& cfg, std::string& why) {
+        return writeConfiguration(place.path, cfg, why);
+    });
+    kit.closeAll();
+    terminal.shutdown();
+    return 0;
+}
