@@ -5,6 +5,7 @@
 #include "shell/dirwin/dirwin.h"
 #include "shell/fileops/fileops.h"
 #include "shell/persist/persist.h"
+#include "shell/programs/relations.h"
 
 namespace vd {
 
@@ -55,6 +56,12 @@ void runKey(Shell& s, uint16_t key, int entryIndex) {
         break;
     case 0x3920:  // Space
         if (dirKeys) toggleAll(s, i);
+        break;
+    case 0x1200:  // Alt-E: Edit Relations, while there is one
+        if (enabled(s, kOptions, 2)) editRelations(s);
+        break;
+    case 0x1300:  // Alt-R: Establish Relation, for the one entry selected
+        if (w && enabled(s, kOptions, 1)) establishRelation(s);
         break;
     case 0x1900:  // Alt-P: Pause after File Runs
         s.block->pauseAfterRun = s.block->pauseAfterRun == 0 ? 1 : 0;
@@ -114,8 +121,6 @@ void runKey(Shell& s, uint16_t key, int entryIndex) {
 
     // These commands come with the work that provides them; until then the keys do
     // nothing. Their conditions are the enabled flags named here.
-    case 0x1200:  // Alt-E: edit relations (Options 2), with relations
-    case 0x1300:  // Alt-R: establish a relation (Options 1), with relations
     case 0x1700:  // Alt-I: the desktop icon dialog, with desktop icons
     case 0x2100:  // Alt-F: format the active drive icon's diskette (File 7), with program runs
     case 0x4000:  // F6: the preferences program, with persistence
