@@ -90,6 +90,7 @@ int main() {
     block->quit = 0;
     block->restarted = 0;
     block->pauseAfterRun = 0;
+    vd::noteHandOver(block, false);
 
     int code = 0;
     int quickEnds = 0;
@@ -111,7 +112,10 @@ int main() {
         // outright leaves it so, and the next shell would take that for the user's.
         if (vd::terminalChanged(tty)) vd::restoreTerminal(tty, true);
         if (block->quit != 0) break;
-        quickEnds = monotonicMs() - started < kQuickEndMs ? quickEnds + 1 : 0;
+        // A shell that handed its process to a program had started; however quickly that
+        // program ended, this end is no failed start.
+        const bool handedOver = vd::takeHandOver(block);
+        quickEnds = !handedOver && monotonicMs() - started < kQuickEndMs ? quickEnds + 1 : 0;
         if (quickEnds == kQuickEndsToGiveUp) {
             std::fprintf(stderr,
                          "vardeck: the shell ended within %d seconds of its start %d times in a row.\n"

@@ -28,6 +28,16 @@ std::string blockObjectName(const std::string& addressText) {
     return name;
 }
 
+void noteHandOver(ResidentBlock* block, bool handedOver) {
+    block->startPath[kHandOverByte] = handedOver ? 1 : 0;
+}
+
+bool takeHandOver(ResidentBlock* block) {
+    bool handedOver = block->startPath[kHandOverByte] != 0;
+    block->startPath[kHandOverByte] = 0;
+    return handedOver;
+}
+
 namespace {
 
 // Where the system keeps shared-memory objects, and the prefix of a block's name there.

@@ -20,6 +20,16 @@ static_assert(sizeof(ResidentBlock) == 88, "the block layout is shared by both p
 static_assert(offsetof(ResidentBlock, startPath) == 6);
 static_assert(offsetof(ResidentBlock, pauseAfterRun) == 86);
 
+// startPath holds a DOS directory of at most 64 characters behind its backslash, so its
+// last byte is never part of it. That byte notes that the shell handed its process to
+// a program (an overlay run): such an end of the shell is no failed start.
+constexpr size_t kHandOverByte = sizeof(ResidentBlock::startPath) - 1;
+// Room startPath gives a path with its terminator.
+constexpr size_t kStartPathRoom = kHandOverByte;
+void noteHandOver(ResidentBlock* block, bool handedOver);
+// Whether the ended shell had handed its process to a program; the note is cleared.
+bool takeHandOver(ResidentBlock* block);
+
 // The token the launcher passes as the shell's second argument.
 inline constexpr const char* kLauncherToken = "VDLX";
 

@@ -96,6 +96,10 @@ int Dos::getCurrentDir(int drive, std::string& dir) {
         lastError_ = kErrBadDrive;
         return 0;
     }
+    if (impl_->faulted("curdir", impl_->drive(d)->hostRoot)) {
+        lastError_ = kErrNotReady;
+        return 0;
+    }
     dir = impl_->curDir[d];
     return 1;
 }

@@ -95,7 +95,8 @@ struct DiskFree {
 
 // Fault injection for tests: called before host calls with the operation's name
 // ("open", "read", "write", "create", "stat", "opendir", "rename", "unlink", "mkdir",
-// "rmdir", "chdir", "statvfs", "utime") and the host path; a non-zero result is taken
+// "rmdir", "chdir", "statvfs", "utime", "curdir": reading a drive's current directory,
+// with the drive's root) and the host path; a non-zero result is taken
 // as that errno from the host. "stat" covers the readiness check of a drive's root,
 // the look-up of path components and the per-entry stat of a listing; "rename" gets
 // the source path; the copy of a rename across file systems reports "create", "write"

@@ -6,6 +6,7 @@
 #include "shell/fileops/fileops.h"
 #include "shell/persist/persist.h"
 #include "shell/programs/relations.h"
+#include "shell/programs/runprogram.h"
 
 namespace vd {
 
@@ -115,6 +116,10 @@ void runKey(Shell& s, uint16_t key, int entryIndex) {
     case 0x4100:  // F7: Save Desktop, always
         if (enabled(s, kOptions, 6)) saveDesktop(s, 1);
         break;
+    case 0x2100:  // Alt-F: Format a Floppy in the active drive icon's drive
+        if (icon && enabled(s, kFile, 7))
+            runProgram(s, "", "FORMAT.COM", std::string(1, static_cast<char>(icon->letter)) + ":");
+        break;
     case 0x2D00:  // Alt-X
         releaseBoundary(s);
         shutdownShell(s);
@@ -122,7 +127,6 @@ void runKey(Shell& s, uint16_t key, int entryIndex) {
     // These commands come with the work that provides them; until then the keys do
     // nothing. Their conditions are the enabled flags named here.
     case 0x1700:  // Alt-I: the desktop icon dialog, with desktop icons
-    case 0x2100:  // Alt-F: format the active drive icon's diskette (File 7), with program runs
     case 0x4000:  // F6: the preferences program, with persistence
     case 0x353F:  // ?: the About box, with persistence
         break;

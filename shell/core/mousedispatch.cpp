@@ -6,6 +6,7 @@
 #include "shell/dirwin/dirwin.h"
 #include "shell/fileops/fileops.h"
 #include "shell/programs/desktopicons.h"
+#include "shell/programs/runprogram.h"
 
 namespace vd {
 
@@ -37,9 +38,16 @@ void dragAndDrop(Shell& s, int index, int dragged) {
         int e2 = findWindow(s, target, 4);
         int kind = e2 >= 0 ? s.desk.windowList[e2]->kind : 0;
         if (kind == kindDesktopIcon) {
-            // One file is handed to the icon's program when programs can be run.
-            if (src.selectedCount != 1) keep = true;
-            else s.desk.droppedIcon = s.desk.windowList[e2]->index;
+            // One file is handed to the icon's program, by its full path.
+            if (src.selectedCount != 1) {
+                keep = true;
+            } else {
+                const int icon = s.desk.windowList[e2]->index;
+                s.desk.droppedIcon = static_cast<int16_t>(icon);
+                const DesktopIcon& di = *s.desk.desktopIcons[icon];
+                const PathParts p = splitPath(src.path);
+                runProgram(s, di.iconPath, di.runFile, p.drive + p.dir + src.entries[dragged].name);
+            }
         } else if (kind == kindDelIcon) {
             size_t windows = s.desk.dirWindows.size();
             deleteSelection(s, index);
@@ -85,8 +93,8 @@ void dirWindowPress(Shell& s, int index, PressClass press) {
             break;
         case PressClass::Double:
             waitRelease(s);
-            // A file is run when programs can be run.
             if (w.entries[entry].isFile == 0) enterDirectory(s, index, entry);
+            else runProgram(s, w.path, w.entries[entry].name, " ");
             break;
         case PressClass::Hold:
             if (s.core.extendFlag) {
@@ -109,7 +117,7 @@ void desktopIconPress(Shell& s, int entry, PressClass press) {
     DesktopIcon& icon = *s.desk.desktopIcons[index];
     if (press == PressClass::Double) {
         waitRelease(s);
-        // The icon's program runs when programs can be run.
+        runProgram(s, icon.iconPath, icon.runFile, "  ");
         return;
     }
     if (press != PressClass::Hold) return;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "kit/kit.h"
 #include "launcher/resident.h"
@@ -58,6 +59,12 @@ struct Shell {
     // Ends the process (after the terminal is restored). Tests run fatal paths in a
     // child process, so the default really exits.
     std::function<void(int)> exitProcess;
+    // Starts a program (host path and argv): in place of the shell's process when
+    // `inPlace` (returns only on failure), else waiting for its exit code; -1 when it
+    // could not be started. Tests record or fake the start here; unset, the process
+    // layer runs it.
+    std::function<int(bool inPlace, const std::string& host, const std::vector<std::string>& argv)>
+        startProgram;
     // The launcher's process id: the main loop ends the shell once it is no longer the
     // parent. 0: not watched.
     int launcherPid = 0;

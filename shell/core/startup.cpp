@@ -3,6 +3,7 @@
 #include "shell/core/core.h"
 #include "shell/desktop/desktop.h"
 #include "shell/persist/persist.h"
+#include "shell/programs/runprogram.h"
 
 namespace vd {
 
@@ -21,9 +22,9 @@ void startShell(Shell& s) {
     if (s.block->restarted == 0) {
         s.block->startDrive = static_cast<int16_t>(s.dos.currentDrive());
         std::string dir;
-        if (s.dos.getCurrentDir(0, dir) && dir.size() < sizeof(s.block->startPath) - 1) {
+        if (s.dos.getCurrentDir(0, dir) && dir.size() + 2 <= kStartPathRoom) {
             std::string path = "\\" + dir;
-            std::snprintf(s.block->startPath, sizeof(s.block->startPath), "%s", path.c_str());
+            std::snprintf(s.block->startPath, kStartPathRoom, "%s", path.c_str());
         } else {
             printStraight(s, "\nError in initializing original path info");
         }
@@ -61,6 +62,7 @@ void startShell(Shell& s) {
     // has no counterpart on a terminal, where every frame goes through one renderer.
     s.core.clockText = "XXX";
     s.dos.setEnv("PROMPT", "$p$g");
+    setDefaultComspec(s);
     s.desk.floppyCount = s.dos.floppyCount();
     if (!s.desk.desktopLoaded) createDriveIcons(s);
     buildMenus(s);

@@ -186,10 +186,25 @@ TEST_F(DispatchTest, DropOnADesktopIconKeepsTwoAndTakesOne) {
     drag(rowOf(2), colOf(2), 3, 52);
     EXPECT_EQ(w().selectedCount, 2);
     EXPECT_EQ(shell->desk.droppedIcon, -1);
+    // The icon's file, a document, runs through its relation.
+    auto edit = std::make_unique<Relation>();
+    edit->extension1 = ".TXT";
+    edit->programName = "EDIT.COM";
+    edit->programPath = "C:\\*.*";
+    shell->desk.relations.push_back(std::move(edit));
+    std::vector<std::string> runs;
+    shell->startProgram = [&](bool, const std::string&, const std::vector<std::string>& argv) {
+        runs.push_back(argv.back());
+        return 0;
+    };
+    shell->cfg.runMode = 1;
+    ::setenv("COMSPEC", "/stand-in/varcmd", 1);
     select({3});
     drag(rowOf(3), colOf(3), 3, 52);
     EXPECT_EQ(w().selectedCount, 0);
-    EXPECT_EQ(shell->desk.droppedIcon, 0);
+    EXPECT_EQ(runs, std::vector<std::string>{"EDIT.COM C:\\A.TXT"});
+    EXPECT_EQ(shell->desk.droppedIcon, -1) << "set for the run, reset by it";
+    ::unsetenv("COMSPEC");
 }
 
 TEST_F(DispatchTest, DropOnAnotherWindowClearsTheSelection) {
