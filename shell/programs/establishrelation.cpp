@@ -5,7 +5,7 @@
 #include "shell/core/core.h"
 #include "shell/desktop/desktop.h"
 #include "shell/dirwin/dirwin.h"
-#include "shell/programs/programfile.h"
+#include "shell/programs/programkind.h"
 #include "shell/programs/relations.h"
 
 namespace vd {
@@ -55,7 +55,7 @@ int establishRelation(Shell& s) {
     const FileEntry& entry = w.entries[static_cast<size_t>(picked)];
     const std::string name = entry.name;
     PathParts p = splitPath(w.path);
-    if (!entry.isFile || !isProgramFile(s, p.drive + p.dir, name))
+    if (!entry.isFile || !isProgramFile(s, p.drive + p.dir + name))
         return refuse(s, "Feature only available on BAT, COM, or EXE's");
 
     if (!s.m.alloc.take(kRelationBytes)) return refuse(s, "Could not allocate RAM for this relation... Cancelling");

@@ -1,8 +1,10 @@
 """Relations on the built programs in tmux: Alt-R binds two extensions to an executable
-script selected in a directory window, and Alt-E lists it and shows it."""
+script selected in a directory window, Alt-E lists it and shows it, and a double click
+on a document runs the script with the document's host path."""
 
 import os
 import re
+import time
 import unittest
 
 from tmuxdriver import Tmux
@@ -17,7 +19,8 @@ class RelationsTest(unittest.TestCase):
     def setUp(self):
         self.dirs = DesktopDirs(self, "vd-e2e-rel-")
         self.dirs.file("A.TXT", "x" * 10)
-        os.chmod(self.dirs.file("tool", "#!/bin/sh\necho \"$1\"\n"), 0o755)
+        self.out = os.path.join(self.dirs.tmp, "received")
+        os.chmod(self.dirs.file("tool", "#!/bin/sh\nprintf '%%s' \"$1\" > '%s'\n" % self.out), 0o755)
         self.t = Tmux()
         self.addCleanup(self.t.close)
         self.dirs.start(self.t)
@@ -74,6 +77,24 @@ class RelationsTest(unittest.TestCase):
             self.assertEqual(rows[4][col:col + len(text)], text)
         t.keys("c")
         t.wait_for(lambda s: "Pause after Running File" not in s)
+
+        # The document opens with its program, which is given the document's host path.
+        r, c = self.locate("A.TXT")
+        t.click(r, c + 1)
+        t.click(r, c + 1)
+        deadline = time.monotonic() + 10
+        while not os.path.exists(self.out) and time.monotonic() < deadline:
+            time.sleep(0.05)
+        with open(self.out) as f:
+            self.assertEqual(f.read(), os.path.join(self.dirs.cdrive, "A.TXT"))
+        t.wait_for("2 Files in")  # the shell back with its window
+        # The relation came through the restart with the desktop.
+        t.move(20, 60)
+        t.keys("M-e")
+        screen = t.wait_for("Pick A Relation")
+        self.assertEqual(screen.split("\n")[2][28:32], "TOOL")
+        t.keys("Enter")  # [cancel]
+        t.wait_for(lambda s: "Pick A Relation" not in s)
 
         t.keys("M-x")
         self.assertEqual(t.wait_exit(), 0)

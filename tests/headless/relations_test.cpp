@@ -11,7 +11,7 @@
 
 #include "shell/core/menus.h"
 #include "shell/persist/persist.h"
-#include "shell/programs/programfile.h"
+#include "shell/programs/programkind.h"
 #include "shell/programs/relations.h"
 
 namespace vd::test {
@@ -167,11 +167,13 @@ TEST_F(RelationTest, EstablishFieldCases) {
 
 TEST_F(RelationTest, EstablishRefusals) {
     cdrive.write("OTHER.EXE", "MZ");
+    cdrive.mkdir("TOOLS.EXE");
     DirWindow& w = openOn("C:\\*.*");
     windowsBefore = kit.windowCount();
     struct { const char* name; std::initializer_list<const char*> selected; const char* message; } cases[] = {
         {"a document", {"README.TXT"}, "Feature only available on BAT, COM, or EXE's"},
         {"a directory", {"SUB"}, "Feature only available on BAT, COM, or EXE's"},
+        {"a directory named like a program", {"TOOLS.EXE"}, "Feature only available on BAT, COM, or EXE's"},
         {"two programs", {"EDIT.COM", "OTHER.EXE"}, "Only one file may be selected for this feature"},
         {"nothing", {}, "Only one file may be selected for this feature"},
     };
@@ -239,7 +241,7 @@ TEST_F(RelationTest, WhatCountsAsAProgram) {
         SCOPED_TRACE(c.host);
         std::string path = c.dir ? cdrive.mkdir(c.host) : cdrive.write(c.host, c.content);
         ::chmod(path.c_str(), c.mode);
-        EXPECT_EQ(isProgramFile(*shell, "C:\\", c.dos), c.want);
+        EXPECT_EQ(isProgramFile(*shell, std::string("C:\\") + c.dos), c.want);
     }
 
     // An executable script selected in a window is established like a program.
