@@ -6,6 +6,7 @@
 #include "shell/fileops/fileops.h"
 #include "shell/persist/persist.h"
 #include "shell/programs/desktopicons.h"
+#include "shell/programs/relations.h"
 #include "shell/programs/runprogram.h"
 
 namespace vd {
@@ -60,6 +61,12 @@ void runKey(Shell& s, uint16_t key, int entryIndex) {
         break;
     case 0x1700:  // Alt-I: the icon dialog, always
         if (enabled(s, kOptions, 0)) iconDialog(s);
+        break;
+    case 0x1200:  // Alt-E: Edit Relations, while there is one
+        if (enabled(s, kOptions, 2)) editRelations(s);
+        break;
+    case 0x1300:  // Alt-R: Establish Relation, for the one entry selected
+        if (w && enabled(s, kOptions, 1)) establishRelation(s);
         break;
     case 0x1900:  // Alt-P: Pause after File Runs
         s.block->pauseAfterRun = s.block->pauseAfterRun == 0 ? 1 : 0;
@@ -126,12 +133,6 @@ void runKey(Shell& s, uint16_t key, int entryIndex) {
     case 0x2D00:  // Alt-X
         releaseBoundary(s);
         shutdownShell(s);
-
-    // These commands come with the work that provides them; until then the keys do
-    // nothing. Their conditions are the enabled flags named here.
-    case 0x1200:  // Alt-E: edit relations (Options 2), with relations
-    case 0x1300:  // Alt-R: establish a relation (Options 1), with relations
-        break;
     default:
         break;
     }

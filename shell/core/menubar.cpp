@@ -33,8 +33,7 @@ void setMark(Shell& s, int menu, int k, bool on) {
     if (!text.empty()) text[0] = on ? static_cast<char>(kMarkArrow) : ' ';
 }
 
-// Relations do not exist yet on this system, so "Edit Relations..." stays dimmed.
-bool anyRelation(Shell&) { return false; }
+bool anyRelation(const Shell& s) { return s.desk.relationCount >= 1; }
 
 uint8_t color(int16_t setting) { return static_cast<uint8_t>(setting); }
 
