@@ -55,7 +55,9 @@ public:
     std::function<void(uint32_t now, const Screen& screen)> onPresent;
 
     uint32_t ticks() override { return now_; }
+    // A presented frame also counts in `frames`.
     void present(const Screen& screen, const PointerImage&) override {
+        ++frames;
         ++framesPresented;
         if (onPresent) onPresent(now_, screen);
     }

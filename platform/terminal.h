@@ -26,6 +26,8 @@ public:
     // a notice instead and waits until it is large enough (input meanwhile is dropped).
     void wait(uint32_t maxTicks, const Screen& screen, const PointerImage& ptr,
               std::vector<InputEvent>& out) override;
+    // Presents the frame unless the terminal is handed over, too small or shows the
+    // programs' screen.
     void present(const Screen& screen, const PointerImage& ptr) override;
     bool mouseAvailable() override;
     // Normal modes back for a child program (which then has Ctrl+C to itself) on a

@@ -5,6 +5,7 @@
 #include "shell/dirwin/dirwin.h"
 #include "shell/fileops/fileops.h"
 #include "shell/persist/persist.h"
+#include "shell/programs/desktopicons.h"
 #include "shell/programs/runprogram.h"
 
 namespace vd {
@@ -56,6 +57,9 @@ void runKey(Shell& s, uint16_t key, int entryIndex) {
         break;
     case 0x3920:  // Space
         if (dirKeys) toggleAll(s, i);
+        break;
+    case 0x1700:  // Alt-I: the icon dialog, always
+        if (enabled(s, kOptions, 0)) iconDialog(s);
         break;
     case 0x1900:  // Alt-P: Pause after File Runs
         s.block->pauseAfterRun = s.block->pauseAfterRun == 0 ? 1 : 0;
@@ -121,7 +125,6 @@ void runKey(Shell& s, uint16_t key, int entryIndex) {
     // nothing. Their conditions are the enabled flags named here.
     case 0x1200:  // Alt-E: edit relations (Options 2), with relations
     case 0x1300:  // Alt-R: establish a relation (Options 1), with relations
-    case 0x1700:  // Alt-I: the desktop icon dialog, with desktop icons
     case 0x4000:  // F6: the preferences program, with persistence
     case 0x353F:  // ?: the About box, with persistence
         break;

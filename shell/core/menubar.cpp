@@ -101,6 +101,7 @@ void refreshMenus(Shell& s) {
     setEnabled(s, kFile, 0, driveIcon);  // Open
     setEnabled(s, kFile, 7, driveIcon);  // Format a Floppy
     if (driveIcon) setEnabled(s, kFile, 1, true);
+    setEnabled(s, kOptions, 0, true);  // Install Desktop Icon...: whatever is active
 
     setEnabled(s, kOptions, 2, anyRelation(s));
     item(s, kOptions, 4).text = s.block->pauseAfterRun != 0 ? "  Pause after File Runs: Y [Alt] P  "

@@ -332,19 +332,21 @@ void loadDesktop(Shell& s) {
         if (!temporary) s.block->restarted = 1;  // the desktop starts empty
         return;
     }
-    // The whole file is read at once; it is closed before anything is built from it.
+    // The whole file is read at once and finished before anything is built from it: a
+    // temporary desktop is read once (so that no start can trip over it twice), the saved
+    // one stays for the next launcher start.
     std::string text;
     const bool opened = readSmallFile(path, kFileLimit, text);
-    if (opened) {
-        s.desk.desktopLoaded = 1;
-        text = withoutCarriageReturns(text);
-        DesktopReader in(text);
-        loadItems(s, in);
-    }
-    // A temporary desktop is read once; the saved one stays for the next launcher start.
     if (temporary) ::unlink(path.c_str());
     else s.block->restarted = 1;
-    if (!opened) messageBox(s, "Found but could not open saved desktop - Suggest re-saving desktop");
+    if (!opened) {
+        messageBox(s, "Found but could not open saved desktop - Suggest re-saving desktop");
+        return;
+    }
+    s.desk.desktopLoaded = 1;
+    text = withoutCarriageReturns(text);
+    DesktopReader in(text);
+    loadItems(s, in);
 }
 
 } // namespace vd

@@ -24,20 +24,7 @@ int removeDesktopIcon(Shell& s, int entry) {
     else if (s.kit.active() != handle) s.kit.activate(handle);
     setActiveHighlight(s, 0);
 
-    --d.desktopIconCount;
-    const int last = d.desktopIconCount;
-    if (index != last) {
-        // The last icon takes the freed slot; this entry now names it.
-        int lastEntry = findWindow(s, d.desktopIcons[last]->handle, 11);
-        d.windowList[entry]->handle = d.desktopIcons[last]->handle;
-        d.desktopIcons[index] = std::move(d.desktopIcons[last]);
-        d.desktopIcons.pop_back();
-        if (lastEntry >= 0) removeWindowEntry(s, lastEntry);
-    } else {
-        d.desktopIcons.pop_back();
-        removeWindowEntry(s, entry);
-    }
-
+    forgetIcon(s, d.desktopIcons, d.desktopIconCount, entry);
     s.kit.close();  // the removed icon's window
     kitErrorTest(s);
 

@@ -115,11 +115,23 @@ protected:
         return next;
     }
     void press(uint16_t key) { keyDispatch(*shell, key); }
+    // A box whose row 10 shows `text` is answered with `key` (counted); problem boxes
+    // are still answered with Enter.
+    void answerBox(const std::string& text, uint16_t key, int& count) {
+        hb.onWait = [this, text, key, &count, problemBoxes = hb.onWait](uint32_t now, const Screen& sc) {
+            if (sc.rowText(10).find(text) == std::string::npos) return problemBoxes(now, sc);
+            if (now <= answeredAt_) return;
+            ++count;
+            answeredAt_ = now + 1;
+            hb.key(answeredAt_, key);
+        };
+    }
     void activate(WinHandle h) {
         setActiveHighlight(*shell, 0);
         kit.activate(h);
         setActiveHighlight(*shell, 1);
     }
+    uint32_t answeredAt_ = 0;
     void addRelation(const char* e1, const char* e2, const char* name, const char* path, int pause) {
         shell->desk.relations.push_back(std::make_unique<Relation>(Relation{e1, e2, name, path, static_cast<int16_t>(pause)}));
         shell->desk.relationCount = static_cast<int16_t>(shell->desk.relations.size());
@@ -369,18 +381,7 @@ TEST_F(DesktopFileTest, PartialLoadAtAMissingDrive) {
                "8 5 12 27 1 1 0 C:\\SUB\\*.*\n8 5 1 ");
     // The critical-error box for the empty drive is answered with Cancel.
     int errors = 0;
-    uint32_t answeredAt = 0;
-    hb.onWait = [this, &errors, &answeredAt, problemBoxes = hb.onWait](uint32_t now, const Screen& sc) {
-        if (sc.rowText(10).find("E R R O R") != std::string::npos) {
-            if (now > answeredAt) {
-                ++errors;
-                answeredAt = now + 1;
-                hb.key(answeredAt, 0x2E43);
-            }
-            return;
-        }
-        problemBoxes(now, sc);
-    };
+    answerBox("E R R O R", 0x2E43, errors);
     start({{'A', "", true}, {'C', cdrive.path, false}});
     EXPECT_EQ(errors, 1);
     EXPECT_EQ(problems, std::vector<std::string>{"Could not locate requested drive"});
@@ -411,6 +412,29 @@ TEST_F(DesktopFileTest, NoDriveIconsSaveAndRestoreAsNone) {
     EXPECT_EQ(slurp(tmp()), "61 22 1 23 22 67 0 0 0 23 22 0 ");
 }
 
+TEST_F(DesktopFileTest, SavingOverASavedDesktopAsksFirst) {
+    start();
+    int asked = 0;
+    answerBox("File exists, overwrite?", 0x314E, asked);  // N
+    press(0x4100);
+    EXPECT_EQ(asked, 0);
+    const std::string first = slurp(dsk());
+    ASSERT_EQ(openDirWindow(*shell, 'C'), 1);
+    press(0x4100);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(slurp(dsk()), first);  // "No" keeps the old file
+    answerBox("File exists, overwrite?", 0x1559, asked);  // Y
+    press(0x4100);
+    EXPECT_EQ(asked, 2);
+    EXPECT_NE(slurp(dsk()), first);
+    EXPECT_NE(slurp(dsk()).find("C:\\*.*\n"), std::string::npos);
+    // The temporary desktop never asks.
+    EXPECT_EQ(saveDesktop(*shell, 0), 1);
+    EXPECT_EQ(saveDesktop(*shell, 0), 1);
+    EXPECT_EQ(asked, 2);
+    EXPECT_TRUE(problems.empty());
+}
+
 TEST_F(DesktopFileTest, F7FromTheOptionsMenu) {
     start();
     uint32_t t = hb.ticks() + 5;
@@ -419,7 +443,8 @@ TEST_F(DesktopFileTest, F7FromTheOptionsMenu) {
     hb.release(t + 3, 8, 40);
     hb.move(t += 9, 15, 40);
     run();
-    EXPECT_TRUE(exists(dsk()));
+    // The default desktop: the C: icon, the DEL icon active.
+    EXPECT_EQ(slurp(dsk()), "61 22 1 5 22 67 0 0 0 61 22 0 ");
 }
 
 // Damaged and hostile files: what loads, what is shown, and never an object off the

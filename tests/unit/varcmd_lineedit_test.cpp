@@ -34,6 +34,10 @@ protected:
     // a lone Esc is seen as one).
     std::string typed(const std::vector<std::string>& chunks, int* result = nullptr) {
         std::thread writer([&] {
+            // Ctrl+C is a key only once the reader has taken signals off the line; sent
+            // earlier the line discipline would swallow it (a loaded machine is slow).
+            for (int i = 0; i < 200 && rawSignals(); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
             for (const std::string& c : chunks) {
                 (void)!::write(master, c.data(), c.size());
                 std::this_thread::sleep_for(std::chrono::milliseconds(60));
@@ -45,6 +49,11 @@ protected:
         if (result) *result = rc;
         drainEcho();
         return line;
+    }
+    bool rawSignals() {
+        termios t{};
+        tcgetattr(slave, &t);
+        return (t.c_lflag & ISIG) != 0;
     }
     void drainEcho() {
         echoed.clear();
