@@ -428,6 +428,8 @@ void TerminalBackend::suspend() {
     Impl& d = *impl_;
     if (!d.started || d.suspended) return;
     d.leave();
+    // A program starts on a cleared screen in the default colours, cursor at the top.
+    d.out("\x1b[H\x1b[2J");
     d.suspended = true;
     g_restore.handedOver = 1;
 }

@@ -30,8 +30,9 @@ public:
     // programs' screen.
     void present(const Screen& screen, const PointerImage& ptr) override;
     bool mouseAvailable() override;
-    // Normal modes back for a child program (which then has Ctrl+C to itself), and the
-    // terminal taken again with a full repaint at the next frame.
+    // Normal modes back for a child program (which then has Ctrl+C to itself) on a
+    // cleared normal screen, and the terminal taken again with a full repaint at the
+    // next frame.
     void suspend() override;
     void resume() override;
     // Modes, alternate screen and termios back as they were. Also done at exit and on

@@ -12,25 +12,8 @@ import time
 import unittest
 
 from tmuxdriver import Tmux
-from vardeck_env import BIN, DesktopDirs, have_programs
+from vardeck_env import BIN, DesktopDirs, children_named, have_programs
 
-
-
-def children_named(parent, name):
-    """Pids of the live children of `parent` whose command is `name`."""
-    found = []
-    for entry in os.listdir("/proc"):
-        if entry.isdigit():
-            try:
-                with open("/proc/%s/stat" % entry) as f:
-                    stat = f.read()
-            except OSError:
-                continue
-            comm = stat[stat.find("(") + 1:stat.rfind(")")]
-            fields = stat[stat.rfind(")") + 2:].split()
-            if comm == name and int(fields[1]) == parent and fields[0] != "Z":
-                found.append(int(entry))
-    return found
 
 
 def wait_gone(pid, timeout=5.0):

@@ -1,8 +1,10 @@
 """What an end-to-end test of the built programs needs around them: a temporary data
 directory holding the default settings, a temporary C: drive, and the environment that
-points Vardeck at both."""
+points Vardeck at both; a double click, the cell of a window's entry, and the children of
+a process by name."""
 
 import os
+import re
 import shutil
 import tempfile
 
@@ -43,3 +45,37 @@ class DesktopDirs:
         tmux.start([os.path.join(BIN, "vardeck")], cwd=self.cdrive, env=e)
         tmux.wait_for(" Options ")
         tmux.wait_for("DEL")
+
+
+def double_click(tmux, row, col):
+    """A left double click at (row, col), as one burst (presses are classified on ticks)."""
+    tmux.send_bytes(tmux.sgr_mouse("press", row, col) + tmux.sgr_mouse("release", row, col) +
+                    tmux.sgr_mouse("press", row, col) + tmux.sgr_mouse("release", row, col))
+
+
+def entry_cell(screen, name, top, left, bottom, right):
+    """(row, col) of the entry `name` inside the interior of the window with that frame on
+    the screen text, None when it does not show."""
+    rows = screen.split("\n")
+    for r in range(top + 1, bottom):
+        m = re.search(r"(?<![^ \u2551\u2502])%s(?= |$)" % re.escape(name), rows[r][left + 1:right])
+        if m:
+            return r, left + 1 + m.start()
+    return None
+
+
+def children_named(parent, name):
+    """Pids of the live children of `parent` whose command is `name`."""
+    found = []
+    for entry in os.listdir("/proc"):
+        if entry.isdigit():
+            try:
+                with open("/proc/%s/stat" % entry) as f:
+                    stat = f.read()
+            except OSError:
+                continue
+            comm = stat[stat.find("(") + 1:stat.rfind(")")]
+            fields = stat[stat.rfind(")") + 2:].split()
+            if comm == name and int(fields[1]) == parent and fields[0] != "Z":
+                found.append(int(entry))
+    return found

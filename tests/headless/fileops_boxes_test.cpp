@@ -136,9 +136,9 @@ TEST_F(BoxesTest, AKeyBeatsThePointerRestingOnTheOtherButton) {
 
 TEST_F(BoxesTest, ProgressBoxCellsAndCounts) {
     int before = kit.windowCount();
-    uint64_t frames = hb.framesPresented;
+    uint64_t frames = hb.frames;
     progressBox(*shell, "DELETING...", 7, 120);
-    EXPECT_EQ(hb.framesPresented, frames + 1);  // on the terminal before the work begins
+    EXPECT_EQ(hb.frames, frames + 1);  // on the terminal before the work begins
     EXPECT_EQ(kit.windowCount(), before + 1);
     // Rows 10-14, columns 27-53, double line.
     EXPECT_EQ(cell(10, 27).ch, 0xC9);
@@ -166,7 +166,7 @@ TEST_F(BoxesTest, ProgressBoxCellsAndCounts) {
     hb.onPresent = nullptr;
     EXPECT_EQ(shown, (std::vector<std::string>{"  6/120", "  6/ 99", "  0/  0"}));
     EXPECT_EQ(m.pointerShown(), pointer);
-    EXPECT_EQ(hb.framesPresented, frames + 4);
+    EXPECT_EQ(hb.frames, frames + 4);
     kit.close();
     EXPECT_EQ(kit.windowCount(), before);
 }

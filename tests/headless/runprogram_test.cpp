@@ -282,6 +282,14 @@ TEST_F(RunTest, DesktopIconDoubleClickAndDropTakeTheirArguments) {
     EXPECT_EQ(w().selectedCount, 0);
 }
 
+TEST_F(RunTest, ALongCommandTailIsHandedOnWhole) {
+    std::string argument = "C:\\" + std::string(60, 'D') + "\\" + std::string(60, 'E') + "\\FILE.TXT";
+    runProgram(*shell, "C:\\*.*", "WP.EXE /A /B /C", argument);
+    ASSERT_EQ(starts.size(), 1u);
+    EXPECT_EQ(starts[0].tail(), " /c WP.EXE /A /B /C " + argument);
+    EXPECT_GT(starts[0].tail().size(), 127u);
+}
+
 TEST_F(RunTest, AnIconOfADocumentRunsItsRelationAndIgnoresADroppedFile) {
     relation(".TXT", "", "EDIT.COM", "C:\\EDIT\\*.*");
     openC();
