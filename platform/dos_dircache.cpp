@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <malloc.h>
 
 #include "platform/dos.h"
 #include "platform/dos_names.h"
@@ -49,16 +50,22 @@ const NameRec* DirCache::byHost(std::string_view host) const {
 
 void DirCache::setDos(NameRec& r, std::string_view dos) {
     std::memset(r.dos_, 0, sizeof r.dos_);
-    if (!dos.empty()) std::memcpy(r.dos_, dos.data(), std::min(dos.size(), sizeof r.dos_));
+    size_t n = std::min(dos.size(), sizeof r.dos_);
+    if (n > 0) std::memcpy(r.dos_, dos.data(), n);
+    r.dosLen_ = static_cast<uint8_t>(n);
 }
 
-uint32_t DirCache::newRecord(std::string_view host) {
+uint32_t DirCache::newRecord(std::string_view host, uint64_t hash) {
     auto i = static_cast<uint32_t>(recs_.size());
     NameRec& r = recs_.emplace_back();
     r.hostAt_ = pool_.add(host);
-    r.hostLen_ = static_cast<uint16_t>(host.size());
+    r.hostLen_ = static_cast<uint8_t>(host.size());
     r.seen_ = gen_;
-    host_.emplace(i, hostKey());
+    // The table holds every record but the tombs; their names lie in the pool in record
+    // order.
+    if (host_.full())
+        host_.growFrom(i, [this](uint32_t k) { return !recs_[k].tomb(); }, hostKey());
+    host_.emplace(i, hash, hostKey());
     return i;
 }
 
@@ -105,15 +112,16 @@ int DirCache::refresh(DIR* d, std::vector<uint32_t>* order) {
         const char* n = e->d_name;
         if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0))) continue;
         std::string_view name(n);
-        if (name.size() > UINT16_MAX) continue;
-        uint32_t i = host_.find(name, hostKey());
+        if (name.size() > kMaxHostName) continue;
+        const uint64_t hash = IndexTable::hashOf(name);
+        uint32_t i = host_.find(name, hash, hostKey());
         if (i != kNoRecord) {
             NameRec& r = recs_[i];
             if (r.seen_ == gen_) continue;  // read twice: the directory changed meanwhile
             r.seen_ = gen_;
             r.gone_ = false;
         } else {
-            i = newRecord(name);
+            i = newRecord(name, hash);
             fresh.push_back(i);
         }
         if (order) order->push_back(i);
@@ -124,6 +132,14 @@ int DirCache::refresh(DIR* d, std::vector<uint32_t>* order) {
             if (!recs_[r].tomb()) (*order)[w++] = r;
         order->resize(w);
     }
+#ifdef __GLIBC__
+    // Naming many entries at once took large passing tables: their pages go back to the
+    // system instead of staying with the heap's free space.
+    if (fresh.size() >= 4096) {
+        std::vector<uint32_t>().swap(fresh);
+        malloc_trim(0);
+    }
+#endif
     dirty_ = false;
     return 0;
 }
@@ -162,6 +178,8 @@ private:
 } // namespace
 
 size_t DirCache::assign(const std::vector<uint32_t>& fresh) {
+    // Every fresh record gets a DOS name here (or stays unnamed): room for all of them.
+    dos_.reserve(dos_.size() + fresh.size(), dosKey());
     // 1. Own names, with the case-twin rule. The own name is kept in the record while
     // the claims are counted.
     std::vector<bool> wins(fresh.size());
@@ -172,9 +190,11 @@ size_t DirCache::assign(const std::vector<uint32_t>& fresh) {
             uint32_t exact = kNoRecord;
         };
         std::vector<Claim> claims;
+        std::vector<uint32_t> claimOf(fresh.size(), kNoRecord);  // each record's claim
         IndexTable byName;
         auto claimKey = [&](uint32_t c) { return recs_[claims[c].first].dos(); };
-        for (uint32_t i : fresh) {
+        for (size_t k = 0; k < fresh.size(); ++k) {
+            uint32_t i = fresh[k];
             NameRec& r = recs_[i];
             std::string own = ownName(host(r));
             if (own.empty()) continue;
@@ -186,11 +206,11 @@ size_t DirCache::assign(const std::vector<uint32_t>& fresh) {
             Claim& cl = claims[c];
             ++cl.count;
             if (own == host(r)) cl.exact = i;
+            claimOf[k] = c;
         }
         for (size_t k = 0; k < fresh.size(); ++k) {
-            const NameRec& r = recs_[fresh[k]];
-            if (r.dos_[0] == 0) continue;
-            const Claim& c = claims[byName.find(r.dos(), claimKey)];
+            if (claimOf[k] == kNoRecord) continue;
+            const Claim& c = claims[claimOf[k]];
             uint32_t winner = c.exact != kNoRecord ? c.exact : (c.count == 1 ? c.first : kNoRecord);
             wins[k] = winner == fresh[k];
         }
@@ -200,8 +220,10 @@ size_t DirCache::assign(const std::vector<uint32_t>& fresh) {
         uint32_t i = fresh[k];
         NameRec& r = recs_[i];
         bool own = wins[k];
+        uint64_t hash = 0;
         if (own) {
-            uint32_t held = dos_.find(r.dos(), dosKey());
+            hash = IndexTable::hashOf(r.dos());
+            uint32_t held = dos_.find(r.dos(), hash, dosKey());
             if (held != kNoRecord) {
                 const NameRec& h = recs_[held];
                 if (present(h) || h.generated_ || h.tomb()) own = false;
@@ -210,7 +232,7 @@ size_t DirCache::assign(const std::vector<uint32_t>& fresh) {
         }
         if (own) {
             r.generated_ = false;
-            dos_.emplace(i, dosKey());
+            dos_.emplace(i, hash, dosKey());
         } else {
             setDos(r, {});
             needAlias.push_back(i);
@@ -220,16 +242,19 @@ size_t DirCache::assign(const std::vector<uint32_t>& fresh) {
     if (needAlias.empty()) return 0;
 
     // 2. Aliases. Group sizes count every long name of the directory present now.
+    std::vector<uint64_t> groupOf(needAlias.size());
     GroupCounts groups(needAlias.size());
-    for (uint32_t i : needAlias) groups.add(groupKey(aliasParts(host(recs_[i]))));
+    for (size_t k = 0; k < needAlias.size(); ++k) {
+        groupOf[k] = groupKey(aliasParts(host(recs_[needAlias[k]])));
+        groups.add(groupOf[k]);
+    }
     for (const NameRec& r : recs_)
         if (r.generated_ && present(r)) groups.addIfKnown(groupKey(aliasParts(host(r))));
     std::vector<uint32_t> pending;  // positions in needAlias
     for (size_t k = 0; k < needAlias.size(); ++k) {
         uint32_t i = needAlias[k];
-        AliasParts parts = aliasParts(host(recs_[i]));
-        if (groups.alone(groupKey(parts))) {
-            std::string a = plainAlias(parts);
+        if (groups.alone(groupOf[k])) {
+            std::string a = plainAlias(aliasParts(host(recs_[i])));
             if (dos_.find(a, dosKey()) == kNoRecord) {
                 bind(i, a, true);
                 continue;
@@ -237,6 +262,7 @@ size_t DirCache::assign(const std::vector<uint32_t>& fresh) {
         }
         pending.push_back(static_cast<uint32_t>(k));
     }
+    std::vector<uint64_t>().swap(groupOf);
     // Hashed aliases, in rounds: every pending name proposes its current candidate (kept
     // in its record); a candidate already bound sends its proposer to the next attempt;
     // among proposers of the same free candidate the smallest host name wins it.
@@ -245,14 +271,18 @@ size_t DirCache::assign(const std::vector<uint32_t>& fresh) {
     while (!pending.empty()) {
         IndexTable want;  // positions in needAlias by candidate
         auto wantKey = [&](uint32_t k) { return recs_[needAlias[k]].dos(); };
+        want.reserve(pending.size(), wantKey);
         std::vector<uint32_t> next;
         for (uint32_t k : pending) {
             NameRec& r = recs_[needAlias[k]];
             AliasParts parts = aliasParts(host(r));
             std::string cand;
+            uint64_t hash = 0;
             for (;;) {
                 cand = hashedAlias(parts, host(r), attempt[k]);
-                if (cand.empty() || dos_.find(cand, dosKey()) == kNoRecord) break;
+                if (cand.empty()) break;
+                hash = IndexTable::hashOf(cand);
+                if (dos_.find(cand, hash, dosKey()) == kNoRecord) break;
                 ++attempt[k];
             }
             setDos(r, cand);
@@ -260,7 +290,7 @@ size_t DirCache::assign(const std::vector<uint32_t>& fresh) {
                 ++unnamed;
                 continue;
             }
-            uint32_t other = want.emplace(k, wantKey);
+            uint32_t other = want.emplace(k, hash, wantKey);
             if (other == k) continue;
             uint32_t loser = k;
             if (host(r) < host(recs_[needAlias[other]])) {
@@ -312,7 +342,7 @@ void DirCache::pinTyped(const std::string& host, const std::string& dos) {
         dirty_ = true;
         return;
     }
-    bind(newRecord(host), dos, false);
+    bind(newRecord(host, IndexTable::hashOf(host)), dos, false);
 }
 
 void DirCache::gone(std::string_view host) {
@@ -365,6 +395,8 @@ size_t DirCache::forget(std::vector<uint32_t>* order) {
     pool_ = std::move(pool);
     dos_ = IndexTable();
     host_ = IndexTable();
+    dos_.reserve(recs_.size(), dosKey());
+    host_.reserve(recs_.size(), hostKey());
     for (uint32_t i = 0; i < recs_.size(); ++i) {
         if (recs_[i].dos_[0] != 0) dos_.emplace(i, dosKey());
         if (!recs_[i].tomb()) host_.emplace(i, hostKey());

@@ -68,6 +68,7 @@ int Dos::Impl::findNext(FindData& out) {
         packDosTime(st.st_mtime, out.date, out.time);
         out.size = 0;
         out.link = false;
+        out.left = static_cast<size_t>(s.dots) + s.order.size() - s.pos;
         return 1;
     }
     int fd = dirfd(s.dir);
@@ -116,6 +117,7 @@ int Dos::Impl::findNext(FindData& out) {
         packDosTime(st.st_mtime, out.date, out.time);
         out.size = S_ISREG(st.st_mode) ? static_cast<uint64_t>(st.st_size) : 0;
         out.link = link;
+        out.left = s.order.size() - s.pos;
         return 1;
     }
     out.state.reset();
