@@ -55,17 +55,12 @@ void DirCache::setDos(NameRec& r, std::string_view dos) {
     r.dosLen_ = static_cast<uint8_t>(n);
 }
 
-uint32_t DirCache::newRecord(std::string_view host, uint64_t hash) {
+uint32_t DirCache::newRecord(std::string_view host) {
     auto i = static_cast<uint32_t>(recs_.size());
     NameRec& r = recs_.emplace_back();
     r.hostAt_ = pool_.add(host);
     r.hostLen_ = static_cast<uint8_t>(host.size());
     r.seen_ = gen_;
-    // The table holds every record but the tombs; their names lie in the pool in record
-    // order.
-    if (host_.full())
-        host_.growFrom(i, [this](uint32_t k) { return !recs_[k].tomb(); }, hostKey());
-    host_.emplace(i, hash, hostKey());
     return i;
 }
 
@@ -92,8 +87,8 @@ void DirCache::tombstone(uint32_t i) {
 int DirCache::refresh(DIR* d, std::vector<uint32_t>* order) {
     if (order) order->clear();
     ++gen_;
-    // Names not in the table get their records at once (so that a name read twice is
-    // found the second time) and are named when the whole directory is known.
+    // Names not in the table get their records at once and are named when the whole
+    // directory is known; they join the host index at the end, at the size it then needs.
     std::vector<uint32_t> fresh;
     NamePool::Mark mark = pool_.mark();
     for (;;) {
@@ -103,7 +98,6 @@ int DirCache::refresh(DIR* d, std::vector<uint32_t>* order) {
             if (errno == 0) break;
             int err = errno;
             // The new records are the last ones: take them out again.
-            for (size_t k = fresh.size(); k-- > 0;) host_.erase(fresh[k], hostKey());
             recs_.resize(recs_.size() - fresh.size());
             pool_.rollback(mark);
             if (order) order->clear();
@@ -113,20 +107,30 @@ int DirCache::refresh(DIR* d, std::vector<uint32_t>* order) {
         if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0))) continue;
         std::string_view name(n);
         if (name.size() > kMaxHostName) continue;
-        const uint64_t hash = IndexTable::hashOf(name);
-        uint32_t i = host_.find(name, hash, hostKey());
+        uint32_t i = host_.find(name, hostKey());
         if (i != kNoRecord) {
             NameRec& r = recs_[i];
             if (r.seen_ == gen_) continue;  // read twice: the directory changed meanwhile
             r.seen_ = gen_;
             r.gone_ = false;
         } else {
-            i = newRecord(name, hash);
+            i = newRecord(name);
             fresh.push_back(i);
         }
         if (order) order->push_back(i);
     }
-    if (!fresh.empty() && assign(fresh) > 0 && order) {
+    // A new name read twice (the directory changed meanwhile) keeps its first record;
+    // the second becomes a tomb that names nothing, left for forget().
+    host_.reserve(host_.size() + fresh.size(), hostKey());
+    size_t kept = 0;
+    for (uint32_t i : fresh) {
+        if (host_.emplace(i, hostKey()) == i) fresh[kept++] = i;
+        else recs_[i].hostLen_ = 0;
+    }
+    bool dropped = kept < fresh.size();
+    fresh.resize(kept);
+    if (!fresh.empty() && assign(fresh) > 0) dropped = true;
+    if (dropped && order) {
         size_t w = 0;
         for (uint32_t r : *order)
             if (!recs_[r].tomb()) (*order)[w++] = r;
@@ -267,6 +271,7 @@ size_t DirCache::assign(const std::vector<uint32_t>& fresh) {
     // in its record); a candidate already bound sends its proposer to the next attempt;
     // among proposers of the same free candidate the smallest host name wins it.
     std::vector<uint16_t> attempt(pending.empty() ? 0 : needAlias.size(), 0);
+    std::vector<bool> lost(pending.empty() ? 0 : needAlias.size());  // in this round
     size_t unnamed = 0;
     while (!pending.empty()) {
         IndexTable want;  // positions in needAlias by candidate
@@ -298,13 +303,17 @@ size_t DirCache::assign(const std::vector<uint32_t>& fresh) {
                 loser = other;
             }
             ++attempt[loser];
+            lost[loser] = true;
             next.push_back(loser);
         }
-        want.forEach([&](uint32_t k) {
+        // The winners, in record order.
+        for (uint32_t k : pending) {
             uint32_t i = needAlias[k];
+            if (lost[k] || recs_[i].dos_[0] == 0) continue;
             recs_[i].generated_ = true;
             dos_.emplace(i, dosKey());
-        });
+        }
+        for (uint32_t k : next) lost[k] = false;
         pending.swap(next);
     }
     if (unnamed > 0) {
@@ -342,7 +351,9 @@ void DirCache::pinTyped(const std::string& host, const std::string& dos) {
         dirty_ = true;
         return;
     }
-    bind(newRecord(host, IndexTable::hashOf(host)), dos, false);
+    uint32_t i = newRecord(host);
+    host_.emplace(i, hostKey());
+    bind(i, dos, false);
 }
 
 void DirCache::gone(std::string_view host) {

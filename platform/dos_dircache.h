@@ -161,18 +161,6 @@ public:
         slots_[i] = kNoRecord;
         --used_;
     }
-    // Whether one more number makes the table grow.
-    bool full() const { return (used_ + 1) * 4 > slots_.size() * 3; }
-    // Grow for one more number, reading the stored numbers as every v below `count` for
-    // which member(v) holds: in number order, where a caller's keys lie in that order,
-    // rather than in the scattered order of the slots.
-    template <class Member, class KeyOf>
-    void growFrom(uint32_t count, Member member, KeyOf keyOf) {
-        std::vector<uint32_t>(std::max<size_t>(8, (used_ + 1) * 2), kNoRecord).swap(slots_);
-        std::vector<uint8_t>(slots_.size()).swap(tags_);
-        for (uint32_t v = 0; v < count; ++v)
-            if (member(v)) place(v, hashOf(keyOf(v)));
-    }
     // Room for n numbers without growing (three quarters full with n).
     template <class KeyOf>
     void reserve(size_t n, KeyOf keyOf) {
@@ -197,15 +185,14 @@ private:
         std::vector<uint32_t> old(slots, kNoRecord);
         old.swap(slots_);
         std::vector<uint8_t>(slots_.size()).swap(tags_);
-        for (uint32_t v : old)
-            if (v != kNoRecord) place(v, hashOf(keyOf(v)));
-    }
-    // A number whose key is not stored yet, into the first free slot of its run.
-    void place(uint32_t v, uint64_t h) {
-        size_t p = home(h);
-        while (slots_[p] != kNoRecord) p = next(p);
-        slots_[p] = v;
-        tags_[p] = tagOf(h);
+        for (uint32_t v : old) {
+            if (v == kNoRecord) continue;
+            uint64_t h = hashOf(keyOf(v));
+            size_t p = home(h);
+            while (slots_[p] != kNoRecord) p = next(p);
+            slots_[p] = v;
+            tags_[p] = tagOf(h);
+        }
     }
     std::vector<uint32_t> slots_;
     std::vector<uint8_t> tags_;
@@ -289,8 +276,8 @@ public:
 private:
     // Name the records made by the latest read; returns how many stay unnamed.
     size_t assign(const std::vector<uint32_t>& fresh);
-    // In the host index (hash: IndexTable::hashOf(host)), no DOS name yet.
-    uint32_t newRecord(std::string_view host, uint64_t hash);
+    // Not in either index yet, no DOS name.
+    uint32_t newRecord(std::string_view host);
     void bind(uint32_t i, std::string_view dos, bool generated);  // into the DOS index
     void release(uint32_t i);    // forget an own name whose entry has gone: names nothing
     void tombstone(uint32_t i);  // keep the alias reserved, bound to nothing

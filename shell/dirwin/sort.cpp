@@ -83,42 +83,46 @@ uint64_t nameWord(const char* p) {
     return __builtin_bswap64(w);
 }
 
-// compareByName as numbers: the first 8 bytes, then the rest (a name has at most 12).
-struct NameKey {
-    uint64_t head;
-    uint64_t tail;
-};
-NameKey nameKey(const FileEntry& e) {
-    uint64_t head = nameWord(e.name);
-    bool longer = (head & 0xFF) != 0;  // all 8 bytes taken: the name may go on
-    // Bytes 5-12 read (the array's last eight), bytes 8-12 kept.
-    return {head, longer ? nameWord(e.name + 5) & 0xFFFFFFFFFFull : 0u};
-}
-
-// The type order's key: the file bit, then the extension (a bit for its dot, then up to
-// three bytes after it), then the base (at most 8 bytes); and the record's index. False
-// when a record does not fit that.
-struct TypeKey {
-    uint64_t base = 0;
-    uint32_t ext = 0;
+// A record's place among the records of its kind (directories, files) in an order, as
+// numbers: (high, low) compares as the order's comparison function does after the kind;
+// `at` is the record's index.
+struct SortKey {
+    uint64_t high = 0;
+    uint32_t low = 0;
     uint32_t at = 0;
 };
-bool typeKey(const FileEntry& e, uint32_t at, TypeKey& k) {
-    if (e.isFile != 0 && e.isFile != 1) return false;
-    if (strnlen(e.name, sizeof e.name) == sizeof e.name) return false;
-    std::string_view base, ext;
-    splitAtDot(e.name, base, ext);
-    if (base.size() > 8 || ext.size() > 4) return false;
-    k.base = textWord(base.data(), base.size(), 8);
-    k.ext = static_cast<uint32_t>(e.isFile) << 25;
-    if (!ext.empty()) k.ext |= 1u << 24 | static_cast<uint32_t>(textWord(ext.data() + 1, ext.size() - 1, 3));
-    k.at = at;
-    return true;
+
+// The key of a record under an order (1-4); false when the numbers cannot hold it.
+bool makeKey(const FileEntry& e, int order, SortKey& k) {
+    switch (order) {
+    case 1: {
+        // The first 8 bytes, then bytes 8-11 (read as bytes 5-12, the array's last 8).
+        if (strnlen(e.name, sizeof e.name) == sizeof e.name) return false;
+        k.high = nameWord(e.name);
+        k.low = (k.high & 0xFF) != 0 ? static_cast<uint32_t>(nameWord(e.name + 5) >> 8) : 0u;
+        return true;
+    }
+    case 2: k.high = static_cast<uint64_t>(e.date) << 16 | e.time; return true;
+    case 3: k.high = static_cast<uint64_t>(e.size) ^ (uint64_t(1) << 63); return true;  // signed order
+    default: {
+        // The extension (a bit for its dot, then up to three bytes after it), then the
+        // base (at most 8 bytes).
+        if (strnlen(e.name, sizeof e.name) == sizeof e.name) return false;
+        std::string_view base, ext;
+        splitAtDot(e.name, base, ext);
+        if (base.size() > 8 || ext.size() > 4) return false;
+        uint64_t x = ext.empty() ? 0 : (1u << 24 | textWord(ext.data() + 1, ext.size() - 1, 3));
+        uint64_t b = textWord(base.data(), base.size(), 8);
+        k.high = x << 32 | b >> 32;
+        k.low = static_cast<uint32_t>(b);
+        return true;
+    }
+    }
 }
 
 // Records into the order of `keys` (key i holds the index of the record that goes to
 // place i), one cycle of the permutation at a time; a key that is done is marked.
-void permute(std::vector<FileEntry>& entries, std::vector<TypeKey>& keys) {
+void permute(std::vector<FileEntry>& entries, std::vector<SortKey>& keys) {
     constexpr uint32_t kDone = UINT32_MAX;
     for (uint32_t i = 0; i < keys.size(); ++i) {
         if (keys[i].at == kDone || keys[i].at == i) continue;
@@ -137,43 +141,46 @@ void permute(std::vector<FileEntry>& entries, std::vector<TypeKey>& keys) {
     }
 }
 
-// By type: keys made once (splitting every name at its dot), sorted, then the records
-// moved into their order; the comparison function when a key cannot hold a name.
-void sortByType(std::vector<FileEntry>& entries, size_t n) {
-    std::vector<TypeKey> keys(n);
-    bool fits = true;
-    for (size_t i = 0; i < n && fits; ++i) fits = typeKey(entries[i], static_cast<uint32_t>(i), keys[i]);
-    if (!fits) {
-        std::sort(entries.begin(), entries.begin() + static_cast<long>(n),
-                  [](const FileEntry& a, const FileEntry& b) { return compareByType(a, b) < 0; });
-        return;
-    }
-    std::sort(keys.begin(), keys.end(), [](const TypeKey& a, const TypeKey& b) {
-        return a.ext != b.ext ? a.ext < b.ext : a.base < b.base;
-    });
-    permute(entries, keys);
-}
-
 } // namespace
 
 void sortEntries(std::vector<FileEntry>& entries, int count, int order) {
-    const auto n = static_cast<size_t>(std::clamp(count, 0, static_cast<int>(entries.size())));
-    const auto first = entries.begin(), last = entries.begin() + static_cast<long>(n);
-    // The records are sorted in place, by comparisons that give the order of the
-    // comparison functions above without calls into the string functions.
+    int (*cmp)(const FileEntry&, const FileEntry&) = nullptr;
     switch (order) {
-    case 1:
-        std::sort(first, last, [](const FileEntry& a, const FileEntry& b) {
-            if (a.isFile != b.isFile) return a.isFile < b.isFile;
-            NameKey ka = nameKey(a), kb = nameKey(b);
-            return ka.head != kb.head ? ka.head < kb.head : ka.tail < kb.tail;
-        });
-        break;
-    case 2: std::sort(first, last, [](const FileEntry& a, const FileEntry& b) { return compareByDate(a, b) < 0; }); break;
-    case 3: std::sort(first, last, [](const FileEntry& a, const FileEntry& b) { return compareBySize(a, b) < 0; }); break;
-    case 4: sortByType(entries, n); break;
-    default: break;  // 0 and any other value: as read
+    case 1: cmp = compareByName; break;
+    case 2: cmp = compareByDate; break;
+    case 3: cmp = compareBySize; break;
+    case 4: cmp = compareByType; break;
+    default: return;  // 0 and any other value: as read
     }
+    const auto n = static_cast<size_t>(std::clamp(count, 0, static_cast<int>(entries.size())));
+    // Keys made once, the directories' before the files', each kind sorted, then the
+    // records moved into their order; the comparison function itself when a record's
+    // key does not fit the numbers.
+    std::vector<SortKey> keys(n);
+    size_t made = 0, dirs = 0;
+    bool fits = true;
+    for (int kind = 0; kind < 2 && fits; ++kind) {
+        for (size_t i = 0; i < n && fits; ++i) {
+            const FileEntry& e = entries[i];
+            if (e.isFile != kind) {
+                fits = e.isFile == 0 || e.isFile == 1;
+                continue;
+            }
+            fits = makeKey(e, order, keys[made]);
+            keys[made++].at = static_cast<uint32_t>(i);
+        }
+        if (kind == 0) dirs = made;
+    }
+    if (!fits) {
+        std::vector<SortKey>().swap(keys);
+        std::sort(entries.begin(), entries.begin() + static_cast<long>(n),
+                  [cmp](const FileEntry& a, const FileEntry& b) { return cmp(a, b) < 0; });
+        return;
+    }
+    auto less = [](const SortKey& a, const SortKey& b) { return a.high != b.high ? a.high < b.high : a.low < b.low; };
+    std::sort(keys.begin(), keys.begin() + static_cast<long>(dirs), less);
+    std::sort(keys.begin() + static_cast<long>(dirs), keys.end(), less);
+    permute(entries, keys);
 }
 
 void setSortOrder(Shell& s, int order) {
