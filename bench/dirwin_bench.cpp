@@ -8,7 +8,12 @@
 //  2. In the process, for every sort order: openDirWindow (the first read of the
 //     directory) and readDirectory again, against find's net time (find on the directory
 //     minus find on an empty directory, measured in the same run).
-//  3. Memory: the peak resident memory a window of 13,500 and of 100,000 entries adds to
+//  3. On screen, against nnn (when it is installed): vardeck started in a pseudo-terminal
+//     with a desktop file that opens a window on the directory, against `nnn DIR`, each
+//     from its start to the last byte of the frame that shows the listing (the first
+//     name and, for vardeck, the window's status line written, then a pause); medians of
+//     paired runs. Goal: no slower than nnn.
+//  4. Memory: the peak resident memory a window of 13,500 and of 100,000 entries adds to
 //     the shell, in bytes per entry beyond the entry's host name. Goal: under 100.
 //
 //   dirwin_bench [rounds]          all figures (rounds: paired runs, at least 5)
@@ -30,6 +35,7 @@
 #include <vector>
 
 #include "bench/benchutil.h"
+#include "bench/ptysession.h"
 #include "kit/kit.h"
 #include "launcher/resident.h"
 #include "platform/dos.h"
@@ -38,6 +44,7 @@
 #include "shell/core/core.h"
 #include "shell/desktop/desktop.h"
 #include "shell/dirwin/dirwin.h"
+#include "shell/persist/persist.h"
 
 namespace {
 
@@ -234,6 +241,85 @@ void inProcessFigures(const std::string& emptyC, const std::string& dataDir, con
     }
 }
 
+// --- on screen -----------------------------------------------------------------------------
+
+// The first program of that name along PATH, or "".
+std::string onPath(const char* name) {
+    const char* path = std::getenv("PATH");
+    std::string dirs = path ? path : "/usr/bin:/bin";
+    for (size_t at = 0; at <= dirs.size();) {
+        size_t end = dirs.find(':', at);
+        if (end == std::string::npos) end = dirs.size();
+        std::string candidate = dirs.substr(at, end - at) + "/" + name;
+        if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+        at = end + 1;
+    }
+    return {};
+}
+
+// A home for the programs on screen: vardeck's data directory with the default settings
+// and a desktop file holding one window on C: = `dir` (made by a headless shell), and
+// nnn's configuration directory.
+std::string makeScreenHome(const std::string& dir) {
+    std::string home = makeTemp("home");
+    std::string data = home + "/vardeck";
+    ::mkdir(data.c_str(), 0700);
+    std::ofstream(data + "/VARDECK.CFG") << kConfig;
+    {
+        Bench b(dir, {}, data);
+        if (vd::openDirWindow(*b.shell, 'C') == 1) vd::saveDesktop(*b.shell, 1);
+        if (::chdir("/") != 0) {}
+    }
+    return home;
+}
+
+// From the start to the frame showing the listing; -1 when it did not come.
+double timeOnScreen(const std::vector<std::string>& argv, const std::string& home, const std::string& dir,
+                    const std::vector<std::string>& texts, const std::string& quitKeys) {
+    vdbench::PtySession s;
+    if (!s.start(argv,
+                 {{"HOME", home}, {"XDG_CONFIG_HOME", home}, {"VARDECK_DRIVES", "C=" + dir}, {"LANG", "C.UTF-8"}},
+                 dir))
+        return -1;
+    double ms = s.frameWith(texts, 30000);
+    s.send(quitKeys);
+    if (s.waitExit(5000) != 0) return -1;
+    return ms;
+}
+
+void screenFigures(const std::string& self, const std::vector<std::pair<int, std::string>>& dirs, int rounds) {
+    std::string nnn = onPath("nnn");
+    if (nnn.empty()) {
+        std::printf("On screen against nnn: nnn is not installed, not measured\n");
+        return;
+    }
+    std::string vardeck = self.substr(0, self.rfind('/') + 1) + "vardeck";
+    if (::access(vardeck.c_str(), X_OK) != 0) {
+        std::printf("On screen against nnn: %s not built, not measured\n", vardeck.c_str());
+        return;
+    }
+    std::printf("On screen, from the start to the frame that shows the listing: vardeck with a desktop file\n"
+                "  opening a window on the directory, against nnn DIR; both in a pseudo-terminal of 80x25,\n"
+                "  names only, sorted by name; medians of %d paired runs\n",
+                rounds);
+    std::printf("%8s  %10s  %10s  %6s\n", "entries", "nnn ms", "vardeck ms", "ratio");
+    for (const auto& [count, dir] : dirs) {
+        if (count < 10000) continue;
+        std::string home = makeScreenHome(dir);
+        // The first entry by name in both, and the window's status line.
+        std::vector<std::string> first = {"F000000.DAT"}, window = {"F000000.DAT", " Files in "};
+        auto byNnn = [&] { return timeOnScreen({nnn, dir}, home, dir, first, "q"); };
+        auto byVardeck = [&] { return timeOnScreen({vardeck}, home, dir, window, "\x1bx"); };
+        vdbench::Paired p = vdbench::pairedRuns(rounds, byNnn, byVardeck);
+        double ratio = median(p.ratio);
+        std::printf("%8d  %10.2f  %10.2f  %6.2f  %s\n", count, median(p.a), median(p.b), ratio,
+                    !p.ok           ? "A RUN FAILED"
+                    : ratio <= 1.0  ? "goal <= 1.00: met"
+                                    : "goal <= 1.00: NOT met");
+        removeTree(home);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -246,6 +332,18 @@ int main(int argc, char** argv) {
     if (argc == 2 && std::strcmp(argv[1], "--memory-only") == 0) {
         reportMemory(self, 13500);
         reportMemory(self, 100000);
+        return 0;
+    }
+    if (argc >= 2 && std::strcmp(argv[1], "--screen-only") == 0) {
+        std::vector<std::pair<int, std::string>> dirs;
+        for (int count : {10000, 100000}) {
+            std::string dir = makeTemp("dir");
+            fillDirectory(dir, count);
+            dirs.emplace_back(count, dir);
+        }
+        ::sleep(4);  // past the moment the directories were written
+        screenFigures(self, dirs, argc > 2 ? std::atoi(argv[2]) : 9);
+        for (auto& d : dirs) removeTree(d.second);
         return 0;
     }
     const int rounds = std::max(5, argc > 1 ? std::atoi(argv[1]) : 7);
@@ -273,6 +371,8 @@ int main(int argc, char** argv) {
                 "find net ms", "first", "again", "us/entry");
     for (auto& [count, dir] : dirs) inProcessFigures(emptyC, dataDir, dir, rounds);
     if (::chdir("/") != 0) {}
+    std::printf("\n");
+    screenFigures(self, dirs, rounds);
     for (auto& d : dirs) removeTree(d.second);
     removeTree(emptyC);
     removeTree(dataDir);

@@ -85,7 +85,37 @@ void DirCache::tombstone(uint32_t i) {
 }
 
 int DirCache::refresh(DIR* d, std::vector<uint32_t>* order) {
-    if (order) order->clear();
+    int err = read(d);
+    if (order) {
+        order->clear();
+        if (err == 0) lendOrder(*order);
+    }
+    return err;
+}
+
+bool DirCache::orderOfLastRead(const struct stat& st, std::vector<uint32_t>& order) {
+    if (!haveOrder_ || !fresh(st)) return false;
+    lendOrder(order);
+    return true;
+}
+
+void DirCache::lendOrder(std::vector<uint32_t>& order) {
+    order.swap(lastOrder_);
+    std::vector<uint32_t>().swap(lastOrder_);
+    haveOrder_ = false;
+}
+
+void DirCache::giveBackOrder(std::vector<uint32_t>&& order, uint32_t gen) {
+    if (gen != gen_ || haveOrder_ || dirty_) return;
+    lastOrder_ = std::move(order);
+    haveOrder_ = true;
+}
+
+int DirCache::read(DIR* d) {
+    std::vector<uint32_t>().swap(lastOrder_);
+    haveOrder_ = false;
+    std::vector<uint32_t>* order = &lastOrder_;
+    dirty_ = true;  // until the read is through
     ++gen_;
     // Names not in the table get their records at once and are named when the whole
     // directory is known; they join the host index at the end, at the size it then needs.
@@ -100,7 +130,7 @@ int DirCache::refresh(DIR* d, std::vector<uint32_t>* order) {
             // The new records are the last ones: take them out again.
             recs_.resize(recs_.size() - fresh.size());
             pool_.rollback(mark);
-            if (order) order->clear();
+            order->clear();
             return err;
         }
         const char* n = e->d_name;
@@ -117,7 +147,7 @@ int DirCache::refresh(DIR* d, std::vector<uint32_t>* order) {
             i = newRecord(name);
             fresh.push_back(i);
         }
-        if (order) order->push_back(i);
+        order->push_back(i);
     }
     // A new name read twice (the directory changed meanwhile) keeps its first record;
     // the second becomes a tomb that names nothing, left for forget().
@@ -130,7 +160,7 @@ int DirCache::refresh(DIR* d, std::vector<uint32_t>* order) {
     bool dropped = kept < fresh.size();
     fresh.resize(kept);
     if (!fresh.empty() && assign(fresh) > 0) dropped = true;
-    if (dropped && order) {
+    if (dropped) {
         size_t w = 0;
         for (uint32_t r : *order)
             if (!recs_[r].tomb()) (*order)[w++] = r;
@@ -144,6 +174,7 @@ int DirCache::refresh(DIR* d, std::vector<uint32_t>* order) {
         malloc_trim(0);
     }
 #endif
+    haveOrder_ = true;
     dirty_ = false;
     return 0;
 }
@@ -414,20 +445,33 @@ size_t DirCache::forget(std::vector<uint32_t>* order) {
     }
     if (order)
         for (uint32_t& i : *order) i = renumber[i];
+    // The latest read's order keeps what it holds: present entries, never forgotten
+    // unless this layer took them away since, and then the table is no longer fresh.
+    size_t still = 0;
+    for (uint32_t i : lastOrder_)
+        if (renumber[i] != kNoRecord) lastOrder_[still++] = renumber[i];
+    lastOrder_.resize(still);
     return dropped;
 }
+
+namespace {
+
+int64_t nanoseconds(const struct timespec& t) { return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec; }
+
+} // namespace
 
 void DirCache::noteRead(const struct stat& st, int64_t nowNs) {
     dev_ = st.st_dev;
     ino_ = st.st_ino;
-    mtimeNs_ = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-    racy_ = nowNs - mtimeNs_ < int64_t(3) * 1000000000;
+    mtimeNs_ = nanoseconds(st.st_mtim);
+    ctimeNs_ = nanoseconds(st.st_ctim);
+    racy_ = nowNs - std::max(mtimeNs_, ctimeNs_) < int64_t(3) * 1000000000;
 }
 
 bool DirCache::fresh(const struct stat& st) const {
     if (dirty_ || racy_) return false;
-    int64_t m = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-    return st.st_dev == dev_ && st.st_ino == ino_ && m == mtimeNs_;
+    return st.st_dev == dev_ && st.st_ino == ino_ && nanoseconds(st.st_mtim) == mtimeNs_ &&
+           nanoseconds(st.st_ctim) == ctimeNs_;
 }
 
 } // namespace vd::dosdir

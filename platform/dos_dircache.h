@@ -226,6 +226,13 @@ public:
     // without a name are left out, a name read twice counts once). Returns 0 or the
     // errno of a failed read.
     int refresh(DIR* d, std::vector<uint32_t>* order);
+    // The directory order of the latest read, when the table is fresh (below): a listing
+    // of an unchanged directory needs no new read. The order is lent to the caller (as
+    // is the one refresh gives): the table keeps none until it is given back, which a
+    // search does when it ends, and which counts only while no read came since `gen`.
+    bool orderOfLastRead(const struct stat& st, std::vector<uint32_t>& order);
+    void giveBackOrder(std::vector<uint32_t>&& order, uint32_t gen);
+    uint32_t generation() const { return gen_; }
 
     const NameRec* byDos(std::string_view dos) const;
     const NameRec* byHost(std::string_view host) const;
@@ -247,9 +254,10 @@ public:
     // This layer added an entry the table does not know: read again on the next miss.
     void touched() { dirty_ = true; }
 
-    // Freshness: the directory as last read. A miss in a table that is fresh needs no
-    // new read. A directory changed within the last seconds of its read is never
-    // taken as fresh (its time stamp may not show a change that followed).
+    // Freshness: the directory as last read (its modification and change times). A miss
+    // in a table that is fresh needs no new read, nor does a listing. A directory
+    // changed within the last seconds of its read is never taken as fresh (its time
+    // stamps may not show a change that followed).
     void noteRead(const struct stat& st, int64_t nowNs);
     bool fresh(const struct stat& st) const;
 
@@ -274,6 +282,10 @@ public:
     size_t poolBytes() const { return pool_.bytes(); }
 
 private:
+    // Read the directory to its end into the table and lastOrder_; 0 or the errno of a
+    // failed read.
+    int read(DIR* d);
+    void lendOrder(std::vector<uint32_t>& order);
     // Name the records made by the latest read; returns how many stay unnamed.
     size_t assign(const std::vector<uint32_t>& fresh);
     // Not in either index yet, no DOS name.
@@ -293,6 +305,8 @@ private:
     }
 
     std::deque<NameRec> recs_;   // stable addresses until forget(): callers hold pointers
+    std::vector<uint32_t> lastOrder_;  // the present entries in the order of the latest read
+    bool haveOrder_ = false;           // lastOrder_ is here (not lent, not yet read)
     NamePool pool_;
     IndexTable dos_, host_;
     uint32_t gen_ = 1;
@@ -302,6 +316,7 @@ private:
     dev_t dev_ = 0;
     ino_t ino_ = 0;
     int64_t mtimeNs_ = 0;
+    int64_t ctimeNs_ = 0;  // a time stamp set back (as archivers do) still changes this
     bool racy_ = true;
 };
 

@@ -63,9 +63,11 @@ struct FindState {
     FindState() = default;
     FindState(const FindState&) = delete;
     FindState& operator=(const FindState&) = delete;
+    uint32_t readGen = 0;  // the table's generation when the order was taken
     ~FindState() {
         if (dir) closedir(dir);
         if (begun) cache->searchEnded();
+        if (cache) cache->giveBackOrder(std::move(order), readGen);
     }
 };
 

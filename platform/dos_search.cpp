@@ -47,6 +47,7 @@ int Dos::Impl::findFirst(const std::string& pattern, uint8_t mask, FindData& out
     st->mask = mask;
     st->dots = comps.empty() ? 0 : 2;
     if (!refresh(*st->cache, host, &st->order, &st->dir)) return 0;
+    st->readGen = st->cache->generation();
     out.listing = beginListing(*st, d);
     out.state = st;
     return findNext(out);

@@ -83,46 +83,49 @@ uint64_t nameWord(const char* p) {
     return __builtin_bswap64(w);
 }
 
-// A record's place among the records of its kind (directories, files) in an order, as
-// numbers: (high, low) compares as the order's comparison function does after the kind;
-// `at` is the record's index.
-struct SortKey {
+// compareByName as numbers after the kind: the first 8 bytes, then bytes 8-11 (read as
+// bytes 5-12, the array's last eight; byte 12 ends every name).
+struct NameKey {
+    uint64_t head;
+    uint32_t tail;
+};
+NameKey nameKey(const FileEntry& e) {
+    uint64_t head = nameWord(e.name);
+    return {head, (head & 0xFF) != 0 ? static_cast<uint32_t>(nameWord(e.name + 5) >> 8) : 0u};
+}
+bool nameLess(const FileEntry& a, const FileEntry& b) {
+    if (a.isFile != b.isFile) return a.isFile < b.isFile;
+    NameKey ka = nameKey(a), kb = nameKey(b);
+    return ka.head != kb.head ? ka.head < kb.head : ka.tail < kb.tail;
+}
+
+// Under the type order a record's place as numbers: (high, low) compares as
+// compareByType does, with the kind on top; `at` is the record's index.
+struct TypeKey {
     uint64_t high = 0;
     uint32_t low = 0;
     uint32_t at = 0;
 };
 
-// The key of a record under an order (1-4); false when the numbers cannot hold it.
-bool makeKey(const FileEntry& e, int order, SortKey& k) {
-    switch (order) {
-    case 1: {
-        // The first 8 bytes, then bytes 8-11 (read as bytes 5-12, the array's last 8).
-        if (strnlen(e.name, sizeof e.name) == sizeof e.name) return false;
-        k.high = nameWord(e.name);
-        k.low = (k.high & 0xFF) != 0 ? static_cast<uint32_t>(nameWord(e.name + 5) >> 8) : 0u;
-        return true;
-    }
-    case 2: k.high = static_cast<uint64_t>(e.date) << 16 | e.time; return true;
-    case 3: k.high = static_cast<uint64_t>(e.size) ^ (uint64_t(1) << 63); return true;  // signed order
-    default: {
-        // The extension (a bit for its dot, then up to three bytes after it), then the
-        // base (at most 8 bytes).
-        if (strnlen(e.name, sizeof e.name) == sizeof e.name) return false;
-        std::string_view base, ext;
-        splitAtDot(e.name, base, ext);
-        if (base.size() > 8 || ext.size() > 4) return false;
-        uint64_t x = ext.empty() ? 0 : (1u << 24 | textWord(ext.data() + 1, ext.size() - 1, 3));
-        uint64_t b = textWord(base.data(), base.size(), 8);
-        k.high = x << 32 | b >> 32;
-        k.low = static_cast<uint32_t>(b);
-        return true;
-    }
-    }
+// The kind, the extension (a bit for its dot, then up to three bytes after it), then the
+// base (at most 8 bytes); false when a record does not split into that.
+bool typeKey(const FileEntry& e, TypeKey& k) {
+    if (e.isFile != 0 && e.isFile != 1) return false;
+    if (strnlen(e.name, sizeof e.name) == sizeof e.name) return false;
+    std::string_view base, ext;
+    splitAtDot(e.name, base, ext);
+    if (base.size() > 8 || ext.size() > 4) return false;
+    uint64_t x = static_cast<uint64_t>(e.isFile) << 25;
+    if (!ext.empty()) x |= 1u << 24 | textWord(ext.data() + 1, ext.size() - 1, 3);
+    uint64_t b = textWord(base.data(), base.size(), 8);
+    k.high = x << 32 | b >> 32;
+    k.low = static_cast<uint32_t>(b);
+    return true;
 }
 
 // Records into the order of `keys` (key i holds the index of the record that goes to
 // place i), one cycle of the permutation at a time; a key that is done is marked.
-void permute(std::vector<FileEntry>& entries, std::vector<SortKey>& keys) {
+void permute(std::vector<FileEntry>& entries, std::vector<TypeKey>& keys) {
     constexpr uint32_t kDone = UINT32_MAX;
     for (uint32_t i = 0; i < keys.size(); ++i) {
         if (keys[i].at == kDone || keys[i].at == i) continue;
@@ -141,46 +144,40 @@ void permute(std::vector<FileEntry>& entries, std::vector<SortKey>& keys) {
     }
 }
 
+// By type: keys made once (every name split at its dot), sorted, then the records moved
+// into their order; the comparison function itself when a key cannot hold a record.
+void sortByType(std::vector<FileEntry>& entries, size_t n) {
+    std::vector<TypeKey> keys(n);
+    bool fits = true;
+    for (size_t i = 0; i < n && fits; ++i) {
+        fits = typeKey(entries[i], keys[i]);
+        keys[i].at = static_cast<uint32_t>(i);
+    }
+    if (!fits) {
+        std::vector<TypeKey>().swap(keys);
+        std::sort(entries.begin(), entries.begin() + static_cast<long>(n),
+                  [](const FileEntry& a, const FileEntry& b) { return compareByType(a, b) < 0; });
+        return;
+    }
+    std::sort(keys.begin(), keys.end(),
+              [](const TypeKey& a, const TypeKey& b) { return a.high != b.high ? a.high < b.high : a.low < b.low; });
+    permute(entries, keys);
+}
+
 } // namespace
 
 void sortEntries(std::vector<FileEntry>& entries, int count, int order) {
-    int (*cmp)(const FileEntry&, const FileEntry&) = nullptr;
-    switch (order) {
-    case 1: cmp = compareByName; break;
-    case 2: cmp = compareByDate; break;
-    case 3: cmp = compareBySize; break;
-    case 4: cmp = compareByType; break;
-    default: return;  // 0 and any other value: as read
-    }
     const auto n = static_cast<size_t>(std::clamp(count, 0, static_cast<int>(entries.size())));
-    // Keys made once, the directories' before the files', each kind sorted, then the
-    // records moved into their order; the comparison function itself when a record's
-    // key does not fit the numbers.
-    std::vector<SortKey> keys(n);
-    size_t made = 0, dirs = 0;
-    bool fits = true;
-    for (int kind = 0; kind < 2 && fits; ++kind) {
-        for (size_t i = 0; i < n && fits; ++i) {
-            const FileEntry& e = entries[i];
-            if (e.isFile != kind) {
-                fits = e.isFile == 0 || e.isFile == 1;
-                continue;
-            }
-            fits = makeKey(e, order, keys[made]);
-            keys[made++].at = static_cast<uint32_t>(i);
-        }
-        if (kind == 0) dirs = made;
+    const auto first = entries.begin(), last = entries.begin() + static_cast<long>(n);
+    // The records are sorted in place by the comparison functions' order; by name
+    // without calls into the string functions, by type through keys made once.
+    switch (order) {
+    case 1: std::sort(first, last, nameLess); break;
+    case 2: std::sort(first, last, [](const FileEntry& a, const FileEntry& b) { return compareByDate(a, b) < 0; }); break;
+    case 3: std::sort(first, last, [](const FileEntry& a, const FileEntry& b) { return compareBySize(a, b) < 0; }); break;
+    case 4: sortByType(entries, n); break;
+    default: break;  // 0 and any other value: as read
     }
-    if (!fits) {
-        std::vector<SortKey>().swap(keys);
-        std::sort(entries.begin(), entries.begin() + static_cast<long>(n),
-                  [cmp](const FileEntry& a, const FileEntry& b) { return cmp(a, b) < 0; });
-        return;
-    }
-    auto less = [](const SortKey& a, const SortKey& b) { return a.high != b.high ? a.high < b.high : a.low < b.low; };
-    std::sort(keys.begin(), keys.begin() + static_cast<long>(dirs), less);
-    std::sort(keys.begin() + static_cast<long>(dirs), keys.end(), less);
-    permute(entries, keys);
 }
 
 void setSortOrder(Shell& s, int order) {

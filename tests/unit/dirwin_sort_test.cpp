@@ -112,7 +112,12 @@ TEST(SortOrders, TheOrderOfTheComparisonFunctions) {
 
 TEST(SortOrders, ByTypeANameThatDoesNotSplitAs83StillSorts) {
     // Twelve characters without a dot: more base than an 8.3 name has.
-    std::vector<FileEntry> v = {entry("ABCDEFGHIJKL", 1), entry("B.TXT", 1), entry("A", 1), entry("ABCDEFGHIJKA", 1)};
+    auto twelve = [](const char* name) {
+        FileEntry e = entry("", 1);
+        std::memcpy(e.name, name, 12);
+        return e;
+    };
+    std::vector<FileEntry> v = {twelve("ABCDEFGHIJKL"), entry("B.TXT", 1), entry("A", 1), twelve("ABCDEFGHIJKA")};
     EXPECT_EQ(sorted(v, 4), (std::vector<std::string>{"A", "ABCDEFGHIJKA", "ABCDEFGHIJKL", "B.TXT"}));
 }
 
