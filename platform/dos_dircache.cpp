@@ -228,12 +228,19 @@ size_t DirCache::assign(const std::vector<uint32_t>& fresh) {
         std::vector<uint32_t> claimOf(fresh.size(), kNoRecord);  // each record's claim
         IndexTable byName;
         auto claimKey = [&](uint32_t c) { return recs_[claims[c].first].dos(); };
+        size_t owners = 0;
+        for (uint32_t i : fresh) {
+            std::string own = ownName(host(recs_[i]));
+            setDos(recs_[i], own);
+            owners += own.empty() ? 0 : 1;
+        }
+        claims.reserve(owners);
+        byName.reserve(owners, claimKey);
         for (size_t k = 0; k < fresh.size(); ++k) {
             uint32_t i = fresh[k];
             NameRec& r = recs_[i];
-            std::string own = ownName(host(r));
-            if (own.empty()) continue;
-            setDos(r, own);
+            if (r.dosLen_ == 0) continue;
+            std::string_view own = r.dos();
             auto next = static_cast<uint32_t>(claims.size());
             claims.push_back(Claim{0, i, kNoRecord});
             uint32_t c = byName.emplace(next, claimKey);
@@ -277,27 +284,28 @@ size_t DirCache::assign(const std::vector<uint32_t>& fresh) {
     if (needAlias.empty()) return 0;
 
     // 2. Aliases. Group sizes count every long name of the directory present now.
-    std::vector<uint64_t> groupOf(needAlias.size());
-    GroupCounts groups(needAlias.size());
-    for (size_t k = 0; k < needAlias.size(); ++k) {
-        groupOf[k] = groupKey(aliasParts(host(recs_[needAlias[k]])));
-        groups.add(groupOf[k]);
-    }
-    for (const NameRec& r : recs_)
-        if (r.generated_ && present(r)) groups.addIfKnown(groupKey(aliasParts(host(r))));
+    std::vector<AliasParts> partsOf(needAlias.size());
     std::vector<uint32_t> pending;  // positions in needAlias
-    for (size_t k = 0; k < needAlias.size(); ++k) {
-        uint32_t i = needAlias[k];
-        if (groups.alone(groupOf[k])) {
-            std::string a = plainAlias(aliasParts(host(recs_[i])));
-            if (dos_.find(a, dosKey()) == kNoRecord) {
-                bind(i, a, true);
-                continue;
-            }
+    {
+        GroupCounts groups(needAlias.size());
+        for (size_t k = 0; k < needAlias.size(); ++k) {
+            partsOf[k] = aliasParts(host(recs_[needAlias[k]]));
+            groups.add(groupKey(partsOf[k]));
         }
-        pending.push_back(static_cast<uint32_t>(k));
+        for (const NameRec& r : recs_)
+            if (r.generated_ && present(r)) groups.addIfKnown(groupKey(aliasParts(host(r))));
+        for (size_t k = 0; k < needAlias.size(); ++k) {
+            uint32_t i = needAlias[k];
+            if (groups.alone(groupKey(partsOf[k]))) {
+                std::string a = plainAlias(partsOf[k]);
+                if (dos_.find(a, dosKey()) == kNoRecord) {
+                    bind(i, a, true);
+                    continue;
+                }
+            }
+            pending.push_back(static_cast<uint32_t>(k));
+        }
     }
-    std::vector<uint64_t>().swap(groupOf);
     // Hashed aliases, in rounds: every pending name proposes its current candidate (kept
     // in its record); a candidate already bound sends its proposer to the next attempt;
     // among proposers of the same free candidate the smallest host name wins it.
@@ -311,7 +319,7 @@ size_t DirCache::assign(const std::vector<uint32_t>& fresh) {
         std::vector<uint32_t> next;
         for (uint32_t k : pending) {
             NameRec& r = recs_[needAlias[k]];
-            AliasParts parts = aliasParts(host(r));
+            const AliasParts& parts = partsOf[k];
             std::string cand;
             uint64_t hash = 0;
             for (;;) {

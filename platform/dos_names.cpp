@@ -1,5 +1,6 @@
 #include "platform/dos_names.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/dos.h"
@@ -59,21 +60,22 @@ std::string ownName(std::string_view host) {
 namespace {
 
 // One part of a host name in legal characters: letters upper-cased, blanks and dots
-// dropped, any other character (a UTF-8 sequence counts as one) becomes "_".
-std::string legalPart(std::string_view part, size_t limit) {
-    std::string out;
-    for (size_t i = 0; i < part.size() && out.size() < limit; ++i) {
+// dropped, any other character (a UTF-8 sequence counts as one) becomes "_". At most
+// `limit` characters into `out`; returns how many.
+uint8_t legalPart(std::string_view part, char* out, size_t limit) {
+    size_t n = 0;
+    for (size_t i = 0; i < part.size() && n < limit; ++i) {
         auto c = static_cast<unsigned char>(part[i]);
         if (c >= 0x80) {
             if ((c & 0xC0) == 0x80) continue;  // continuation byte of the same character
-            out += '_';
+            out[n++] = '_';
             continue;
         }
         if (c >= 'a' && c <= 'z') c = static_cast<unsigned char>(c - 'a' + 'A');
         if (c == ' ' || c == '.') continue;
-        out += legalChar(c) ? static_cast<char>(c) : '_';
+        out[n++] = legalChar(c) ? static_cast<char>(c) : '_';
     }
-    return out;
+    return static_cast<uint8_t>(n);
 }
 
 } // namespace
@@ -84,19 +86,22 @@ AliasParts aliasParts(std::string_view host) {
     size_t dot = rest.rfind('.');
     AliasParts p;
     if (dot == std::string_view::npos) {
-        p.base = legalPart(rest, 8);
+        p.baseLen = legalPart(rest, p.baseChars, sizeof p.baseChars);
     } else {
-        p.base = legalPart(rest.substr(0, dot), 8);
-        p.ext = legalPart(rest.substr(dot + 1), 3);
+        p.baseLen = legalPart(rest.substr(0, dot), p.baseChars, sizeof p.baseChars);
+        p.extLen = legalPart(rest.substr(dot + 1), p.extChars, sizeof p.extChars);
     }
-    if (p.base.empty()) p.base.push_back('_');
+    if (p.baseLen == 0) p.baseChars[p.baseLen++] = '_';
     return p;
 }
 
 std::string plainAlias(const AliasParts& p) {
-    std::string r = p.base.substr(0, 6);
+    std::string r(p.base().substr(0, 6));
     r += "~1";
-    if (!p.ext.empty()) r += '.' + p.ext;
+    if (p.extLen > 0) {
+        r += '.';
+        r += p.ext();
+    }
     return r;
 }
 
@@ -123,8 +128,8 @@ uint64_t groupKey(const AliasParts& p) {
         return at ? static_cast<uint64_t>(at - kPunct) + 37 : 0;
     };
     uint64_t k = 0;
-    for (size_t i = 0; i < 6; ++i) k = k * 53 + digit(p.base, i);
-    for (size_t i = 0; i < 3; ++i) k = k * 53 + digit(p.ext, i);
+    for (size_t i = 0; i < 6; ++i) k = k * 53 + digit(p.base(), i);
+    for (size_t i = 0; i < 3; ++i) k = k * 53 + digit(p.ext(), i);
     return k;
 }
 
@@ -133,17 +138,22 @@ std::string hashedAlias(const AliasParts& p, std::string_view host, uint32_t att
     if (attempt >= kPerDigit * 9) return {};
     static constexpr char kDigits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
     uint64_t h = hash64(host, attempt) % (36ull * 36 * 36 * 36);
-    std::string r = p.base.substr(0, 2);
-    char code[4];
-    for (int i = 3; i >= 0; --i) {
-        code[i] = kDigits[h % 36];
+    char r[12];
+    size_t n = std::min<size_t>(p.baseLen, 2);
+    std::memcpy(r, p.baseChars, n);
+    for (size_t i = 4; i-- > 0;) {
+        r[n + i] = kDigits[h % 36];
         h /= 36;
     }
-    r.append(code, 4);
-    r += '~';
-    r += static_cast<char>('1' + attempt / kPerDigit);
-    if (!p.ext.empty()) r += '.' + p.ext;
-    return r;
+    n += 4;
+    r[n++] = '~';
+    r[n++] = static_cast<char>('1' + attempt / kPerDigit);
+    if (p.extLen > 0) {
+        r[n++] = '.';
+        std::memcpy(r + n, p.extChars, p.extLen);
+        n += p.extLen;
+    }
+    return std::string(r, n);
 }
 
 namespace {

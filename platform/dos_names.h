@@ -22,8 +22,12 @@ std::string ownName(std::string_view host);
 // last dot) and its last extension, each in legal characters only (letters upper-cased,
 // blanks and dots dropped, everything else one "_" per character); ext cut to 3.
 struct AliasParts {
-    std::string base;  // never empty ("_" when nothing is left)
-    std::string ext;
+    char baseChars[8] = {};
+    char extChars[3] = {};
+    uint8_t baseLen = 0;  // never 0 ("_" when nothing is left)
+    uint8_t extLen = 0;
+    std::string_view base() const { return {baseChars, baseLen}; }
+    std::string_view ext() const { return {extChars, extLen}; }
 };
 AliasParts aliasParts(std::string_view host);
 
