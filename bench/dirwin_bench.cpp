@@ -6,8 +6,9 @@
 //     at 1,000, 10,000 and 100,000 entries; medians of paired runs. Goal: at most 0.9
 //     times find at 10,000 and 100,000 entries.
 //  2. In the process, for every sort order: openDirWindow (the first read of the
-//     directory) and readDirectory again, against find's net time (find on the directory
-//     minus find on an empty directory, measured in the same run).
+//     directory, every name made) and readDirectory again (the directory unchanged),
+//     against find's net time (find on the directory minus find on an empty directory,
+//     measured in the same run).
 //  3. On screen, against nnn (when it is installed): vardeck started in a pseudo-terminal
 //     with a desktop file that opens a window on the directory, against `nnn DIR`, each
 //     from its start to the last byte of the frame that shows the listing (the first
@@ -16,7 +17,8 @@
 //  4. Memory: the peak resident memory a window of 13,500 and of 100,000 entries adds to
 //     the shell, in bytes per entry beyond the entry's host name. Goal: under 100.
 //
-//   dirwin_bench [rounds]          all figures (rounds: paired runs, at least 5)
+//   dirwin_bench [rounds]          all figures (rounds: paired runs, at least 5; 11)
+//   dirwin_bench --screen-only [rounds]   the figures on screen alone
 //   dirwin_bench --memory-only     the memory figures alone
 //   dirwin_bench --open C DIR DATA ORDER   (driver) one window on DIR, then exit
 //   dirwin_bench --memory[-search|-on-c] DIR   (internal) one shell with one window
@@ -346,7 +348,8 @@ int main(int argc, char** argv) {
         for (auto& d : dirs) removeTree(d.second);
         return 0;
     }
-    const int rounds = std::max(5, argc > 1 ? std::atoi(argv[1]) : 7);
+    const int rounds = std::max(5, argc > 1 ? std::atoi(argv[1]) : 11);
+    const int inProcessRounds = std::max(5, rounds / 2);
 
     std::string emptyC = makeTemp("c"), dataDir = makeDataDir();
     std::vector<std::pair<int, std::string>> dirs;
@@ -363,13 +366,13 @@ int main(int argc, char** argv) {
     processFigures(self, emptyC, dataDir, emptyC, 0, rounds);
     for (auto& [count, dir] : dirs) processFigures(self, emptyC, dataDir, dir, count, rounds);
 
-    std::printf("\nIn the process, every sort order: openDirWindow (first read) and readDirectory again, "
-                "against find's net time\n  (find on the directory minus find on an empty directory, same "
-                "run); medians of %d runs\n",
-                rounds);
+    std::printf("\nIn the process, every sort order: openDirWindow (first read) and readDirectory again (the "
+                "directory unchanged),\n  against find's net time (find on the directory minus find on an empty "
+                "directory, same run); medians of %d runs\n",
+                inProcessRounds);
     std::printf("%8s  %-5s  %10s  %10s  %12s  %6s  %6s  %9s\n", "entries", "order", "first ms", "again ms",
                 "find net ms", "first", "again", "us/entry");
-    for (auto& [count, dir] : dirs) inProcessFigures(emptyC, dataDir, dir, rounds);
+    for (auto& [count, dir] : dirs) inProcessFigures(emptyC, dataDir, dir, inProcessRounds);
     if (::chdir("/") != 0) {}
     std::printf("\n");
     screenFigures(self, dirs, rounds);

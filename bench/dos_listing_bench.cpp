@@ -10,7 +10,7 @@
 //    directory, in the same run); and how the cost grows from 10,000 to 100,000 entries
 //    (linear: 10).
 //
-//   dos_listing_bench [rounds]     all figures (rounds: paired runs, at least 5)
+//   dos_listing_bench [rounds]     all figures (rounds: paired runs, at least 5; 11)
 //   dos_listing_bench --list ROOT  (driver) list ROOT/list once, then exit
 #include <fcntl.h>
 #include <unistd.h>
@@ -115,7 +115,7 @@ Figures measure(const std::string& self, int n, int rounds) {
 int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "--list") == 0) return listMode(argv[2]);
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    const int rounds = std::max(5, argc > 1 ? std::atoi(argv[1]) : 7);
+    const int rounds = std::max(5, argc > 1 ? std::atoi(argv[1]) : 11);
     const std::string self = vdbench::selfPath();
     std::printf("Directory listing through the DOS layer against find -maxdepth 1 -printf '%%y %%s %%T@ %%f\\n' "
                 "(medians of %d paired runs)\n",

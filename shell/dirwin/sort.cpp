@@ -71,32 +71,21 @@ uint64_t textWord(const char* p, size_t len, size_t width) {
     return v;
 }
 
-// Eight bytes of a name from `p`, the bytes from its terminating NUL on as zeros, as a
-// big-endian number.
-uint64_t nameWord(const char* p) {
+// `width` bytes (8 or 4) from `p` as a big-endian number.
+uint64_t bytesWord(const char* p, size_t width) {
     uint64_t w = 0;
-    std::memcpy(&w, p, 8);
-    if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w);
-    // The lowest zero byte flagged (bytes above one may be flagged too); keep those below.
-    uint64_t zero = (w - 0x0101010101010101ull) & ~w & 0x8080808080808080ull;
-    if (zero != 0) w &= ((zero & (~zero + 1)) >> 7) - 1;
-    return __builtin_bswap64(w);
+    std::memcpy(&w, p, width);
+    if constexpr (std::endian::native == std::endian::little) w = __builtin_bswap64(w);
+    return w >> (8 * (8 - width));
 }
 
-// compareByName as numbers after the kind: the first 8 bytes, then bytes 8-11 (read as
-// bytes 5-12, the array's last eight; byte 12 ends every name).
-struct NameKey {
-    uint64_t head;
-    uint32_t tail;
-};
-NameKey nameKey(const FileEntry& e) {
-    uint64_t head = nameWord(e.name);
-    return {head, (head & 0xFF) != 0 ? static_cast<uint32_t>(nameWord(e.name + 5) >> 8) : 0u};
-}
+// compareByName after the kind, for names whose bytes after their end are zeros: the
+// first 8 bytes, then bytes 8-11, as numbers (byte 12 ends every name).
 bool nameLess(const FileEntry& a, const FileEntry& b) {
     if (a.isFile != b.isFile) return a.isFile < b.isFile;
-    NameKey ka = nameKey(a), kb = nameKey(b);
-    return ka.head != kb.head ? ka.head < kb.head : ka.tail < kb.tail;
+    uint64_t ha = bytesWord(a.name, 8), hb = bytesWord(b.name, 8);
+    if (ha != hb) return ha < hb;
+    return bytesWord(a.name + 8, 4) < bytesWord(b.name + 8, 4);
 }
 
 // Under the type order a record's place as numbers: (high, low) compares as
@@ -169,10 +158,17 @@ void sortByType(std::vector<FileEntry>& entries, size_t n) {
 void sortEntries(std::vector<FileEntry>& entries, int count, int order) {
     const auto n = static_cast<size_t>(std::clamp(count, 0, static_cast<int>(entries.size())));
     const auto first = entries.begin(), last = entries.begin() + static_cast<long>(n);
-    // The records are sorted in place by the comparison functions' order; by name
-    // without calls into the string functions, by type through keys made once.
+    // The records are sorted in place by the comparison functions' order: by name as
+    // numbers, by type through keys made once.
     switch (order) {
-    case 1: std::sort(first, last, nameLess); break;
+    case 1:
+        // What follows a name's end means nothing: zeros there let names compare as words.
+        for (auto e = first; e != last; ++e) {
+            size_t len = strnlen(e->name, sizeof e->name);
+            std::memset(e->name + len, 0, sizeof e->name - len);
+        }
+        std::sort(first, last, [](const FileEntry& a, const FileEntry& b) { return nameLess(a, b); });
+        break;
     case 2: std::sort(first, last, [](const FileEntry& a, const FileEntry& b) { return compareByDate(a, b) < 0; }); break;
     case 3: std::sort(first, last, [](const FileEntry& a, const FileEntry& b) { return compareBySize(a, b) < 0; }); break;
     case 4: sortByType(entries, n); break;
