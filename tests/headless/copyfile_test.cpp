@@ -135,16 +135,6 @@ protected:
         start();
     }
     int copy(const std::string& from, const std::string& to) { return copyFile(*shell, from, to); }
-    // Faults by operation and the host path's ending: the nth call (from 1) fails.
-    void failNth(const std::string& op, const std::string& ending, int nth, int err, int times = 1) {
-        auto calls = std::make_shared<int>(0);
-        dos->setFaultHook([=](const char* o, const std::string& p) {
-            if (op != o || p.size() < ending.size() || p.compare(p.size() - ending.size(), ending.size(), ending) != 0)
-                return 0;
-            ++*calls;
-            return *calls >= nth && *calls < nth + times ? err : 0;
-        });
-    }
     std::vector<std::string> dstNames() const { return hostNames("dst"); }
 };
 
