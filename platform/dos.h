@@ -159,6 +159,10 @@ public:
     // The directory is read once per search; out.state carries it to findNext.
     int findFirst(const std::string& pattern, uint8_t attrMask, FindData& out);
     int findNext(FindData& out);
+    // Deletes the entry the search has just returned, by its host name in the search's
+    // directory (the path is not resolved again), while the search goes on. Refuses what
+    // remove refuses: directories and read-only files; "." and ".." name nothing.
+    int removeFound(const FindData& found);
 
     // --- files --------------------------------------------------------------------------
     enum OpenMode { kRead = 0, kWrite = 1, kReadWrite = 2 };

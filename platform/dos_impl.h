@@ -50,6 +50,8 @@ struct FindState {
     std::string hostDir;
     std::vector<uint32_t> order;
     size_t pos = 0;
+    uint32_t found = dosdir::kNoRecord;  // the record findNext returned last
+    mode_t foundMode = 0;                 // what it is (a link followed); 0 a broken link
     int dots = 0;  // "." and ".." still to come
     names::Pattern pat{};
     uint8_t mask = 0;
@@ -223,6 +225,7 @@ struct Dos::Impl {
     // --- directory search (dos_search.cpp) -------------------------------------------
     int findFirst(const std::string& pattern, uint8_t mask, FindData& out);
     int findNext(FindData& out);
+    int removeFound(const FindData& found);
 
     // --- file handles and data (dos_files.cpp) -----------------------------------------
     int addFile(int fd, const std::string& host);

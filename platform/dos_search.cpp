@@ -1,5 +1,7 @@
-// The DOS stand-in: directory search (find first, find next) with attribute masks.
+// The DOS stand-in: directory search (find first, find next) with attribute masks, and
+// deleting the entry a search has found.
 #include <fcntl.h>
+#include <unistd.h>
 
 #include <cerrno>
 
@@ -59,6 +61,7 @@ int Dos::Impl::findNext(FindData& out) {
         struct stat st {};
         std::string p = self ? s.hostDir : join(s.hostDir, "..");
         if (::stat(p.c_str(), &st) != 0) st.st_mtime = 0;
+        s.found = dosdir::kNoRecord;
         out.name = n;
         out.attr = kAttrDirectory;
         packDosTime(st.st_mtime, out.date, out.time);
@@ -105,6 +108,8 @@ int Dos::Impl::findNext(FindData& out) {
         if (hidden) a |= kAttrHidden;
         ++s.pos;
         if (a & (kAttrHidden | kAttrSystem | kAttrDirectory) & ~s.mask) continue;
+        s.found = s.order[s.pos - 1];
+        s.foundMode = rc == 0 ? st.st_mode : 0;
         out.name.assign(r.dos());
         out.attr = a;
         packDosTime(st.st_mtime, out.date, out.time);
@@ -116,11 +121,29 @@ int Dos::Impl::findNext(FindData& out) {
     return fail(kErrNoMoreFiles);
 }
 
+int Dos::Impl::removeFound(const FindData& found) {
+    if (!found.state || found.state->found == dosdir::kNoRecord) return fail(kErrFileNotFound);
+    FindState& s = *found.state;
+    const NameRec& r = s.cache->at(s.found);
+    if (r.tomb()) return fail(kErrFileNotFound);
+    // As the search saw it a moment ago; a broken link (mode 0) goes as a link.
+    mode_t mode = s.foundMode;
+    if (mode != 0 && (S_ISDIR(mode) || !(mode & S_IWUSR))) return fail(kErrAccessDenied);
+    const char* host = s.cache->hostC(r);
+    if (faulted("unlink", join(s.hostDir, host)) || unlinkat(dirfd(s.dir), host, 0) != 0)
+        return hostError(errno);
+    s.cache->gone(s.cache->host(r));
+    return 1;
+}
+
 int Dos::findFirst(const std::string& pattern, uint8_t attrMask, FindData& out) {
     return impl_->run([&] { return impl_->findFirst(pattern, attrMask, out); });
 }
 int Dos::findNext(FindData& out) {
     return impl_->run([&] { return impl_->findNext(out); });
+}
+int Dos::removeFound(const FindData& found) {
+    return impl_->run([&] { return impl_->removeFound(found); });
 }
 
 } // namespace vd

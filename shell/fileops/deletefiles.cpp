@@ -1,6 +1,4 @@
 // Deleting every listed file of the current directory, for a tree being deleted.
-#include <vector>
-
 #include "shell/core/core.h"
 #include "shell/dirwin/dirwin.h"
 #include "shell/fileops/fileops.h"
@@ -8,14 +6,13 @@
 namespace vd {
 
 int deleteFilesHere(Shell& s) {
-    // The names are taken first, so the deletes do not run inside the search.
-    std::vector<std::string> files;
     FindData fd;
-    for (int ok = s.dos.findFirst("*.*", kAttrDirectory, fd); ok; ok = s.dos.findNext(fd))
-        if (!isDirectoryAttr(fd.attr)) files.push_back(fd.name);
-    for (const std::string& name : files) {
+    for (int ok = s.dos.findFirst("*.*", kAttrDirectory, fd); ok; ok = s.dos.findNext(fd)) {
+        if (isDirectoryAttr(fd.attr)) continue;
         // A file that has gone meanwhile is as good as deleted.
-        if (s.dos.remove(name) || s.dos.lastError() == kErrFileNotFound) continue;
+        if (s.dos.removeFound(fd) || s.dos.lastError() == kErrFileNotFound) continue;
+        std::string name = fd.name;
+        fd.state.reset();  // the search ends here
         messageBox(s, "Could not delete " + name + ". (Read Only?) CANCELLING...");
         return -1;
     }

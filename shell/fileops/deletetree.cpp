@@ -4,7 +4,6 @@
 // delete never reaches outside the tree.
 #include <vector>
 
-#include "shell/core/core.h"
 #include "shell/dirwin/dirwin.h"
 #include "shell/fileops/fileops.h"
 

@@ -138,6 +138,20 @@ TEST_F(DeleteTest, AReadOnlyFileInsideASelectedDirectoryCancels) {
     EXPECT_EQ(cur, "");
 }
 
+TEST_F(DeleteTest, AFileThatGoesMeanwhileCountsAsDeleted) {
+    put("t/a.txt");
+    put("t/b.txt");
+    open();
+    dos->setFaultHook([&](const char* op, const std::string& p) {
+        if (std::string(op) == "unlink" && p.find("/t/") != std::string::npos) ::unlink((cdrive.path + "/t/b.txt").c_str());
+        return 0;
+    });
+    select({"T"});
+    remove();
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_FALSE(exists("t"));
+}
+
 TEST_F(DeleteTest, AReadOnlyFileSelectedDirectlyStaysSilently) {
     put("locked.txt");
     put("other.txt");
