@@ -3,6 +3,7 @@
 #pragma once
 #include <dirent.h>
 #include <signal.h>
+#include <unistd.h>
 #include <sys/stat.h>
 
 #include <array>
@@ -79,15 +80,20 @@ struct DirListing {
 
 // A copy being written (createCopy): its temporary host file and the place it is put.
 struct CopyTarget {
-    std::string temp;        // host path of the temporary file
+    std::string temp;        // host path of the temporary file; "" while it has no name
     std::string place;       // host path it is renamed onto
     std::string dirHost;     // the directory whose table learns of the new entry
     std::string hostName;    // the entry's host name in that directory
     std::string dosName;     // the DOS name, for an entry made under it (typed)
     bool typed = false;
     bool kernelCopy = true;  // copy_file_range still worth trying for this pair
+    size_t kernelChunk = 0;  // what it moves at a time, by how long that takes
     bool closed = false;     // flushed and closed, only the rename is left
     int64_t written = 0;     // bytes in the copy so far
+    off_t sourcePos = 0;     // where the next chunk is read from the source
+    off_t sourceSize = 0;    // the source's size as the copy began
+    timespec mtime{};        // the source's modification time
+    mode_t mode = 0666;      // before the umask: read-write, the source's execute bits
 };
 
 struct Dos::Impl {
@@ -106,11 +112,25 @@ struct Dos::Impl {
     };
     std::vector<OpenFile> files;
     bool critical = false;  // the current attempt met a critical error
+    // Directories resolved lately (a copy goes between two of them, file after file).
+    struct ResolvedDir {
+        int drive = -1;
+        std::vector<std::string> comps;
+        std::string host;
+        std::vector<std::string> dosComps;
+        dev_t dev = 0;
+        ino_t ino = 0;
+    };
+    std::array<ResolvedDir, 4> resolved;
+    size_t nextResolved = 0;
     std::string user;
     // While copies are open a write past the file-size limit fails (EFBIG) instead of
     // ending the process through SIGXFSZ.
     int copiesOpen = 0;
     struct sigaction savedXfsz {};
+    uint64_t tempSeed = 0x2545F4914F6CDD1Dull ^ static_cast<uint64_t>(::getpid());
+    int umaskBits = -1;  // the process's umask, read once
+    int procFds = -1;    // /proc/self/fd is there: copies can be made without a name
 
     // A resolved path: the host directory holding the entry and the entry, if any.
     struct Entry {
@@ -249,11 +269,14 @@ struct Dos::Impl {
     int rename(const std::string& from, const std::string& to);
 
     // --- copying (dos_copy.cpp) ----------------------------------------------------------
-    int createCopy(const std::string& destination, int source, const std::string* hostName);
+    int createCopy(const std::string& destination, int source, bool keepName);
     long copyData(int source, int copy, void* buf, size_t n, CopyFault& fault);
-    int commitCopy(int copy, int source);
+    int commitCopy(int copy);
     // Close and remove the temporary file of an uncommitted copy.
     void dropCopy(OpenFile& f);
+    int committed(OpenFile& f);
+    bool linkUnnamed(int fd, CopyTarget& c);
+    std::string tempName(const std::string& dir);  // a hidden name in dir, likely free
     int fileId(const std::string& path, FileId& id);
     int within(const std::string& path, const std::string& dir);
 };

@@ -3,6 +3,7 @@
 #include <limits.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
@@ -210,19 +211,54 @@ int Dos::Impl::parse(const std::string& path, int& d, std::vector<std::string>& 
 // Host directory of the first n components (each must be a directory).
 int Dos::Impl::resolveDir(int d, const std::vector<std::string>& comps, size_t n,
                           std::string& host, std::vector<std::string>& dosComps) {
+    // A directory resolved lately is taken again while the very same host directory is
+    // there (its device and inode): a DOS name stays bound to its host name for as long
+    // as that entry exists.
+    for (const ResolvedDir& r : resolved) {
+        if (r.drive != d || r.comps.size() != n || !std::equal(r.comps.begin(), r.comps.end(), comps.begin()))
+            continue;
+        struct stat st {};
+        if (!faulted("stat", r.host) && ::stat(r.host.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
+            st.st_dev == r.dev && st.st_ino == r.ino) {
+            host = r.host;
+            dosComps = r.dosComps;
+            return 1;
+        }
+        break;
+    }
     host = drive(d)->hostRoot;
     dosComps.clear();
+    struct stat last {};
     for (size_t k = 0; k < n; ++k) {
         auto c = cacheFor(host);
-        const NameRec* r = lookup(c, host, comps[k]);
-        if (!r) return critical ? 0 : fail(kErrPathNotFound);
-        std::string child = join(host, c->host(*r));
+        // A record the table holds is checked by the stat that follows it anyway; only
+        // when that finds nothing is the table looked up again (and read again when it
+        // may be stale).
+        const NameRec* r = c->byDos(comps[k]);
+        bool held = r && c->present(*r);
+        std::string child;
         struct stat st {};
-        if (faulted("stat", child) || ::stat(child.c_str(), &st) != 0)
-            return hostError(errno, kErrPathNotFound);
+        for (;;) {
+            if (!held) r = lookup(c, host, comps[k]);
+            if (!r) return critical ? 0 : fail(kErrPathNotFound);
+            child = join(host, c->host(*r));
+            if (!faulted("stat", child) && ::stat(child.c_str(), &st) == 0) break;
+            if (!held || (errno != ENOENT && errno != ENOTDIR)) return hostError(errno, kErrPathNotFound);
+            held = false;
+        }
         if (!S_ISDIR(st.st_mode)) return fail(kErrPathNotFound);
+        last = st;
         dosComps.emplace_back(r->dos());
         host = std::move(child);
+    }
+    if (n > 1) {
+        ResolvedDir& r = resolved[nextResolved++ % resolved.size()];
+        r.dev = last.st_dev;
+        r.ino = last.st_ino;
+        r.drive = d;
+        r.comps.assign(comps.begin(), comps.begin() + static_cast<long>(n));
+        r.host = host;
+        r.dosComps = dosComps;
     }
     return 1;
 }
