@@ -409,7 +409,7 @@ TEST_F(CopyMoveTest, EveryWindowOnAnAffectedDirectoryIsReadAgain) {
     std::filesystem::create_directory_symlink(path("dst"), path("alias"));
     int src = openWin("C:\\SRC"), dst = openWin("C:\\DST"), third = openWin("C:\\ALIAS");
     int progress = 0;
-    hb.onPresent = [&](const Screen&) { ++progress; };
+    hb.onPresent = [&](uint32_t, const Screen&) { ++progress; };
     select(src, {"A.TXT"});
     EXPECT_EQ(copyMove(src, dst), 1);
     EXPECT_GE(entry(third, "A.TXT"), 0);
