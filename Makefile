@@ -2,6 +2,7 @@
 BUILD      ?= build
 DEBUGBUILD ?= build-debug
 JOBS       ?= $(shell nproc)
+PREFIX     ?= /usr/local
 
 .PHONY: all run test bench clean configure configure-debug
 
@@ -21,6 +22,15 @@ run: all
 test: configure-debug
 	cmake --build $(DEBUGBUILD) -j $(JOBS)
 	cd $(DEBUGBUILD) && ctest --output-on-failure -j $(JOBS) --timeout 300
+
+# `make install PREFIX=~/.local` installs without root; DESTDIR is honoured.
+.PHONY: install package
+install: all
+	cmake --install $(BUILD) --prefix "$(PREFIX)" --strip
+
+# A Debian package of the same files, in $(BUILD)/.
+package: all
+	cmake --build $(BUILD) --target package
 
 bench: all
 	cmake --build $(BUILD) --target benchmarks -j $(JOBS)
