@@ -11,7 +11,7 @@ import time
 import unittest
 
 from tmuxdriver import Tmux
-from vardeck_env import DesktopDirs, have_programs
+from vardeck_env import DesktopDirs, have_programs, locate_entry
 
 HOLD = 0.3  # longer than the 3-tick hold delay
 
@@ -87,13 +87,7 @@ class CopyMoveTest(unittest.TestCase):
         self.fail("no window %s:\n%s" % (title, "\n".join(rows)))
 
     def locate(self, name, win):
-        top, left, bottom, right = win
-        rows = self.t.text().split("\n")
-        for r in range(top + 1, bottom):
-            m = re.search(r"(?<![^ \u2551\u2502])%s(?= |$)" % re.escape(name), rows[r][left + 1:right])
-            if m:
-                return r, left + 1 + m.start()
-        self.fail("no entry %s in the window:\n%s" % (name, "\n".join(rows)))
+        return locate_entry(self, self.t, name, *win)
 
     def status(self, win):
         top, left, bottom, right = win
