@@ -235,6 +235,9 @@ public:
     // read, the destination not written, or the destination's disk is full (no space,
     // quota, file-size limit). Bytes moved, 0 at the end of the source, -1 on failure.
     long copyData(int source, int copy, void* buf, size_t n, CopyFault& fault);
+    // What copyData will move in all: the source's size from where its file pointer
+    // stood, as the copy began (0 also for a source that reports no size). -1 for no copy.
+    int64_t copyLength(int copy);
     // Gives the copy the source's modification time (full precision, as it was at
     // createCopy), closes it and puts it in place of the destination; its mode is
     // read-write with the source's execute bits, under the umask. On failure the copy is
