@@ -229,8 +229,9 @@ public:
     int createCopy(const std::string& destination, int source, bool keepName = false);
     // Moves the next chunk of `source` to the end of copy `copy`, from where the source's
     // file pointer stood at createCopy on (the pointer itself is left alone): inside the
-    // kernel where the host can do it for the pair of files (64 KiB to 1 MiB, a chunk
-    // taking no more than about 50 ms), else n bytes through buf (room for n bytes). A chunk that fails in the kernel is repeated with
+    // kernel where the host can do it for the pair of files and the file is larger than
+    // 64 KiB (64 KiB to 1 MiB, a chunk taking no more than about 50 ms), else n bytes
+    // through buf (room for n bytes). A chunk that fails in the kernel is repeated with
     // read and write, so that `fault` says which side failed: the source could not be
     // read, the destination not written, or the destination's disk is full (no space,
     // quota, file-size limit). Bytes moved, 0 at the end of the source, -1 on failure.

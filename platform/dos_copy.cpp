@@ -29,6 +29,9 @@ constexpr const char kTempPrefix[] = ".vdcopy-";
 constexpr size_t kPage = 4096;
 constexpr size_t kFirstChunk = size_t(64) << 10, kMaxChunk = size_t(1) << 20;
 constexpr int64_t kFastNs = 10'000'000, kSlowNs = 50'000'000;
+// A file of one first chunk or less goes faster by one read and one write than through
+// the kernel's copy, whose set-up costs more than the data.
+constexpr off_t kKernelFrom = off_t(kFirstChunk);
 
 int64_t monotonicNs() {
     timespec ts{};
@@ -89,7 +92,7 @@ int Dos::Impl::createCopy(const std::string& destination, int source, bool keepN
     }
     c->dirHost = e.dirHost;
     c->place = join(e.dirHost, c->hostName);
-    c->kernelCopy = S_ISREG(src.st_mode);
+    c->kernelCopy = S_ISREG(src.st_mode) && src.st_size > kKernelFrom;
     c->kernelChunk = kFirstChunk;
     c->sourceSize = src.st_size;
     c->mtime = src.st_mtim;
