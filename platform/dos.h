@@ -229,12 +229,16 @@ public:
     int createCopy(const std::string& destination, int source, bool keepName = false);
     // Moves the next chunk of `source` to the end of copy `copy`, from where the source's
     // file pointer stood at createCopy on (the pointer itself is left alone): inside the
-    // kernel where the host can do it for the pair of files (64 KiB to 1 MiB, a chunk
-    // taking no more than about 50 ms), else n bytes through buf (room for n bytes). A chunk that fails in the kernel is repeated with
+    // kernel where the host can do it for the pair of files and the file is larger than
+    // 64 KiB (64 KiB to 1 MiB, a chunk taking no more than about 50 ms), else n bytes
+    // through buf (room for n bytes). A chunk that fails in the kernel is repeated with
     // read and write, so that `fault` says which side failed: the source could not be
     // read, the destination not written, or the destination's disk is full (no space,
     // quota, file-size limit). Bytes moved, 0 at the end of the source, -1 on failure.
     long copyData(int source, int copy, void* buf, size_t n, CopyFault& fault);
+    // What copyData will move in all: the source's size from where its file pointer
+    // stood, as the copy began (0 also for a source that reports no size). -1 for no copy.
+    int64_t copyLength(int copy);
     // Gives the copy the source's modification time (full precision, as it was at
     // createCopy), closes it and puts it in place of the destination; its mode is
     // read-write with the source's execute bits, under the umask. On failure the copy is

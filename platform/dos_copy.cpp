@@ -2,6 +2,7 @@
 // place only once it is complete, and the identities of files for same-file checks.
 #include <fcntl.h>
 #include <limits.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -28,6 +29,9 @@ constexpr const char kTempPrefix[] = ".vdcopy-";
 constexpr size_t kPage = 4096;
 constexpr size_t kFirstChunk = size_t(64) << 10, kMaxChunk = size_t(1) << 20;
 constexpr int64_t kFastNs = 10'000'000, kSlowNs = 50'000'000;
+// A file of one first chunk or less goes faster by one read and one write than through
+// the kernel's copy, whose set-up costs more than the data.
+constexpr off_t kKernelFrom = off_t(kFirstChunk);
 
 int64_t monotonicNs() {
     timespec ts{};
@@ -61,17 +65,24 @@ bool isCopyTemp(const char* hostName) {
 
 int Dos::Impl::createCopy(const std::string& destination, int source, bool keepName) {
     OpenFile* in = file(source);
-    struct stat src {};
-    if (!in || fstat(in->fd, &src) != 0) return fail(kErrBadHandle), -1;
+    if (!in) return fail(kErrBadHandle), -1;
+    // A source just opened is as its open found it, its pointer at the start.
+    struct stat src = in->opened;
+    off_t sourcePos = 0;
+    if (!in->untouched) {
+        if (fstat(in->fd, &src) != 0) return fail(kErrBadHandle), -1;
+        sourcePos = lseek(in->fd, 0, SEEK_CUR);
+        if (sourcePos < 0) return fail(kErrBadHandle), -1;
+    }
     auto c = std::make_unique<CopyTarget>();
     Entry e;
     if (keepName) {
         // Under the source's host name only the directory needs resolving: an entry the
         // DOS name may name there is left alone.
         std::vector<std::string> comps;
-        if (!parse(destination, e.drive, comps, false) || !ready(e.drive)) return -1;
+        if (!parse(destination, e.drive, comps, false)) return -1;
         if (comps.empty()) return fail(kErrAccessDenied), -1;
-        if (!resolveDir(e.drive, comps, comps.size() - 1, e.dirHost, e.dirDos)) return -1;
+        if (!resolveDirOf(e.drive, comps, comps.size() - 1, e.dirHost, e.dirDos)) return -1;
         c->hostName = in->host.substr(in->host.find_last_of('/') + 1);
     } else {
         if (!resolve(destination, e, false)) return -1;
@@ -81,13 +92,12 @@ int Dos::Impl::createCopy(const std::string& destination, int source, bool keepN
     }
     c->dirHost = e.dirHost;
     c->place = join(e.dirHost, c->hostName);
-    c->kernelCopy = S_ISREG(src.st_mode);
+    c->kernelCopy = S_ISREG(src.st_mode) && src.st_size > kKernelFrom;
     c->kernelChunk = kFirstChunk;
     c->sourceSize = src.st_size;
     c->mtime = src.st_mtim;
     c->mode = 0666 | (src.st_mode & 0111);
-    c->sourcePos = lseek(in->fd, 0, SEEK_CUR);
-    if (c->sourcePos < 0) return fail(kErrBadHandle), -1;
+    c->sourcePos = sourcePos;
 
     // What the copy will replace: nothing, or a writable file that is not the source.
     struct stat st {};
@@ -122,10 +132,15 @@ int Dos::Impl::createCopy(const std::string& destination, int source, bool keepN
     }
     if (fd < 0) return hostError(errno, kErrPathNotFound), -1;
     if (copiesOpen++ == 0) {
-        struct sigaction ignore {};
-        ignore.sa_handler = SIG_IGN;
-        sigemptyset(&ignore.sa_mask);
-        sigaction(SIGXFSZ, &ignore, &savedXfsz);
+        // Without a file-size limit no write raises the signal.
+        rlimit limit {};
+        xfszIgnored = getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur != RLIM_INFINITY;
+        if (xfszIgnored) {
+            struct sigaction ignore {};
+            ignore.sa_handler = SIG_IGN;
+            sigemptyset(&ignore.sa_mask);
+            sigaction(SIGXFSZ, &ignore, &savedXfsz);
+        }
     }
     std::string place = c->place;
     int handle = addFile(fd, place);
@@ -295,7 +310,7 @@ void Dos::Impl::dropCopy(OpenFile& f) {
     if (!f.copy) return;
     if (!f.copy->temp.empty()) ::unlink(f.copy->temp.c_str());
     f.copy.reset();
-    if (--copiesOpen == 0) sigaction(SIGXFSZ, &savedXfsz, nullptr);
+    if (--copiesOpen == 0 && xfszIgnored) sigaction(SIGXFSZ, &savedXfsz, nullptr);
 }
 
 int Dos::Impl::fileId(const std::string& path, FileId& id) {
@@ -331,6 +346,12 @@ int Dos::createCopy(const std::string& destination, int source, bool keepName) {
 }
 long Dos::copyData(int source, int copy, void* buf, size_t n, CopyFault& fault) {
     return impl_->run([&] { return impl_->copyData(source, copy, buf, n, fault); });
+}
+int64_t Dos::copyLength(int copy) {
+    Impl::OpenFile* f = impl_->file(copy);
+    if (!f || !f->copy) return impl_->fail(kErrBadHandle), -1;
+    const CopyTarget& c = *f->copy;
+    return std::max<int64_t>(0, int64_t(c.sourceSize) - (int64_t(c.sourcePos) - c.written));
 }
 int Dos::commitCopy(int copy) {
     int ok = impl_->run([&] { return impl_->commitCopy(copy); });

@@ -4,7 +4,12 @@
 namespace vd {
 
 int copyDirFiles(Shell& s, const std::string& sourceDir, const std::string& targetDir) {
-    for (const Listed& e : listDir(s, sourceDir)) {
+    return copyListedFiles(s, listDir(s, sourceDir), sourceDir, targetDir);
+}
+
+int copyListedFiles(Shell& s, const std::vector<Listed>& listed, const std::string& sourceDir,
+                    const std::string& targetDir) {
+    for (const Listed& e : listed) {
         if (e.isDir) continue;
         int result = escAborts(s) ? 0 : copyFile(s, joinPath(sourceDir, e.name), joinPath(targetDir, e.name));
         if (result == 2) continue;

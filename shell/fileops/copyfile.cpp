@@ -133,8 +133,7 @@ int copyFile(Shell& s, const std::string& source, const std::string& destination
         }
     }
 
-    int64_t total = dos.seek(in, 0, 2);
-    dos.seek(in, 0, 0);
+    int64_t total = dos.copyLength(out);
     {
         ProgressBar bar(s, total);
         bool big = total > kBigFile;

@@ -50,6 +50,9 @@ struct Listed {
 // The files and subdirectories of a directory (no hidden or system entries, no "." or
 // ".."), in listing order.
 std::vector<Listed> listDir(Shell& s, const std::string& dir);
+// copyDirFiles from a listing of sourceDir made just before, with nothing done since.
+int copyListedFiles(Shell& s, const std::vector<Listed>& listed, const std::string& sourceDir,
+                    const std::string& targetDir);
 
 // --- Show Info, rename, make directory ------------------------------------------------------
 // Mode 1 a directory window, 2 a drive icon, 5 the one selected file of a directory

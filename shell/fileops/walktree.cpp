@@ -41,15 +41,29 @@ int cannotMake(Shell& s) {
     return 0;
 }
 
+// What the walk found in one directory.
+struct Contents {
+    std::vector<Listed> listed;
+    bool subdirs = false;  // it held subdirectories, handled since the listing
+};
+
+// The files of `from` copied into `to`, its subdirectories complete. Without any, nothing
+// has happened since its listing, which serves again.
+int copyFiles(Walk& w, const Contents& c, const std::string& from, const std::string& to) {
+    return c.subdirs ? copyDirFiles(w.s, from, to) : copyListedFiles(w.s, c.listed, from, to);
+}
+
 // Handles the contents of `from` into `to`; 0 ends the whole walk.
-int handleTree(Walk& w, const std::string& from, const std::string& to) {
+int handleTree(Walk& w, const std::string& from, const std::string& to, Contents& c) {
     Dos& dos = w.s.dos;
-    for (const Listed& e : listDir(w.s, from)) {
+    c.listed = listDir(w.s, from);
+    for (const Listed& e : c.listed) {
         std::string src = joinPath(from, e.name);
         if (!e.isDir) {
             if (w.mode == 1) dos.rename(src, joinPath(to, e.name));  // a failure leaves it
             continue;
         }
+        c.subdirs = true;
         if (w.mode == 1 && e.link) {
             dos.rename(src, joinPath(to, e.name));  // a link moves as itself
             continue;
@@ -61,9 +75,10 @@ int handleTree(Walk& w, const std::string& from, const std::string& to) {
         }
         std::string sub;
         if (!makeTargetDir(w, to, e.name, src, sub)) return cannotMake(w.s);
-        if (!handleTree(w, src, sub)) return 0;
+        Contents inner;
+        if (!handleTree(w, src, sub, inner)) return 0;
         if (w.mode == 2) {
-            if (!copyDirFiles(w.s, src, sub)) return 0;
+            if (!copyFiles(w, inner, src, sub)) return 0;
         } else {
             dos.removeDir(src);  // one left with hidden files in it stays
         }
@@ -95,8 +110,9 @@ int walkTree(Shell& s, const std::string& sourceDrive, const std::string& source
     if (s.dos.fileId(tree, id)) w.seen.push_back(id);
     std::string top;
     if (!makeTargetDir(w, target, name, tree, top)) return cannotMake(s);
-    if (!handleTree(w, tree, top)) return 0;
-    if (mode == 2) return copyDirFiles(s, tree, top);
+    Contents contents;
+    if (!handleTree(w, tree, top, contents)) return 0;
+    if (mode == 2) return copyFiles(w, contents, tree, top);
     s.dos.removeDir(tree);
     return 1;
 }

@@ -328,5 +328,63 @@ TEST_F(DosCopy, DirectoriesWithinOthersByTheHostsDirectories) {
     EXPECT_EQ(a, b);
 }
 
+TEST_F(DosCopy, ADirectoryReplacedBetweenCopiesIsNotWrittenInto) {
+    put("src/a.txt", "first");
+    put("src/b.txt", "second");
+    fs::create_directories(path("dst/sub"));
+    CopyFault fault;
+    ASSERT_TRUE(copy("C:\\SRC\\A.TXT", "C:\\DST\\SUB\\A.TXT", fault, true));
+    // Both directories replaced by others of the same names: the next copy reads from
+    // the new source directory and writes into the new target directory.
+    fs::rename(path("dst/sub"), path("dst/old"));
+    fs::create_directories(path("dst/sub"));
+    fs::rename(path("src"), path("was"));
+    put("src/b.txt", "replaced");
+    ASSERT_TRUE(copy("C:\\SRC\\B.TXT", "C:\\DST\\SUB\\B.TXT", fault, true));
+    EXPECT_EQ(slurp("dst/sub/b.txt"), "replaced");
+    EXPECT_EQ(hostNames("dst/old"), std::vector<std::string>{"a.txt"});
+}
+
+TEST_F(DosCopy, ADriveGoneNotReadyWhileItsDirectoriesAreKnown) {
+    put("src/a.txt", "data");
+    fs::create_directories(path("dst/sub"));
+    CopyFault fault;
+    ASSERT_TRUE(copy("C:\\SRC\\A.TXT", "C:\\DST\\SUB\\A.TXT", fault, true));
+    // The same directories again, the drive's root now not there.
+    dos->setFaultHook([&](const char* op, const std::string& p) {
+        return std::string(op) == "stat" && p == root ? ENOMEDIUM : 0;
+    });
+    int asked = 0;
+    dos->setCriticalHandler([&] { return ++asked, false; });
+    EXPECT_EQ(dos->open("C:\\SRC\\A.TXT", Dos::kRead), -1);
+    EXPECT_EQ(dos->lastError(), kErrFail);
+    dos->setFaultHook(nullptr);
+    int in = dos->open("C:\\SRC\\A.TXT", Dos::kRead);
+    ASSERT_GE(in, 0);
+    dos->setFaultHook([&](const char* op, const std::string& p) {
+        return std::string(op) == "stat" && p == root ? ENOMEDIUM : 0;
+    });
+    EXPECT_EQ(dos->createCopy("C:\\DST\\SUB\\A.TXT", in, true), -1);
+    EXPECT_EQ(asked, 2);
+    dos->close(in);
+}
+
+TEST_F(DosCopy, ACopyStartsWhereTheSourcesPointerStands) {
+    put("a.txt", "0123456789");
+    int in = dos->open("C:\\A.TXT", Dos::kRead);
+    ASSERT_GE(in, 0);
+    char head[4];
+    ASSERT_EQ(dos->read(in, head, sizeof head), 4);
+    int out = dos->createCopy("C:\\DST\\A.TXT", in);
+    ASSERT_GE(out, 0);
+    EXPECT_EQ(dos->copyLength(out), 6);
+    char buf[64];
+    CopyFault fault;
+    while (dos->copyData(in, out, buf, sizeof buf, fault) > 0) {}
+    ASSERT_TRUE(dos->commitCopy(out));
+    dos->close(in);
+    EXPECT_EQ(slurp("dst/a.txt"), "456789");
+}
+
 } // namespace
 } // namespace vd
