@@ -1,20 +1,31 @@
-// Reading a directory into a window (search, sort, layout and the first frame in video
-// memory) against `find DIR -maxdepth 1 -printf ...` on the same directory, for 1,000,
-// 10,000 and 100,000 entries and every sort order; and the peak resident memory of the
-// shell with a 13,500-entry window open.
+// Opening a directory window: reading the directory, its aliases, the sort, the layout
+// and the first frame, on a headless machine.
+//  1. Process against process: a driver process (this program with --open) that starts a
+//     shell on an empty C:, opens one window on D: = the directory, presents the frame and
+//     exits, against `find DIR -maxdepth 1 -printf '%y %s %T@ %f\n'` as a whole process,
+//     at 1,000, 10,000 and 100,000 entries; medians of paired runs. Goal: at most 0.9
+//     times find at 10,000 and 100,000 entries.
+//  2. In the process, for every sort order: openDirWindow (the first read of the
+//     directory) and readDirectory again, against find's net time (find on the directory
+//     minus find on an empty directory, measured in the same run).
+//  3. On screen, against nnn (when it is installed): vardeck started in a pseudo-terminal
+//     with a desktop file that opens a window on the directory, against `nnn DIR`, each
+//     from its start to the last byte of the frame that shows the listing (the first
+//     name and, for vardeck, the window's status line written, then a pause); medians of
+//     paired runs. Goal: no slower than nnn.
+//  4. Memory: the peak resident memory a window of 13,500 and of 100,000 entries adds to
+//     the shell, in bytes per entry beyond the entry's host name. Goal: under 100.
 //
-//   dirwin_bench            all figures
-//   dirwin_bench --memory-only      the peak memory figures alone
-//   dirwin_bench --memory[-on-c] DIR   (internal) one shell with one window; prints VmHWM
+//   dirwin_bench [rounds]          all figures (rounds: paired runs, at least 5)
+//   dirwin_bench --memory-only     the memory figures alone
+//   dirwin_bench --open C DIR DATA ORDER   (driver) one window on DIR, then exit
+//   dirwin_bench --memory[-search|-on-c] DIR   (internal) one shell with one window
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,6 +34,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/benchutil.h"
+#include "bench/ptysession.h"
 #include "kit/kit.h"
 #include "launcher/resident.h"
 #include "platform/dos.h"
@@ -31,36 +44,28 @@
 #include "shell/core/core.h"
 #include "shell/desktop/desktop.h"
 #include "shell/dirwin/dirwin.h"
-
-extern char** environ;
+#include "shell/persist/persist.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using vdbench::Clock;
+using vdbench::makeTemp;
+using vdbench::median;
+using vdbench::msSince;
+using vdbench::removeTree;
 
-double msSince(Clock::time_point t0) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-}
-
-std::string makeTemp(const char* what) {
-    std::string tmpl = std::string("/tmp/vdbench-") + what + "-XXXXXX";
-    std::vector<char> buf(tmpl.begin(), tmpl.end());
-    buf.push_back('\0');
-    return mkdtemp(buf.data());
-}
-
-void removeTree(const std::string& path) {
-    std::string cmd = "rm -rf '" + path + "'";
-    if (std::system(cmd.c_str()) != 0) std::fprintf(stderr, "could not remove %s\n", path.c_str());
-}
+constexpr const char* kConfig = "3 3 2 1 31 116 113 126 23 120 15 1 48 64 79 116 1 1 1 5 0 1 23 0 0 0\n";
 
 // `count` entries: one in 50 a subdirectory, the rest files of varied sizes, names in
 // the mixed style of a real directory (8.3 names and long ones needing aliases).
-void fillDirectory(const std::string& dir, int count) {
+// Returns the bytes of the host names.
+size_t fillDirectory(const std::string& dir, int count) {
+    size_t nameBytes = 0;
     for (int i = 0; i < count; ++i) {
         char name[64];
         if (i % 3 == 0) std::snprintf(name, sizeof name, "F%06d.DAT", i);
         else std::snprintf(name, sizeof name, "report_%06d_final.txt", i);
+        nameBytes += std::strlen(name);
         std::string path = dir + "/" + name;
         if (i % 50 == 0) {
             ::mkdir(path.c_str(), 0755);
@@ -71,27 +76,17 @@ void fillDirectory(const std::string& dir, int count) {
         if (i % 7 == 0 && ::ftruncate(fd, static_cast<off_t>(i) * 37) != 0) {}
         ::close(fd);
     }
+    return nameBytes;
 }
 
-// Wall time of one run of find, output to /dev/null.
-double timeFind(const std::string& dir) {
-    const char* argv[] = {"find", dir.c_str(), "-maxdepth", "1", "-printf", "%y %s %T@ %f\n", nullptr};
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
-    auto t0 = Clock::now();
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, "find", &fa, nullptr, const_cast<char* const*>(argv), environ) != 0) return -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    double ms = msSince(t0);
-    posix_spawn_file_actions_destroy(&fa);
-    return ms;
+std::string makeDataDir() {
+    std::string data = makeTemp("data");
+    std::ofstream(data + "/VARDECK.CFG") << kConfig;
+    return data;
 }
 
-// One shell on a headless machine with C: mapped to `dir`.
+// One shell on a headless machine with C: and, when given, D: mapped.
 struct Bench {
-    std::string dataDir;
     vd::HeadlessBackend hb;
     vd::Machine m{hb};
     vd::Kit kit{m};
@@ -99,13 +94,9 @@ struct Bench {
     vd::ResidentBlock block{};
     std::unique_ptr<vd::Shell> shell;
 
-    // C: is `dir`; with `dDrive` given, D: is that directory.
-    explicit Bench(const std::string& dir, const std::string& dDrive = {}) {
-        dataDir = makeTemp("data");
-        std::ofstream(dataDir + "/VARDECK.CFG")
-            << "3 3 2 1 31 116 113 126 23 120 15 1 48 64 79 116 1 1 1 5 0 1 23 0 0 0\n";
-        std::vector<vd::DriveMapEntry> map{{'C', dir, false}};
-        if (!dDrive.empty()) map.push_back({'D', dDrive, false});
+    Bench(const std::string& c, const std::string& d, const std::string& dataDir) {
+        std::vector<vd::DriveMapEntry> map{{'C', c, false}};
+        if (!d.empty()) map.push_back({'D', d, false});
         dos = std::make_unique<vd::Dos>(map);
         dos->selectDrive(2);
         shell = std::make_unique<vd::Shell>(m, kit, *dos, &block);
@@ -113,12 +104,19 @@ struct Bench {
         shell->exitProcess = [](int code) { std::exit(code); };
         vd::startShell(*shell);
     }
-    ~Bench() { removeTree(dataDir); }
 };
 
-double best(std::vector<double> v) { return *std::min_element(v.begin(), v.end()); }
+// The driver: a shell, one window on D: sorted by `order`, its frame presented.
+int openMode(const char* c, const char* dir, const char* data, int order) {
+    Bench b(c, dir, data);
+    b.shell->cfg.defaultSortOrder = static_cast<int16_t>(order);
+    if (vd::openDirWindow(*b.shell, 'D') != 1) return 1;
+    b.m.present();
+    std::printf("%d\n", b.shell->desk.dirWindows[0]->entryCount);
+    return 0;
+}
 
-// A field of /proc/self/status in KiB ("VmHWM", "RssAnon" ...), -1 when missing.
+// A field of /proc/self/status in KiB ("VmHWM", "VmRSS" ...), -1 when missing.
 long statusKiB(const char* field) {
     std::ifstream in("/proc/self/status");
     std::string line, key = std::string(field) + ":";
@@ -127,122 +125,259 @@ long statusKiB(const char* field) {
     return -1;
 }
 
-long vmHwmKiB() {
-    long hwm = statusKiB("VmHWM");
-    if (hwm >= 0) return hwm;
-    struct rusage ru {};
-    getrusage(RUSAGE_SELF, &ru);
-    return ru.ru_maxrss;
-}
-
 // The big directory is D: (the shell starts on C:, an empty directory), or with
 // `onC` the start drive itself, which start-up already searches for its files.
 // With `searchOnly` the directory is only searched through the DOS layer, no window:
-// the share of the DOS layer's own tables.
-int memoryMode(const char* dir, bool onC, bool searchOnly = false) {
-    long before = 0;
-    std::string empty = makeTemp("c");
+// the share of the DOS layer's own tables. Prints the resident memory before the
+// window, the peak after it, and the entries.
+int memoryMode(const char* dir, bool onC, bool searchOnly) {
+    std::string empty = makeTemp("c"), data = makeDataDir();
     {
-        Bench b(onC ? dir : empty, onC ? std::string() : std::string(dir));
-        before = vmHwmKiB();
+        Bench b(onC ? dir : empty, onC ? std::string() : std::string(dir), data);
+        long before = statusKiB("VmRSS");
+        int n = 0;
         if (searchOnly) {
             vd::FindData fd;
-            int n = 0;
-            for (bool more = b.dos->findFirst("D:\\*.*", vd::kAttrDirectory, fd); more; more = b.dos->findNext(fd)) ++n;
-            std::printf("%ld %ld %d %ld %ld\n", before, vmHwmKiB(), n, statusKiB("RssAnon"), statusKiB("RssFile"));
+            for (bool more = b.dos->findFirst("D:\\*.*", vd::kAttrDirectory, fd); more; more = b.dos->findNext(fd))
+                ++n;
         } else {
             if (vd::openDirWindow(*b.shell, onC ? 'C' : 'D') != 1) return 1;
-            std::printf("%ld %ld %d %ld %ld\n", before, vmHwmKiB(), b.shell->desk.dirWindows[0]->entryCount,
-                        statusKiB("RssAnon"), statusKiB("RssFile"));
+            n = b.shell->desk.dirWindows[0]->entryCount;
         }
+        std::printf("%ld %ld %d\n", before, statusKiB("VmHWM"), n);
         if (::chdir("/") != 0) {}
     }
     removeTree(empty);
+    removeTree(data);
     return 0;
 }
 
 // Runs this program again in memory mode, so that the peak belongs to that shell alone.
-void reportMemory(const char* self, int entries) {
+// Returns the bytes per entry of a window on D: beyond the host names.
+double reportMemory(const std::string& self, int entries) {
     std::string dir = makeTemp("mem");
-    fillDirectory(dir, entries);
+    size_t nameBytes = fillDirectory(dir, entries);
     if (::chdir("/") != 0) {}  // the DOS layer follows its current directory on the host
+    double perEntry = -1;
+    std::printf("memory of a window of %d entries (host names %.1f bytes each on average):\n", entries,
+                static_cast<double>(nameBytes) / entries);
     for (const char* where : {"--memory-search", "--memory", "--memory-on-c"}) {
-        std::string cmd = std::string("'") + self + "' " + where + " '" + dir + "'";
+        std::string cmd = "'" + self + "' " + where + " '" + dir + "'";
         FILE* p = popen(cmd.c_str(), "r");
-        long before = 0, after = 0, anon = 0, file = 0;
+        long before = 0, peak = 0;
         int listed = 0;
-        if (p && std::fscanf(p, "%ld %ld %d %ld %ld", &before, &after, &listed, &anon, &file) == 5)
-            std::printf("%s: peak resident (VmHWM) after start-up %.1f MB, with %d entries %.1f MB "
-                        "(goal < 8 MB); resident then: anonymous %.1f MB, program and libraries %.1f MB\n",
+        if (p && std::fscanf(p, "%ld %ld %d", &before, &peak, &listed) == 3 && listed > 0) {
+            double added = static_cast<double>(peak - before) * 1024;
+            double beyond = (added - static_cast<double>(nameBytes)) / listed;
+            bool window = std::strcmp(where, "--memory") == 0;
+            if (window) perEntry = beyond;
+            std::printf("  %-36s resident %.1f MB before, peak %.1f MB after: %.0f bytes per entry, "
+                        "%.0f beyond the host name%s\n",
                         std::strcmp(where, "--memory-on-c") == 0 ? "window on the start drive C:"
-                        : std::strcmp(where, "--memory") == 0    ? "window on D:"
+                        : window                                 ? "window on D:"
                                                                  : "DOS search of D: alone, no window",
-                        static_cast<double>(before) / 1024, listed, static_cast<double>(after) / 1024,
-                        static_cast<double>(anon) / 1024, static_cast<double>(file) / 1024);
-        else
-            std::printf("peak memory: measurement failed\n");
+                        static_cast<double>(before) / 1024, static_cast<double>(peak) / 1024, added / listed,
+                        beyond, window ? (beyond < 100 ? " (goal < 100: met)" : " (goal < 100: NOT met)") : "");
+        } else {
+            std::printf("  %s: measurement failed\n", where);
+        }
         if (p) pclose(p);
     }
     removeTree(dir);
+    return perEntry;
 }
 
 const char* kOrderNames[] = {"none", "name", "date", "size", "type"};
 
+// Process against process, medians of paired runs. Returns the ratio (median of the
+// pairs' ratios).
+double processFigures(const std::string& self, const std::string& emptyC, const std::string& dataDir,
+                      const std::string& dir, int count, int rounds) {
+    auto find = [&] { return vdbench::timeProcess(vdbench::findArgs(dir)); };
+    auto window = [&] { return vdbench::timeProcess({self, "--open", emptyC, dir, dataDir, "1"}); };
+    vdbench::Paired p = vdbench::pairedRuns(rounds, find, window);
+    double ratio = median(p.ratio);
+    std::printf("%8d  %10.2f  %10.2f  %6.2f  %s\n", count, median(p.a), median(p.b), ratio,
+                !p.ok ? "A RUN FAILED"
+                : count < 10000 ? ""
+                : ratio <= 0.9  ? "goal <= 0.90: met"
+                                : "goal <= 0.90: NOT met");
+    return ratio;
+}
+
+void inProcessFigures(const std::string& emptyC, const std::string& dataDir, const std::string& dir,
+                      int rounds) {
+    const std::string emptyDir = emptyC;
+    std::vector<double> findNet;
+    for (int r = 0; r < rounds; ++r) {
+        double full = vdbench::timeProcess(vdbench::findArgs(dir));
+        double empty = vdbench::timeProcess(vdbench::findArgs(emptyDir));
+        findNet.push_back(full - empty);
+    }
+    double findMs = median(findNet);
+    for (int order = 0; order <= 4; ++order) {
+        std::vector<double> firsts, agains;
+        int listed = 0;
+        for (int r = 0; r < rounds; ++r) {
+            Bench b(emptyC, dir, dataDir);
+            b.shell->cfg.defaultSortOrder = static_cast<int16_t>(order);
+            auto t0 = Clock::now();
+            if (vd::openDirWindow(*b.shell, 'D') != 1) {
+                std::printf("open failed\n");
+                return;
+            }
+            b.m.present();
+            firsts.push_back(msSince(t0));
+            vd::DirWindow& w = *b.shell->desk.dirWindows[0];
+            t0 = Clock::now();
+            vd::readDirectory(*b.shell, w, 0);
+            b.m.present();
+            agains.push_back(msSince(t0));
+            listed = w.entryCount;
+        }
+        double first = median(firsts), again = median(agains);
+        std::printf("%8d  %-5s  %10.2f  %10.2f  %12.2f  %6.2f  %6.2f  %9.3f\n", listed, kOrderNames[order],
+                    first, again, findMs, first / findMs, again / findMs, 1000.0 * first / listed);
+    }
+}
+
+// --- on screen -----------------------------------------------------------------------------
+
+// The first program of that name along PATH, or "".
+std::string onPath(const char* name) {
+    const char* path = std::getenv("PATH");
+    std::string dirs = path ? path : "/usr/bin:/bin";
+    for (size_t at = 0; at <= dirs.size();) {
+        size_t end = dirs.find(':', at);
+        if (end == std::string::npos) end = dirs.size();
+        std::string candidate = dirs.substr(at, end - at) + "/" + name;
+        if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+        at = end + 1;
+    }
+    return {};
+}
+
+// A home for the programs on screen: vardeck's data directory with the default settings
+// and a desktop file holding one window on C: = `dir` (made by a headless shell), and
+// nnn's configuration directory.
+std::string makeScreenHome(const std::string& dir) {
+    std::string home = makeTemp("home");
+    std::string data = home + "/vardeck";
+    ::mkdir(data.c_str(), 0700);
+    std::ofstream(data + "/VARDECK.CFG") << kConfig;
+    {
+        Bench b(dir, {}, data);
+        if (vd::openDirWindow(*b.shell, 'C') == 1) vd::saveDesktop(*b.shell, 1);
+        if (::chdir("/") != 0) {}
+    }
+    return home;
+}
+
+// From the start to the frame showing the listing; -1 when it did not come.
+double timeOnScreen(const std::vector<std::string>& argv, const std::string& home, const std::string& dir,
+                    const std::vector<std::string>& texts, const std::string& quitKeys) {
+    vdbench::PtySession s;
+    if (!s.start(argv,
+                 {{"HOME", home}, {"XDG_CONFIG_HOME", home}, {"VARDECK_DRIVES", "C=" + dir}, {"LANG", "C.UTF-8"}},
+                 dir))
+        return -1;
+    double ms = s.frameWith(texts, 30000);
+    s.send(quitKeys);
+    if (s.waitExit(5000) != 0) return -1;
+    return ms;
+}
+
+void screenFigures(const std::string& self, const std::vector<std::pair<int, std::string>>& dirs, int rounds) {
+    std::string nnn = onPath("nnn");
+    if (nnn.empty()) {
+        std::printf("On screen against nnn: nnn is not installed, not measured\n");
+        return;
+    }
+    std::string vardeck = self.substr(0, self.rfind('/') + 1) + "vardeck";
+    if (::access(vardeck.c_str(), X_OK) != 0) {
+        std::printf("On screen against nnn: %s not built, not measured\n", vardeck.c_str());
+        return;
+    }
+    std::printf("On screen, from the start to the frame that shows the listing: vardeck with a desktop file\n"
+                "  opening a window on the directory, against nnn DIR; both in a pseudo-terminal of 80x25,\n"
+                "  names only, sorted by name; medians of %d paired runs\n",
+                rounds);
+    std::printf("%8s  %10s  %10s  %6s\n", "entries", "nnn ms", "vardeck ms", "ratio");
+    for (const auto& [count, dir] : dirs) {
+        if (count < 10000) continue;
+        std::string home = makeScreenHome(dir);
+        // The first entry by name in both, and the window's status line.
+        std::vector<std::string> first = {"F000000.DAT"}, window = {"F000000.DAT", " Files in "};
+        auto byNnn = [&] { return timeOnScreen({nnn, dir}, home, dir, first, "q"); };
+        auto byVardeck = [&] { return timeOnScreen({vardeck}, home, dir, window, "\x1bx"); };
+        vdbench::Paired p = vdbench::pairedRuns(rounds, byNnn, byVardeck);
+        double ratio = median(p.ratio);
+        std::printf("%8d  %10.2f  %10.2f  %6.2f  %s\n", count, median(p.a), median(p.b), ratio,
+                    !p.ok           ? "A RUN FAILED"
+                    : ratio <= 1.0  ? "goal <= 1.00: met"
+                                    : "goal <= 1.00: NOT met");
+        removeTree(home);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 3 && std::strcmp(argv[1], "--memory") == 0) return memoryMode(argv[2], false);
-    if (argc == 3 && std::strcmp(argv[1], "--memory-on-c") == 0) return memoryMode(argv[2], true);
+    if (argc == 6 && std::strcmp(argv[1], "--open") == 0) return openMode(argv[2], argv[3], argv[4], std::atoi(argv[5]));
+    if (argc == 3 && std::strcmp(argv[1], "--memory") == 0) return memoryMode(argv[2], false, false);
+    if (argc == 3 && std::strcmp(argv[1], "--memory-on-c") == 0) return memoryMode(argv[2], true, false);
     if (argc == 3 && std::strcmp(argv[1], "--memory-search") == 0) return memoryMode(argv[2], false, true);
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    char self[4096] = {};
-    ssize_t selfLen = ::readlink("/proc/self/exe", self, sizeof self - 1);
-    const char* selfPath = selfLen > 0 ? self : argv[0];
+    const std::string self = vdbench::selfPath();
     if (argc == 2 && std::strcmp(argv[1], "--memory-only") == 0) {
-        reportMemory(selfPath, 13500);
+        reportMemory(self, 13500);
+        reportMemory(self, 100000);
         return 0;
     }
+    if (argc >= 2 && std::strcmp(argv[1], "--screen-only") == 0) {
+        std::vector<std::pair<int, std::string>> dirs;
+        for (int count : {10000, 100000}) {
+            std::string dir = makeTemp("dir");
+            fillDirectory(dir, count);
+            dirs.emplace_back(count, dir);
+        }
+        ::sleep(4);  // past the moment the directories were written
+        screenFigures(self, dirs, argc > 2 ? std::atoi(argv[2]) : 9);
+        for (auto& d : dirs) removeTree(d.second);
+        return 0;
+    }
+    const int rounds = std::max(5, argc > 1 ? std::atoi(argv[1]) : 7);
 
-    std::printf("readDirectory (search, sort, layout, first frame) vs find -maxdepth 1 -printf\n");
-    std::printf("%8s  %-5s  %10s  %10s  %10s  %6s  %9s\n", "entries", "order", "first ms", "again ms",
-                "find ms", "ratio", "us/entry");
-    // The directory is D:; the shell starts on an empty C:, so the first read of D: is
-    // the DOS layer's first look at it too.
-    std::string emptyC = makeTemp("c");
+    std::string emptyC = makeTemp("c"), dataDir = makeDataDir();
+    std::vector<std::pair<int, std::string>> dirs;
     for (int count : {1000, 10000, 100000}) {
         std::string dir = makeTemp("dir");
         fillDirectory(dir, count);
-        const int runs = count >= 100000 ? 5 : (count >= 10000 ? 11 : 15);
-        std::vector<double> finds;
-        for (int i = 0; i < runs; ++i) finds.push_back(timeFind(dir));
-        double findMs = best(finds);
-
-        for (int order = 0; order <= 4; ++order) {
-            std::vector<double> firsts, agains;
-            int listed = 0;
-            for (int r = 0; r < runs; ++r) {
-                Bench b(emptyC, dir);
-                b.shell->cfg.defaultSortOrder = static_cast<int16_t>(order);
-                auto t0 = Clock::now();
-                if (vd::openDirWindow(*b.shell, 'D') != 1) {
-                    std::printf("open failed\n");
-                    return 1;
-                }
-                firsts.push_back(msSince(t0));
-                vd::DirWindow& w = *b.shell->desk.dirWindows[0];
-                t0 = Clock::now();
-                vd::readDirectory(*b.shell, w, 0);
-                agains.push_back(msSince(t0));
-                listed = w.entryCount;
-            }
-            double first = best(firsts), again = best(agains);
-            std::printf("%8d  %-5s  %10.2f  %10.2f  %10.2f  %6.2f  %9.3f\n", listed, kOrderNames[order], first,
-                        again, findMs, std::max(first, again) / findMs, 1000.0 * std::max(first, again) / listed);
-        }
-        if (::chdir("/") != 0) {}
-        removeTree(dir);
+        dirs.emplace_back(count, dir);
     }
+    std::printf("Opening a window (read, aliases, sort by name, layout, first frame), process against "
+                "process:\n  a driver process (headless shell, one window, exit) against find DIR "
+                "-maxdepth 1 -printf '%%y %%s %%T@ %%f\\n', both whole processes; medians of %d paired runs\n",
+                rounds);
+    std::printf("%8s  %10s  %10s  %6s\n", "entries", "find ms", "window ms", "ratio");
+    processFigures(self, emptyC, dataDir, emptyC, 0, rounds);
+    for (auto& [count, dir] : dirs) processFigures(self, emptyC, dataDir, dir, count, rounds);
+
+    std::printf("\nIn the process, every sort order: openDirWindow (first read) and readDirectory again, "
+                "against find's net time\n  (find on the directory minus find on an empty directory, same "
+                "run); medians of %d runs\n",
+                rounds);
+    std::printf("%8s  %-5s  %10s  %10s  %12s  %6s  %6s  %9s\n", "entries", "order", "first ms", "again ms",
+                "find net ms", "first", "again", "us/entry");
+    for (auto& [count, dir] : dirs) inProcessFigures(emptyC, dataDir, dir, rounds);
+    if (::chdir("/") != 0) {}
+    std::printf("\n");
+    screenFigures(self, dirs, rounds);
+    for (auto& d : dirs) removeTree(d.second);
     removeTree(emptyC);
-    reportMemory(selfPath, 13500);
+    removeTree(dataDir);
+    std::printf("\n");
+    reportMemory(self, 13500);
+    reportMemory(self, 100000);
     return 0;
 }

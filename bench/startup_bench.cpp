@@ -3,22 +3,16 @@
 // a temporary directory as drive C:
 //  - the time from starting `vardeck` to its first complete frame: the output has
 //    written the menu titles and the DEL icon's text, and then pauses;
-//  - the CPU share of the shell on the idle desktop, the clock running, over 10 seconds
-//    after start-up (goal: under 1% of one core).
+//  - the CPU share of the real varshell on the idle desktop, the clock running, over 10
+//    seconds after start-up (goal: under 1% of one core), and its wake-ups meanwhile.
 // The programs are looked for beside this benchmark (the build's bin directory), or in
 // the directory given as the first argument.
 #include <dirent.h>
-#include <fcntl.h>
-#include <poll.h>
-#include <pty.h>
 #include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -26,13 +20,13 @@
 #include <string>
 #include <vector>
 
+#include "bench/ptysession.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
 constexpr const char* kConfig = "3 3 2 1 31 116 113 126 23 120 15 1 48 64 79 116 1 1 1 5 0 1 23 0 0 0\n";
-// Output that stops for this long after the first frame's texts counts as a finished frame.
-constexpr int kQuietMs = 100;
 constexpr int kRuns = 10;
 constexpr int kIdleSeconds = 10;
 
@@ -63,25 +57,6 @@ void removeTree(const std::string& path) {
     rmdir(path.c_str());
 }
 
-// The screen text the output carries, escape sequences left out.
-void appendText(const char* data, size_t n, std::string& text, int& escState) {
-    for (size_t i = 0; i < n; ++i) {
-        char c = data[i];
-        if (escState == 0) {
-            if (c == '\x1b')
-                escState = 1;
-            else
-                text += c;
-        } else if (escState == 1) {
-            escState = (c == '[') ? 2 : (c == ']') ? 3 : 0;
-        } else if (escState == 2) {
-            if (c >= 0x40 && c <= 0x7E) escState = 0;
-        } else if (c == '\x07' || c == '\\') {  // the end of an OSC string
-            escState = 0;
-        }
-    }
-}
-
 struct Sandbox {
     std::string root, config, drive;
 
@@ -101,106 +76,24 @@ struct Sandbox {
     }
 };
 
-// One run of `vardeck` in a pseudo-terminal.
-class Session {
+// One run of `vardeck` in a pseudo-terminal, in the sandbox.
+class Session : public vdbench::PtySession {
 public:
-    pid_t pid = -1;
-    int fd = -1;
-    Clock::time_point started;
-    std::string text;     // the screen text written so far
-    size_t bytes = 0;     // all bytes written so far
-
     bool start(const std::string& program, const Sandbox& box) {
-        winsize ws{};
-        ws.ws_row = 25;
-        ws.ws_col = 80;
-        started = Clock::now();
-        pid = forkpty(&fd, nullptr, nullptr, &ws);
-        if (pid < 0) return false;
-        if (pid == 0) {
-            if (chdir(box.drive.c_str()) != 0) _exit(127);
-            setenv("TERM", "xterm-256color", 1);
-            setenv("XDG_CONFIG_HOME", box.config.c_str(), 1);
-            setenv("VARDECK_DRIVES", ("C=" + box.drive).c_str(), 1);
-            setenv("LANG", "C.UTF-8", 1);
-            execl(program.c_str(), "vardeck", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        return true;
-    }
-
-    // Reads what arrives within `ms` milliseconds; false once the pty is closed.
-    bool read(int ms) {
-        pollfd p{fd, POLLIN, 0};
-        int r = poll(&p, 1, ms);
-        if (r <= 0) return r == 0 || errno == EINTR;
-        char buf[8192];
-        ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n <= 0) return false;
-        bytes += static_cast<size_t>(n);
-        appendText(buf, static_cast<size_t>(n), text, escState_);
-        return true;
-    }
-
-    // Keeps reading for `ms` milliseconds.
-    bool drain(int ms) {
-        auto until = Clock::now() + std::chrono::milliseconds(ms);
-        while (Clock::now() < until) {
-            int left = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                until - Clock::now()).count());
-            if (!read(std::max(left, 1))) return false;
-        }
-        return true;
-    }
-
-    bool firstFrameTexts() const {
-        for (const char* t : {"Info", "File", "View", "Sort", "Options", "DEL"})
-            if (text.find(t) == std::string::npos) return false;
-        return true;
+        return PtySession::start({program}, {{"XDG_CONFIG_HOME", box.config}, {"VARDECK_DRIVES", "C=" + box.drive},
+                                             {"LANG", "C.UTF-8"}},
+                                 box.drive);
     }
 
     // Waits for the first complete frame; its time in ms after the start, or -1.
     double firstFrame(double timeoutMs, size_t& frameBytes) {
-        double last = -1;
-        while (msSince(started) < timeoutMs) {
-            size_t before = bytes;
-            if (!read(kQuietMs)) return -1;
-            if (bytes != before) {
-                last = msSince(started);
-            } else if (firstFrameTexts() && last >= 0) {
-                frameBytes = bytes;
-                return last;
-            }
-        }
-        return -1;
+        double ms = frameWith({"Info", "File", "View", "Sort", "Options", "DEL"}, timeoutMs);
+        frameBytes = bytes;
+        return ms;
     }
 
     // Alt-X, then the launcher's exit status (-1 if it did not end in time).
-    int quit() {
-        const char altX[] = "\x1bx";
-        if (write(fd, altX, 2) != 2) return -1;
-        for (int i = 0; i < 500; ++i) {
-            int status = 0;
-            pid_t r = waitpid(pid, &status, WNOHANG);
-            if (r == pid) {
-                pid = -1;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            }
-            if (!read(20)) usleep(20000);
-        }
-        return -1;
-    }
-
-    ~Session() {
-        if (pid > 0) {
-            kill(pid, SIGTERM);
-            waitpid(pid, nullptr, 0);
-        }
-        if (fd >= 0) close(fd);
-    }
-
-private:
-    int escState_ = 0;
+    int quit() { return send("\x1bx") ? waitExit(10000) : -1; }
 };
 
 // The pid of the child of `parent` named `name`, or -1.
@@ -260,6 +153,19 @@ double cpuSeconds(pid_t pid) {
     return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
+// The times a process gave up the processor to wait (voluntary context switches): its
+// wake-ups while idle; -1 when they cannot be read.
+long wakeUps(pid_t pid) {
+    FILE* f = std::fopen(("/proc/" + std::to_string(pid) + "/status").c_str(), "r");
+    if (f == nullptr) return -1;
+    char line[256];
+    long n = -1;
+    while (std::fgets(line, sizeof line, f))
+        if (std::sscanf(line, "voluntary_ctxt_switches: %ld", &n) == 1) break;
+    std::fclose(f);
+    return n;
+}
+
 std::string binDir(int argc, char** argv) {
     if (argc > 1) return argv[1];
     char self[4096];
@@ -315,7 +221,7 @@ int main(int argc, char** argv) {
                 "%zu bytes written\n",
                 kRuns, times[times.size() / 2], times.front(), times.back(), frameBytes);
     std::printf("  (the frame counts as complete after %d ms without output; that pause is not included)\n",
-                kQuietMs);
+                vdbench::PtySession::kQuietMs);
 
     // (b) CPU share of the idle desktop with the clock running.
     Session s;
@@ -332,11 +238,13 @@ int main(int argc, char** argv) {
         return 1;
     }
     double shell0 = cpuSeconds(shell), launcher0 = cpuSeconds(s.pid);
+    long wakes0 = wakeUps(shell);
     size_t bytes0 = s.bytes;
     auto t0 = Clock::now();
     s.drain(kIdleSeconds * 1000);
     double wall = msSince(t0) / 1000.0;
     double shell1 = cpuSeconds(shell), launcher1 = cpuSeconds(s.pid);
+    long wakes1 = wakeUps(shell);
     size_t idleBytes = s.bytes - bytes0;
     int rc = s.quit();
     if (shell0 < 0 || shell1 < 0) {
@@ -348,6 +256,9 @@ int main(int argc, char** argv) {
                 "launcher %.3f%%; %zu bytes written; goal: under 1%% -> %s\n",
                 wall, share, 1000.0 * (shell1 - shell0), 100.0 * (launcher1 - launcher0) / wall, idleBytes,
                 share < 1.0 ? "met" : "NOT met");
+    if (wakes0 >= 0 && wakes1 >= 0)
+        std::printf("  varshell woke %ld times in those %.1f s (%.1f a second)\n", wakes1 - wakes0, wall,
+                    static_cast<double>(wakes1 - wakes0) / wall);
     if (rc != 0) {
         std::fprintf(stderr, "startup_bench: Alt-X ended vardeck with %d\n", rc);
         return 1;

@@ -1,23 +1,9 @@
-// Terminal output and idle cost:
-//  - bytes the renderer writes for one pointer move and for a full repaint of a
-//    desktop-like screen (goals: under 40 bytes, under 16 KiB);
-//  - CPU time of a program on the real terminal backend, in a pseudo-terminal, that
-//    waits 10 seconds for input the way the kit's key reader does (goal: under 1% of
-//    one core).
-#include <poll.h>
-#include <pty.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
+// Terminal output: bytes the renderer writes for one pointer move and for a full repaint
+// of a desktop-like screen (goals: under 40 bytes, under 16 KiB). The cost of the idle
+// desktop is measured on the real varshell, by startup_bench.
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <ctime>
 #include <string>
 
-#include "platform/machine.h"
-#include "platform/terminal.h"
 #include "platform/termout.h"
 
 using namespace vd;
@@ -102,101 +88,10 @@ void rendererFigures() {
                 step, jump, step < 40 && jump < 40 ? "ok" : "MISSED");
 }
 
-double monotonic() {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
-}
-
-// The program under measurement: the real backend, a screen with a clock that changes
-// once a second, and the polling loop every wait of the kit uses.
-[[noreturn]] void waitingProgram(double seconds, int reportFd) {
-    TerminalBackend tb;
-    if (!tb.start()) _exit(2);
-    Machine m(tb);
-    m.screen = desktop();
-    m.mouseReset();
-    m.showPointer();
-    double end = monotonic() + seconds;
-    int lastSecond = -1;
-    while (monotonic() < end) {
-        if (m.keyWaiting()) m.readKey();
-        (void)m.mouse();
-        int sec = static_cast<int>(monotonic()) % 60;
-        if (sec != lastSecond) {  // the idle routine's clock
-            char clock[8];
-            std::snprintf(clock, sizeof clock, "%02d:%02d", 12, sec);
-            text(m.screen, 0, 73, 0x70, clock);
-            lastSecond = sec;
-        }
-        m.pump(1);
-    }
-    tb.shutdown();
-    char buf[64];
-    int n = std::snprintf(buf, sizeof buf, "%llu %llu\n", static_cast<unsigned long long>(tb.bytesWritten()),
-                          static_cast<unsigned long long>(tb.framesWritten()));
-    if (write(reportFd, buf, static_cast<size_t>(n)) < 0) _exit(3);
-    _exit(0);
-}
-
-int idleFigures(double seconds) {
-    int report[2];
-    if (pipe(report) != 0) return 1;
-    winsize ws{};
-    ws.ws_row = kRows;
-    ws.ws_col = kCols;
-    int master = -1;
-    double t0 = monotonic();
-    pid_t pid = forkpty(&master, nullptr, nullptr, &ws);
-    if (pid < 0) {
-        std::perror("forkpty");
-        return 1;
-    }
-    if (pid == 0) {
-        close(report[0]);
-        setenv("TERM", "xterm-256color", 1);
-        waitingProgram(seconds, report[1]);
-    }
-    close(report[1]);
-    // Play the terminal: take whatever the program writes.
-    char buf[65536];
-    int status = 0;
-    rusage ru{};
-    for (;;) {
-        pollfd pfd{master, POLLIN, 0};
-        if (poll(&pfd, 1, 200) > 0 && read(master, buf, sizeof buf) <= 0) {
-            // the program closed the terminal
-        }
-        pid_t w = wait4(pid, &status, WNOHANG, &ru);
-        if (w == pid) break;
-    }
-    double wall = monotonic() - t0;
-    close(master);
-    char rep[64] = {};
-    ssize_t n = read(report[0], rep, sizeof rep - 1);
-    close(report[0]);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || n <= 0) {
-        std::printf("idle program failed (status %d)\n", status);
-        return 1;
-    }
-    unsigned long long bytes = 0, frames = 0;
-    std::sscanf(rep, "%llu %llu", &bytes, &frames);
-    double cpu = static_cast<double>(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) +
-                 static_cast<double>(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
-    double share = 100.0 * cpu / wall;
-    std::printf("program waiting %.1f s for input: %.1f ms CPU in %.2f s = %.3f%% of one core "
-                "(goal < 1%%) %s\n",
-                seconds, cpu * 1000.0, wall, share, share < 1.0 ? "ok" : "MISSED");
-    std::printf("  while waiting it wrote %llu bytes in %llu frames (start-up and the clock)\n", bytes,
-                frames);
-    return 0;
-}
-
 }  // namespace
 
-int main(int argc, char** argv) {
-    double seconds = argc > 1 ? std::atof(argv[1]) : 10.0;
-    if (seconds <= 0) seconds = 10.0;
+int main() {
     rendererFigures();
-    return idleFigures(seconds);
+    std::printf("idle desktop: see startup_bench (the real varshell in a pseudo-terminal)\n");
+    return 0;
 }

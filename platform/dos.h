@@ -69,6 +69,8 @@ struct FindData {
     // A symbolic link: attr, date and size are those of what it points to (a link to a
     // directory is listed as a directory), a broken link is a system file.
     bool link = false;
+    // At most how many more entries find next can return: room a caller may set aside.
+    size_t left = 0;
     std::shared_ptr<FindState> state;  // kept between find first and find next
     // While this (or a copy) is kept, every name the listing gave keeps naming its entry
     // or nothing, never another entry; whoever shows the names keeps it as long as they

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <malloc.h>
 
 #include "platform/dos.h"
 #include "platform/dos_names.h"
@@ -49,16 +50,17 @@ const NameRec* DirCache::byHost(std::string_view host) const {
 
 void DirCache::setDos(NameRec& r, std::string_view dos) {
     std::memset(r.dos_, 0, sizeof r.dos_);
-    if (!dos.empty()) std::memcpy(r.dos_, dos.data(), std::min(dos.size(), sizeof r.dos_));
+    size_t n = std::min(dos.size(), sizeof r.dos_);
+    if (n > 0) std::memcpy(r.dos_, dos.data(), n);
+    r.dosLen_ = static_cast<uint8_t>(n);
 }
 
 uint32_t DirCache::newRecord(std::string_view host) {
     auto i = static_cast<uint32_t>(recs_.size());
     NameRec& r = recs_.emplace_back();
     r.hostAt_ = pool_.add(host);
-    r.hostLen_ = static_cast<uint16_t>(host.size());
+    r.hostLen_ = static_cast<uint8_t>(host.size());
     r.seen_ = gen_;
-    host_.emplace(i, hostKey());
     return i;
 }
 
@@ -83,10 +85,40 @@ void DirCache::tombstone(uint32_t i) {
 }
 
 int DirCache::refresh(DIR* d, std::vector<uint32_t>* order) {
-    if (order) order->clear();
+    int err = read(d);
+    if (order) {
+        order->clear();
+        if (err == 0) lendOrder(*order);
+    }
+    return err;
+}
+
+bool DirCache::orderOfLastRead(const struct stat& st, std::vector<uint32_t>& order) {
+    if (!haveOrder_ || !fresh(st)) return false;
+    lendOrder(order);
+    return true;
+}
+
+void DirCache::lendOrder(std::vector<uint32_t>& order) {
+    order.swap(lastOrder_);
+    std::vector<uint32_t>().swap(lastOrder_);
+    haveOrder_ = false;
+}
+
+void DirCache::giveBackOrder(std::vector<uint32_t>&& order, uint32_t gen) {
+    if (gen != gen_ || haveOrder_ || dirty_) return;
+    lastOrder_ = std::move(order);
+    haveOrder_ = true;
+}
+
+int DirCache::read(DIR* d) {
+    std::vector<uint32_t>().swap(lastOrder_);
+    haveOrder_ = false;
+    std::vector<uint32_t>* order = &lastOrder_;
+    dirty_ = true;  // until the read is through
     ++gen_;
-    // Names not in the table get their records at once (so that a name read twice is
-    // found the second time) and are named when the whole directory is known.
+    // Names not in the table get their records at once and are named when the whole
+    // directory is known; they join the host index at the end, at the size it then needs.
     std::vector<uint32_t> fresh;
     NamePool::Mark mark = pool_.mark();
     for (;;) {
@@ -96,16 +128,15 @@ int DirCache::refresh(DIR* d, std::vector<uint32_t>* order) {
             if (errno == 0) break;
             int err = errno;
             // The new records are the last ones: take them out again.
-            for (size_t k = fresh.size(); k-- > 0;) host_.erase(fresh[k], hostKey());
             recs_.resize(recs_.size() - fresh.size());
             pool_.rollback(mark);
-            if (order) order->clear();
+            order->clear();
             return err;
         }
         const char* n = e->d_name;
         if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0))) continue;
         std::string_view name(n);
-        if (name.size() > UINT16_MAX) continue;
+        if (name.size() > kMaxHostName) continue;
         uint32_t i = host_.find(name, hostKey());
         if (i != kNoRecord) {
             NameRec& r = recs_[i];
@@ -116,14 +147,34 @@ int DirCache::refresh(DIR* d, std::vector<uint32_t>* order) {
             i = newRecord(name);
             fresh.push_back(i);
         }
-        if (order) order->push_back(i);
+        order->push_back(i);
     }
-    if (!fresh.empty() && assign(fresh) > 0 && order) {
+    // A new name read twice (the directory changed meanwhile) keeps its first record;
+    // the second becomes a tomb that names nothing, left for forget().
+    host_.reserve(host_.size() + fresh.size(), hostKey());
+    size_t kept = 0;
+    for (uint32_t i : fresh) {
+        if (host_.emplace(i, hostKey()) == i) fresh[kept++] = i;
+        else recs_[i].hostLen_ = 0;
+    }
+    bool dropped = kept < fresh.size();
+    fresh.resize(kept);
+    if (!fresh.empty() && assign(fresh) > 0) dropped = true;
+    if (dropped) {
         size_t w = 0;
         for (uint32_t r : *order)
             if (!recs_[r].tomb()) (*order)[w++] = r;
         order->resize(w);
     }
+#ifdef __GLIBC__
+    // Naming many entries at once took large passing tables: their pages go back to the
+    // system instead of staying with the heap's free space.
+    if (fresh.size() >= 4096) {
+        std::vector<uint32_t>().swap(fresh);
+        malloc_trim(0);
+    }
+#endif
+    haveOrder_ = true;
     dirty_ = false;
     return 0;
 }
@@ -162,6 +213,8 @@ private:
 } // namespace
 
 size_t DirCache::assign(const std::vector<uint32_t>& fresh) {
+    // Every fresh record gets a DOS name here (or stays unnamed): room for all of them.
+    dos_.reserve(dos_.size() + fresh.size(), dosKey());
     // 1. Own names, with the case-twin rule. The own name is kept in the record while
     // the claims are counted.
     std::vector<bool> wins(fresh.size());
@@ -172,9 +225,11 @@ size_t DirCache::assign(const std::vector<uint32_t>& fresh) {
             uint32_t exact = kNoRecord;
         };
         std::vector<Claim> claims;
+        std::vector<uint32_t> claimOf(fresh.size(), kNoRecord);  // each record's claim
         IndexTable byName;
         auto claimKey = [&](uint32_t c) { return recs_[claims[c].first].dos(); };
-        for (uint32_t i : fresh) {
+        for (size_t k = 0; k < fresh.size(); ++k) {
+            uint32_t i = fresh[k];
             NameRec& r = recs_[i];
             std::string own = ownName(host(r));
             if (own.empty()) continue;
@@ -186,11 +241,11 @@ size_t DirCache::assign(const std::vector<uint32_t>& fresh) {
             Claim& cl = claims[c];
             ++cl.count;
             if (own == host(r)) cl.exact = i;
+            claimOf[k] = c;
         }
         for (size_t k = 0; k < fresh.size(); ++k) {
-            const NameRec& r = recs_[fresh[k]];
-            if (r.dos_[0] == 0) continue;
-            const Claim& c = claims[byName.find(r.dos(), claimKey)];
+            if (claimOf[k] == kNoRecord) continue;
+            const Claim& c = claims[claimOf[k]];
             uint32_t winner = c.exact != kNoRecord ? c.exact : (c.count == 1 ? c.first : kNoRecord);
             wins[k] = winner == fresh[k];
         }
@@ -200,8 +255,10 @@ size_t DirCache::assign(const std::vector<uint32_t>& fresh) {
         uint32_t i = fresh[k];
         NameRec& r = recs_[i];
         bool own = wins[k];
+        uint64_t hash = 0;
         if (own) {
-            uint32_t held = dos_.find(r.dos(), dosKey());
+            hash = IndexTable::hashOf(r.dos());
+            uint32_t held = dos_.find(r.dos(), hash, dosKey());
             if (held != kNoRecord) {
                 const NameRec& h = recs_[held];
                 if (present(h) || h.generated_ || h.tomb()) own = false;
@@ -210,7 +267,7 @@ size_t DirCache::assign(const std::vector<uint32_t>& fresh) {
         }
         if (own) {
             r.generated_ = false;
-            dos_.emplace(i, dosKey());
+            dos_.emplace(i, hash, dosKey());
         } else {
             setDos(r, {});
             needAlias.push_back(i);
@@ -220,16 +277,19 @@ size_t DirCache::assign(const std::vector<uint32_t>& fresh) {
     if (needAlias.empty()) return 0;
 
     // 2. Aliases. Group sizes count every long name of the directory present now.
+    std::vector<uint64_t> groupOf(needAlias.size());
     GroupCounts groups(needAlias.size());
-    for (uint32_t i : needAlias) groups.add(groupKey(aliasParts(host(recs_[i]))));
+    for (size_t k = 0; k < needAlias.size(); ++k) {
+        groupOf[k] = groupKey(aliasParts(host(recs_[needAlias[k]])));
+        groups.add(groupOf[k]);
+    }
     for (const NameRec& r : recs_)
         if (r.generated_ && present(r)) groups.addIfKnown(groupKey(aliasParts(host(r))));
     std::vector<uint32_t> pending;  // positions in needAlias
     for (size_t k = 0; k < needAlias.size(); ++k) {
         uint32_t i = needAlias[k];
-        AliasParts parts = aliasParts(host(recs_[i]));
-        if (groups.alone(groupKey(parts))) {
-            std::string a = plainAlias(parts);
+        if (groups.alone(groupOf[k])) {
+            std::string a = plainAlias(aliasParts(host(recs_[i])));
             if (dos_.find(a, dosKey()) == kNoRecord) {
                 bind(i, a, true);
                 continue;
@@ -237,22 +297,28 @@ size_t DirCache::assign(const std::vector<uint32_t>& fresh) {
         }
         pending.push_back(static_cast<uint32_t>(k));
     }
+    std::vector<uint64_t>().swap(groupOf);
     // Hashed aliases, in rounds: every pending name proposes its current candidate (kept
     // in its record); a candidate already bound sends its proposer to the next attempt;
     // among proposers of the same free candidate the smallest host name wins it.
     std::vector<uint16_t> attempt(pending.empty() ? 0 : needAlias.size(), 0);
+    std::vector<bool> lost(pending.empty() ? 0 : needAlias.size());  // in this round
     size_t unnamed = 0;
     while (!pending.empty()) {
         IndexTable want;  // positions in needAlias by candidate
         auto wantKey = [&](uint32_t k) { return recs_[needAlias[k]].dos(); };
+        want.reserve(pending.size(), wantKey);
         std::vector<uint32_t> next;
         for (uint32_t k : pending) {
             NameRec& r = recs_[needAlias[k]];
             AliasParts parts = aliasParts(host(r));
             std::string cand;
+            uint64_t hash = 0;
             for (;;) {
                 cand = hashedAlias(parts, host(r), attempt[k]);
-                if (cand.empty() || dos_.find(cand, dosKey()) == kNoRecord) break;
+                if (cand.empty()) break;
+                hash = IndexTable::hashOf(cand);
+                if (dos_.find(cand, hash, dosKey()) == kNoRecord) break;
                 ++attempt[k];
             }
             setDos(r, cand);
@@ -260,7 +326,7 @@ size_t DirCache::assign(const std::vector<uint32_t>& fresh) {
                 ++unnamed;
                 continue;
             }
-            uint32_t other = want.emplace(k, wantKey);
+            uint32_t other = want.emplace(k, hash, wantKey);
             if (other == k) continue;
             uint32_t loser = k;
             if (host(r) < host(recs_[needAlias[other]])) {
@@ -268,13 +334,17 @@ size_t DirCache::assign(const std::vector<uint32_t>& fresh) {
                 loser = other;
             }
             ++attempt[loser];
+            lost[loser] = true;
             next.push_back(loser);
         }
-        want.forEach([&](uint32_t k) {
+        // The winners, in record order.
+        for (uint32_t k : pending) {
             uint32_t i = needAlias[k];
+            if (lost[k] || recs_[i].dos_[0] == 0) continue;
             recs_[i].generated_ = true;
             dos_.emplace(i, dosKey());
-        });
+        }
+        for (uint32_t k : next) lost[k] = false;
         pending.swap(next);
     }
     if (unnamed > 0) {
@@ -312,7 +382,9 @@ void DirCache::pinTyped(const std::string& host, const std::string& dos) {
         dirty_ = true;
         return;
     }
-    bind(newRecord(host), dos, false);
+    uint32_t i = newRecord(host);
+    host_.emplace(i, hostKey());
+    bind(i, dos, false);
 }
 
 void DirCache::gone(std::string_view host) {
@@ -365,26 +437,41 @@ size_t DirCache::forget(std::vector<uint32_t>* order) {
     pool_ = std::move(pool);
     dos_ = IndexTable();
     host_ = IndexTable();
+    dos_.reserve(recs_.size(), dosKey());
+    host_.reserve(recs_.size(), hostKey());
     for (uint32_t i = 0; i < recs_.size(); ++i) {
         if (recs_[i].dos_[0] != 0) dos_.emplace(i, dosKey());
         if (!recs_[i].tomb()) host_.emplace(i, hostKey());
     }
     if (order)
         for (uint32_t& i : *order) i = renumber[i];
+    // The latest read's order keeps what it holds: present entries, never forgotten
+    // unless this layer took them away since, and then the table is no longer fresh.
+    size_t still = 0;
+    for (uint32_t i : lastOrder_)
+        if (renumber[i] != kNoRecord) lastOrder_[still++] = renumber[i];
+    lastOrder_.resize(still);
     return dropped;
 }
+
+namespace {
+
+int64_t nanoseconds(const struct timespec& t) { return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec; }
+
+} // namespace
 
 void DirCache::noteRead(const struct stat& st, int64_t nowNs) {
     dev_ = st.st_dev;
     ino_ = st.st_ino;
-    mtimeNs_ = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-    racy_ = nowNs - mtimeNs_ < int64_t(3) * 1000000000;
+    mtimeNs_ = nanoseconds(st.st_mtim);
+    ctimeNs_ = nanoseconds(st.st_ctim);
+    racy_ = nowNs - std::max(mtimeNs_, ctimeNs_) < int64_t(3) * 1000000000;
 }
 
 bool DirCache::fresh(const struct stat& st) const {
     if (dirty_ || racy_) return false;
-    int64_t m = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-    return st.st_dev == dev_ && st.st_ino == ino_ && m == mtimeNs_;
+    return st.st_dev == dev_ && st.st_ino == ino_ && nanoseconds(st.st_mtim) == mtimeNs_ &&
+           nanoseconds(st.st_ctim) == ctimeNs_;
 }
 
 } // namespace vd::dosdir

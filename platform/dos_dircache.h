@@ -33,6 +33,7 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <deque>
@@ -41,14 +42,16 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/dos_names.h"
+
 namespace vd::dosdir {
 
 constexpr uint32_t kNoRecord = UINT32_MAX;
 
 // One host name and its DOS name: 24 bytes, the host name in the table's name pool
-// (DirCache::host).
+// (DirCache::host). Host names are at most 255 bytes, as the host's directories hold them.
 struct NameRec {
-    std::string_view dos() const { return {dos_, strnlen(dos_, sizeof dos_)}; }
+    std::string_view dos() const { return {dos_, dosLen_}; }
     bool tomb() const { return hostLen_ == 0; }  // its alias (if any) stays reserved, bound to nothing
     bool generated() const { return generated_; }  // an alias, not the host name's own 8.3 form
 
@@ -57,69 +60,111 @@ private:
     uint32_t hostAt_ = 0;    // place in the pool
     uint32_t seen_ = 0;      // latest generation that saw the entry (or made it)
     char dos_[12] = {};      // NUL-padded; a 12-character name fills it; empty: names nothing
-    uint16_t hostLen_ = 0;
+    uint8_t dosLen_ = 0;
+    uint8_t hostLen_ = 0;
     bool generated_ = false;
     bool gone_ = false;      // this layer removed the entry since
 };
 static_assert(sizeof(NameRec) == 24);
+constexpr size_t kMaxHostName = 255;
 
-// Record numbers by key, open addressing with linear probing: 4 bytes a slot, the key
-// of a stored number given by the caller's key function.
+// Record numbers by key, open addressing with linear probing: 4 bytes a slot for the
+// number and one for a tag (8 bits of the key's hash), so that a probe looks at a key
+// only when its tag matches. The key of a stored number is given by the caller's key
+// function; a caller that has the key's hash (hashOf) may pass it in.
 class IndexTable {
 public:
+    static uint64_t hashOf(std::string_view key) {
+        // Eight bytes at a time, the last word overlapping the one before; a final mix
+        // spreads every byte over the position and the tag.
+        const char* p = key.data();
+        size_t n = key.size();
+        uint64_t h = 0x9E3779B97F4A7C15ull ^ (n * 0xC2B2AE3D27D4EB4Full);
+        auto load = [](const char* at, size_t len) {
+            uint64_t w = 0;
+            std::memcpy(&w, at, len);
+            return w;
+        };
+        auto step = [&h](uint64_t w) {
+            h ^= w * 0x87C37B91114253D5ull;
+            h = (h << 27 | h >> 37) * 0x4CF5AD432745937Full;
+        };
+        if (n <= 8) {
+            step(load(p, n));
+        } else {
+            for (; n > 8; p += 8, n -= 8) step(load(p, 8));
+            step(load(p + n - 8, 8));
+        }
+        return dosnames::finalMix(h);
+    }
+
     template <class KeyOf>
     uint32_t find(std::string_view key, KeyOf keyOf) const {
+        return find(key, hashOf(key), keyOf);
+    }
+    template <class KeyOf>
+    uint32_t find(std::string_view key, uint64_t h, KeyOf keyOf) const {
         if (slots_.empty()) return kNoRecord;
-        size_t mask = slots_.size() - 1;
-        for (size_t p = hashOf(key) & mask;; p = (p + 1) & mask) {
+        const uint8_t tag = tagOf(h);
+        for (size_t p = home(h);; p = next(p)) {
             uint32_t v = slots_[p];
-            if (v == kNoRecord || keyOf(v) == key) return v;
+            if (v == kNoRecord) return kNoRecord;
+            if (tags_[p] == tag && keyOf(v) == key) return v;
         }
     }
     // The number stored under `v`'s key, or v itself stored when the key is new.
     template <class KeyOf>
     uint32_t emplace(uint32_t v, KeyOf keyOf) {
-        if ((used_ + 1) * 4 > slots_.size() * 3) grow(keyOf);
-        std::string_view key = keyOf(v);
-        size_t mask = slots_.size() - 1;
-        for (size_t p = hashOf(key) & mask;; p = (p + 1) & mask) {
-            uint32_t& s = slots_[p];
+        return emplace(v, hashOf(keyOf(v)), keyOf);
+    }
+    template <class KeyOf>
+    uint32_t emplace(uint32_t v, uint64_t h, KeyOf keyOf) {
+        if ((used_ + 1) * 4 > slots_.size() * 3) rebuild(std::max<size_t>(8, (used_ + 1) * 2), keyOf);
+        const uint8_t tag = tagOf(h);
+        for (size_t p = home(h);; p = next(p)) {
+            uint32_t s = slots_[p];
             if (s == kNoRecord) {
-                s = v;
+                slots_[p] = v;
+                tags_[p] = tag;
                 ++used_;
                 return v;
             }
-            if (keyOf(s) == key) return s;
+            if (tags_[p] == tag && keyOf(s) == keyOf(v)) return s;
         }
     }
     // Store v in place of the number its key has now (the key must be stored).
     template <class KeyOf>
     void replace(uint32_t v, KeyOf keyOf) {
         std::string_view key = keyOf(v);
-        size_t mask = slots_.size() - 1;
-        size_t p = hashOf(key) & mask;
-        while (keyOf(slots_[p]) != key) p = (p + 1) & mask;
+        uint64_t h = hashOf(key);
+        size_t p = home(h);
+        while (slots_[p] == kNoRecord || tags_[p] != tagOf(h) || keyOf(slots_[p]) != key) p = next(p);
         slots_[p] = v;
     }
     // Take v out, when it is stored (under its key as keyOf gives it now).
     template <class KeyOf>
     void erase(uint32_t v, KeyOf keyOf) {
         if (slots_.empty()) return;
-        size_t mask = slots_.size() - 1;
-        size_t i = hashOf(keyOf(v)) & mask;
-        for (; slots_[i] != v; i = (i + 1) & mask)
+        size_t i = home(hashOf(keyOf(v)));
+        for (; slots_[i] != v; i = next(i))
             if (slots_[i] == kNoRecord) return;
         // Backward shift: later members of the run move up unless that puts them before
         // their home slot.
-        for (size_t j = (i + 1) & mask; slots_[j] != kNoRecord; j = (j + 1) & mask) {
-            size_t home = hashOf(keyOf(slots_[j])) & mask;
-            if (((j - home) & mask) >= ((j - i) & mask)) {
+        for (size_t j = next(i); slots_[j] != kNoRecord; j = next(j)) {
+            size_t h = home(hashOf(keyOf(slots_[j])));
+            if (distance(h, j) >= distance(i, j)) {
                 slots_[i] = slots_[j];
+                tags_[i] = tags_[j];
                 i = j;
             }
         }
         slots_[i] = kNoRecord;
         --used_;
+    }
+    // Room for n numbers without growing (three quarters full with n).
+    template <class KeyOf>
+    void reserve(size_t n, KeyOf keyOf) {
+        if (n * 4 > slots_.size() * 3) rebuild(n * 4 / 3 + 1, keyOf);
     }
     template <class F>
     void forEach(F f) const {
@@ -129,20 +174,28 @@ public:
     size_t size() const { return used_; }
 
 private:
-    static size_t hashOf(std::string_view key) { return std::hash<std::string_view>{}(key); }
+    static uint8_t tagOf(uint64_t h) { return static_cast<uint8_t>(h >> 56); }
+    // Any table size: the hash's low 32 bits scaled to it.
+    size_t home(uint64_t h) const { return static_cast<size_t>(((h & 0xFFFFFFFFu) * slots_.size()) >> 32); }
+    size_t next(size_t p) const { return p + 1 == slots_.size() ? 0 : p + 1; }
+    size_t distance(size_t from, size_t to) const { return to >= from ? to - from : to + slots_.size() - from; }
+    // A table grows to half full, so that it is between half and three quarters full.
     template <class KeyOf>
-    void grow(KeyOf keyOf) {
-        std::vector<uint32_t> old(slots_.empty() ? 8 : slots_.size() * 2, kNoRecord);
+    void rebuild(size_t slots, KeyOf keyOf) {
+        std::vector<uint32_t> old(slots, kNoRecord);
         old.swap(slots_);
-        size_t mask = slots_.size() - 1;
+        std::vector<uint8_t>(slots_.size()).swap(tags_);
         for (uint32_t v : old) {
             if (v == kNoRecord) continue;
-            size_t p = hashOf(keyOf(v)) & mask;
-            while (slots_[p] != kNoRecord) p = (p + 1) & mask;
+            uint64_t h = hashOf(keyOf(v));
+            size_t p = home(h);
+            while (slots_[p] != kNoRecord) p = next(p);
             slots_[p] = v;
+            tags_[p] = tagOf(h);
         }
     }
     std::vector<uint32_t> slots_;
+    std::vector<uint8_t> tags_;
     size_t used_ = 0;
 };
 
@@ -173,6 +226,13 @@ public:
     // without a name are left out, a name read twice counts once). Returns 0 or the
     // errno of a failed read.
     int refresh(DIR* d, std::vector<uint32_t>* order);
+    // The directory order of the latest read, when the table is fresh (below): a listing
+    // of an unchanged directory needs no new read. The order is lent to the caller (as
+    // is the one refresh gives): the table keeps none until it is given back, which a
+    // search does when it ends, and which counts only while no read came since `gen`.
+    bool orderOfLastRead(const struct stat& st, std::vector<uint32_t>& order);
+    void giveBackOrder(std::vector<uint32_t>&& order, uint32_t gen);
+    uint32_t generation() const { return gen_; }
 
     const NameRec* byDos(std::string_view dos) const;
     const NameRec* byHost(std::string_view host) const;
@@ -194,9 +254,10 @@ public:
     // This layer added an entry the table does not know: read again on the next miss.
     void touched() { dirty_ = true; }
 
-    // Freshness: the directory as last read. A miss in a table that is fresh needs no
-    // new read. A directory changed within the last seconds of its read is never
-    // taken as fresh (its time stamp may not show a change that followed).
+    // Freshness: the directory as last read (its modification and change times). A miss
+    // in a table that is fresh needs no new read, nor does a listing. A directory
+    // changed within the last seconds of its read is never taken as fresh (its time
+    // stamps may not show a change that followed).
     void noteRead(const struct stat& st, int64_t nowNs);
     bool fresh(const struct stat& st) const;
 
@@ -221,9 +282,14 @@ public:
     size_t poolBytes() const { return pool_.bytes(); }
 
 private:
+    // Read the directory to its end into the table and lastOrder_; 0 or the errno of a
+    // failed read.
+    int read(DIR* d);
+    void lendOrder(std::vector<uint32_t>& order);
     // Name the records made by the latest read; returns how many stay unnamed.
     size_t assign(const std::vector<uint32_t>& fresh);
-    uint32_t newRecord(std::string_view host);  // in the host index, no DOS name yet
+    // Not in either index yet, no DOS name.
+    uint32_t newRecord(std::string_view host);
     void bind(uint32_t i, std::string_view dos, bool generated);  // into the DOS index
     void release(uint32_t i);    // forget an own name whose entry has gone: names nothing
     void tombstone(uint32_t i);  // keep the alias reserved, bound to nothing
@@ -239,6 +305,8 @@ private:
     }
 
     std::deque<NameRec> recs_;   // stable addresses until forget(): callers hold pointers
+    std::vector<uint32_t> lastOrder_;  // the present entries in the order of the latest read
+    bool haveOrder_ = false;           // lastOrder_ is here (not lent, not yet read)
     NamePool pool_;
     IndexTable dos_, host_;
     uint32_t gen_ = 1;
@@ -248,6 +316,7 @@ private:
     dev_t dev_ = 0;
     ino_t ino_ = 0;
     int64_t mtimeNs_ = 0;
+    int64_t ctimeNs_ = 0;  // a time stamp set back (as archivers do) still changes this
     bool racy_ = true;
 };
 

@@ -54,14 +54,21 @@ struct FindState {
     mode_t foundMode = 0;                 // what it is (a link followed); 0 a broken link
     int dots = 0;  // "." and ".." still to come
     names::Pattern pat{};
+    bool everyName = false;  // the pattern is all wildcards ("*.*")
     uint8_t mask = 0;
+    // The packed date and time of the modification second seen last: entries written
+    // in the same second are common.
+    int64_t stampSeconds = INT64_MIN;
+    uint16_t stampDate = 0, stampTime = 0;
     bool begun = false;  // counted among the table's open searches
     FindState() = default;
     FindState(const FindState&) = delete;
     FindState& operator=(const FindState&) = delete;
+    uint32_t readGen = 0;  // the table's generation when the order was taken
     ~FindState() {
         if (dir) closedir(dir);
         if (begun) cache->searchEnded();
+        if (cache) cache->giveBackOrder(std::move(order), readGen);
     }
 };
 

@@ -107,12 +107,7 @@ uint64_t hash64(std::string_view s, uint64_t seed) {
         h *= 1099511628211ull;
     }
     // Final mix so that the low digits depend on every byte.
-    h ^= h >> 33;
-    h *= 0xff51afd7ed558ccdull;
-    h ^= h >> 33;
-    h *= 0xc4ceb9fe1a85ec53ull;
-    h ^= h >> 33;
-    return h;
+    return finalMix(h);
 }
 
 uint64_t groupKey(const AliasParts& p) {

@@ -40,6 +40,15 @@ uint64_t groupKey(const AliasParts& p);
 std::string hashedAlias(const AliasParts& p, std::string_view host, uint32_t attempt);
 
 uint64_t hash64(std::string_view s, uint64_t seed = 0);
+// The last step of a hash: every bit of h spread over all 64.
+inline uint64_t finalMix(uint64_t h) {
+    h ^= h >> 33;
+    h *= 0xFF51AFD7ED558CCDull;
+    h ^= h >> 33;
+    h *= 0xC4CEB9FE1A85EC53ull;
+    h ^= h >> 33;
+    return h;
+}
 
 // DOS matching of a name against a wildcard pattern, field by field as in a directory
 // entry: 8 base and 3 extension positions, "?" matches any character (also a blank

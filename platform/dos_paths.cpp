@@ -143,13 +143,17 @@ int Dos::Impl::refresh(DirCache& c, const std::string& dirHost, std::vector<uint
     DIR* d = nullptr;
     if (!faulted("opendir", dirHost)) d = opendir(dirHost.c_str());
     if (!d) return hostError(errno, kErrPathNotFound);
-    int err = c.refresh(d, order);
-    if (err != 0) {
-        closedir(d);
-        return hostError(err, kErrPathNotFound);
-    }
+    // A listing of a directory unchanged since its latest read takes that read's order.
     struct stat st {};
-    if (fstat(dirfd(d), &st) == 0) c.noteRead(st, nowNs());
+    bool known = fstat(dirfd(d), &st) == 0;
+    if (!order || !known || !c.orderOfLastRead(st, *order)) {
+        int err = c.refresh(d, order);
+        if (err != 0) {
+            closedir(d);
+            return hostError(err, kErrPathNotFound);
+        }
+        if (fstat(dirfd(d), &st) == 0) c.noteRead(st, nowNs());
+    }
     if (keep) *keep = d;
     else closedir(d);
     return 1;

@@ -43,9 +43,11 @@ int Dos::Impl::findFirst(const std::string& pattern, uint8_t mask, FindData& out
     st->cache = cacheFor(host);
     st->hostDir = host;
     st->pat = names::makePattern(pat);
+    st->everyName = std::string_view(st->pat.field, sizeof st->pat.field).find_first_not_of('?') == std::string_view::npos;
     st->mask = mask;
     st->dots = comps.empty() ? 0 : 2;
     if (!refresh(*st->cache, host, &st->order, &st->dir)) return 0;
+    st->readGen = st->cache->generation();
     out.listing = beginListing(*st, d);
     out.state = st;
     return findNext(out);
@@ -68,12 +70,13 @@ int Dos::Impl::findNext(FindData& out) {
         packDosTime(st.st_mtime, out.date, out.time);
         out.size = 0;
         out.link = false;
+        out.left = static_cast<size_t>(s.dots) + s.order.size() - s.pos;
         return 1;
     }
     int fd = dirfd(s.dir);
     while (s.pos < s.order.size()) {
         const NameRec& r = s.cache->at(s.order[s.pos]);
-        if (r.tomb() || !names::matches(s.pat, r.dos())) {
+        if (r.tomb() || (!s.everyName && !names::matches(s.pat, r.dos()))) {
             ++s.pos;
             continue;
         }
@@ -113,9 +116,15 @@ int Dos::Impl::findNext(FindData& out) {
         s.foundMode = rc == 0 ? st.st_mode : 0;
         out.name.assign(r.dos());
         out.attr = a;
-        packDosTime(st.st_mtime, out.date, out.time);
+        if (st.st_mtime != s.stampSeconds) {
+            packDosTime(st.st_mtime, s.stampDate, s.stampTime);
+            s.stampSeconds = st.st_mtime;
+        }
+        out.date = s.stampDate;
+        out.time = s.stampTime;
         out.size = S_ISREG(st.st_mode) ? static_cast<uint64_t>(st.st_size) : 0;
         out.link = link;
+        out.left = s.order.size() - s.pos;
         return 1;
     }
     out.state.reset();

@@ -15,12 +15,12 @@ namespace {
 constexpr size_t kGrowthRecords = 16;
 
 // Raises the array's room by one growth step through the allocation point. The vector
-// itself grows geometrically; `allocated` keeps the step-wise capacity.
+// itself is given its room once the search knows how many entries may come (it grows on
+// its own past that); `allocated` keeps the step-wise capacity.
 bool growEntries(Shell& s, DirWindow& w) {
     size_t want = w.allocated + kGrowthRecords;
     if (!s.m.alloc.take(want * sizeof(FileEntry))) return false;
     w.allocated = want;
-    if (w.entries.capacity() < want) w.entries.reserve(std::max(want, w.entries.capacity() * 2));
     return true;
 }
 
@@ -55,6 +55,9 @@ int readDirectory(Shell& s, DirWindow& w, int index) {
         std::vector<FileEntry>().swap(w.entries);
         w.allocated = 0;
     } else {
+        // The records' room at once (pages are only touched as records are stored); the
+        // growth steps below still ask the allocation point.
+        w.entries.reserve(1 + fd.left);
         TemplateMatcher matcher(w.path);
         bool first = true;
         do {
@@ -89,7 +92,9 @@ int readDirectory(Shell& s, DirWindow& w, int index) {
     if (w.entryCount != 0) {
         if (s.m.alloc.take(static_cast<size_t>(w.entryCount) * sizeof(FileEntry))) {
             w.allocated = static_cast<size_t>(w.entryCount);
-            w.entries.shrink_to_fit();
+            // Room past the records was never touched; a copy is worth it only when the
+            // template or the attributes left out many entries.
+            if (w.entries.capacity() - w.entries.size() > w.entries.size() / 8) w.entries.shrink_to_fit();
         } else {
             printStraight(s, "\nBig problemo! - tell them Vardeck authors!");
         }

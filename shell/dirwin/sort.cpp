@@ -1,6 +1,7 @@
 // Sort orders of a window's entries: directories first, then by name, date, size or
 // type (extension, then base name), all ascending.
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "shell/core/core.h"
@@ -60,38 +61,123 @@ int compareByType(const FileEntry& a, const FileEntry& b) {
     return c != 0 ? c : compareView(ab, bb);
 }
 
+namespace {
+
+// `len` bytes from `p` (at most `width`, which is at most 8) and zeros up to `width`
+// bytes, as a big-endian number: numbers compare as the texts do byte by byte.
+uint64_t textWord(const char* p, size_t len, size_t width) {
+    uint64_t v = 0;
+    for (size_t i = 0; i < width; ++i) v = v << 8 | (i < len ? static_cast<unsigned char>(p[i]) : 0u);
+    return v;
+}
+
+// Eight bytes of a name from `p`, the bytes from its terminating NUL on as zeros, as a
+// big-endian number.
+uint64_t nameWord(const char* p) {
+    uint64_t w = 0;
+    std::memcpy(&w, p, 8);
+    if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w);
+    // The lowest zero byte flagged (bytes above one may be flagged too); keep those below.
+    uint64_t zero = (w - 0x0101010101010101ull) & ~w & 0x8080808080808080ull;
+    if (zero != 0) w &= ((zero & (~zero + 1)) >> 7) - 1;
+    return __builtin_bswap64(w);
+}
+
+// compareByName as numbers after the kind: the first 8 bytes, then bytes 8-11 (read as
+// bytes 5-12, the array's last eight; byte 12 ends every name).
+struct NameKey {
+    uint64_t head;
+    uint32_t tail;
+};
+NameKey nameKey(const FileEntry& e) {
+    uint64_t head = nameWord(e.name);
+    return {head, (head & 0xFF) != 0 ? static_cast<uint32_t>(nameWord(e.name + 5) >> 8) : 0u};
+}
+bool nameLess(const FileEntry& a, const FileEntry& b) {
+    if (a.isFile != b.isFile) return a.isFile < b.isFile;
+    NameKey ka = nameKey(a), kb = nameKey(b);
+    return ka.head != kb.head ? ka.head < kb.head : ka.tail < kb.tail;
+}
+
+// Under the type order a record's place as numbers: (high, low) compares as
+// compareByType does, with the kind on top; `at` is the record's index.
+struct TypeKey {
+    uint64_t high = 0;
+    uint32_t low = 0;
+    uint32_t at = 0;
+};
+
+// The kind, the extension (a bit for its dot, then up to three bytes after it), then the
+// base (at most 8 bytes); false when a record does not split into that.
+bool typeKey(const FileEntry& e, TypeKey& k) {
+    if (e.isFile != 0 && e.isFile != 1) return false;
+    if (strnlen(e.name, sizeof e.name) == sizeof e.name) return false;
+    std::string_view base, ext;
+    splitAtDot(e.name, base, ext);
+    if (base.size() > 8 || ext.size() > 4) return false;
+    uint64_t x = static_cast<uint64_t>(e.isFile) << 25;
+    if (!ext.empty()) x |= 1u << 24 | textWord(ext.data() + 1, ext.size() - 1, 3);
+    uint64_t b = textWord(base.data(), base.size(), 8);
+    k.high = x << 32 | b >> 32;
+    k.low = static_cast<uint32_t>(b);
+    return true;
+}
+
+// Records into the order of `keys` (key i holds the index of the record that goes to
+// place i), one cycle of the permutation at a time; a key that is done is marked.
+void permute(std::vector<FileEntry>& entries, std::vector<TypeKey>& keys) {
+    constexpr uint32_t kDone = UINT32_MAX;
+    for (uint32_t i = 0; i < keys.size(); ++i) {
+        if (keys[i].at == kDone || keys[i].at == i) continue;
+        FileEntry held = entries[i];
+        uint32_t j = i;
+        for (;;) {
+            uint32_t from = keys[j].at;
+            keys[j].at = kDone;
+            if (from == i) {
+                entries[j] = held;
+                break;
+            }
+            entries[j] = entries[from];
+            j = from;
+        }
+    }
+}
+
+// By type: keys made once (every name split at its dot), sorted, then the records moved
+// into their order; the comparison function itself when a key cannot hold a record.
+void sortByType(std::vector<FileEntry>& entries, size_t n) {
+    std::vector<TypeKey> keys(n);
+    bool fits = true;
+    for (size_t i = 0; i < n && fits; ++i) {
+        fits = typeKey(entries[i], keys[i]);
+        keys[i].at = static_cast<uint32_t>(i);
+    }
+    if (!fits) {
+        std::vector<TypeKey>().swap(keys);
+        std::sort(entries.begin(), entries.begin() + static_cast<long>(n),
+                  [](const FileEntry& a, const FileEntry& b) { return compareByType(a, b) < 0; });
+        return;
+    }
+    std::sort(keys.begin(), keys.end(),
+              [](const TypeKey& a, const TypeKey& b) { return a.high != b.high ? a.high < b.high : a.low < b.low; });
+    permute(entries, keys);
+}
+
+} // namespace
+
 void sortEntries(std::vector<FileEntry>& entries, int count, int order) {
-    int (*cmp)(const FileEntry&, const FileEntry&) = nullptr;
-    switch (order) {
-    case 1: cmp = compareByName; break;
-    case 2: cmp = compareByDate; break;
-    case 3: cmp = compareBySize; break;
-    case 4: cmp = compareByType; break;
-    default: return;  // 0 and any other value: as read
-    }
     const auto n = static_cast<size_t>(std::clamp(count, 0, static_cast<int>(entries.size())));
-    // Sort small indexes rather than the records, and split names at their dot once: the
-    // order is that of the comparison functions above.
-    std::vector<uint32_t> idx(n);
-    for (size_t i = 0; i < n; ++i) idx[i] = static_cast<uint32_t>(i);
-    if (order == 4) {
-        std::vector<std::pair<std::string_view, std::string_view>> parts(n);  // extension, base
-        for (size_t i = 0; i < n; ++i) splitAtDot(entries[i].name, parts[i].second, parts[i].first);
-        std::sort(idx.begin(), idx.end(), [&](uint32_t a, uint32_t b) {
-            const FileEntry& ea = entries[a];
-            const FileEntry& eb = entries[b];
-            if (ea.isFile != eb.isFile) return ea.isFile < eb.isFile;
-            return parts[a] < parts[b];
-        });
-    } else {
-        std::sort(idx.begin(), idx.end(),
-                  [&](uint32_t a, uint32_t b) { return cmp(entries[a], entries[b]) < 0; });
+    const auto first = entries.begin(), last = entries.begin() + static_cast<long>(n);
+    // The records are sorted in place by the comparison functions' order; by name
+    // without calls into the string functions, by type through keys made once.
+    switch (order) {
+    case 1: std::sort(first, last, nameLess); break;
+    case 2: std::sort(first, last, [](const FileEntry& a, const FileEntry& b) { return compareByDate(a, b) < 0; }); break;
+    case 3: std::sort(first, last, [](const FileEntry& a, const FileEntry& b) { return compareBySize(a, b) < 0; }); break;
+    case 4: sortByType(entries, n); break;
+    default: break;  // 0 and any other value: as read
     }
-    std::vector<FileEntry> sorted;
-    sorted.reserve(entries.capacity());
-    for (uint32_t i : idx) sorted.push_back(entries[i]);
-    sorted.insert(sorted.end(), entries.begin() + static_cast<long>(n), entries.end());
-    entries.swap(sorted);
 }
 
 void setSortOrder(Shell& s, int order) {

@@ -2,6 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "shell/dirwin/dirwin.h"
 
@@ -65,6 +69,56 @@ TEST(SortOrders, OnlyTheFirstCountEntriesAreSorted) {
     EXPECT_STREQ(v[0].name, "B");
     EXPECT_STREQ(v[1].name, "C");
     EXPECT_STREQ(v[2].name, "A");
+}
+
+// Names of every shape the orders must tell apart: lengths 1 to 12, one dot or none,
+// bytes above 0x7F, the same first eight bytes, an extension that is only a dot.
+std::vector<FileEntry> mixedEntries(unsigned seed, int count) {
+    const char pool[] = "AB~_.9\x80\xE9";
+    std::mt19937 rng(seed);
+    std::vector<FileEntry> v;
+    for (int i = 0; i < count; ++i) {
+        std::string n;
+        size_t len = 1 + rng() % 12;
+        for (size_t k = 0; k < len; ++k) n += pool[rng() % (sizeof pool - 1)];
+        if (i % 5 == 0) n = "LONGNAME" + n.substr(0, 4);
+        if (i % 7 == 0) n = n.substr(0, 8) + ".";
+        FileEntry e = entry(n.c_str(), static_cast<int>(rng() % 4 != 0), static_cast<uint16_t>(rng() % 3),
+                            static_cast<uint16_t>(rng() % 3), static_cast<int64_t>(rng() % 5) - 2);
+        // Whatever lies after a name's end counts for nothing.
+        for (size_t k = std::strlen(e.name) + 1; k < sizeof e.name; ++k) e.name[k] = static_cast<char>(rng());
+        v.push_back(e);
+    }
+    return v;
+}
+
+TEST(SortOrders, TheOrderOfTheComparisonFunctions) {
+    int (*cmp[])(const FileEntry&, const FileEntry&) = {nullptr, compareByName, compareByDate, compareBySize,
+                                                        compareByType};
+    for (unsigned seed = 1; seed <= 20; ++seed) {
+        for (int order = 1; order <= 4; ++order) {
+            std::vector<FileEntry> v = mixedEntries(seed, 300);
+            std::multiset<std::string> before, after;
+            for (const auto& e : v) before.insert(e.name);
+            sortEntries(v, static_cast<int>(v.size()), order);
+            for (const auto& e : v) after.insert(e.name);
+            ASSERT_EQ(before, after) << "order " << order;
+            for (size_t i = 1; i < v.size(); ++i)
+                ASSERT_LE(cmp[order](v[i - 1], v[i]), 0)
+                    << "order " << order << ": " << v[i - 1].name << " before " << v[i].name;
+        }
+    }
+}
+
+TEST(SortOrders, ByTypeANameThatDoesNotSplitAs83StillSorts) {
+    // Twelve characters without a dot: more base than an 8.3 name has.
+    auto twelve = [](const char* name) {
+        FileEntry e = entry("", 1);
+        std::memcpy(e.name, name, 12);
+        return e;
+    };
+    std::vector<FileEntry> v = {twelve("ABCDEFGHIJKL"), entry("B.TXT", 1), entry("A", 1), twelve("ABCDEFGHIJKA")};
+    EXPECT_EQ(sorted(v, 4), (std::vector<std::string>{"A", "ABCDEFGHIJKA", "ABCDEFGHIJKL", "B.TXT"}));
 }
 
 }  // namespace

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -293,6 +295,75 @@ TEST_F(DosDirTable, NothingIsForgottenWhileASearchIsOpen) {
     c.searchEnded();
     EXPECT_EQ(c.forget(&order), 50u);
     EXPECT_EQ(c.size(), 0u);
+}
+
+// --- listing an unchanged directory ------------------------------------------------------------
+
+class DosDirFresh : public DosDirTable {
+protected:
+    struct stat dirStat() {
+        struct stat st {};
+        EXPECT_EQ(::stat(dir.c_str(), &st), 0);
+        return st;
+    }
+    // A read as the DOS layer makes it, noted as seen `later` seconds after the
+    // directory's last change.
+    std::vector<uint32_t> readAndNote(DirCache& c, int later = 10) {
+        std::vector<uint32_t> order;
+        DIR* d = opendir(dir.c_str());
+        EXPECT_EQ(c.refresh(d, &order), 0);
+        closedir(d);
+        struct stat st = dirStat();
+        int64_t changed = std::max(int64_t(st.st_mtim.tv_sec), int64_t(st.st_ctim.tv_sec));
+        c.noteRead(st, (changed + later) * 1000000000);
+        return order;
+    }
+};
+
+TEST_F(DosDirFresh, AListingOfAnUnchangedDirectoryTakesTheLatestReadsOrder) {
+    for (const char* n : {"Long name one.text", "Long name two.text", "SHORT.TXT"}) touch(n);
+    DirCache c;
+    std::vector<uint32_t> order = readAndNote(c), again;
+    ASSERT_EQ(order.size(), 3u);
+    // Lent to the search that read it: none to take until it comes back.
+    EXPECT_FALSE(c.orderOfLastRead(dirStat(), again));
+    std::vector<uint32_t> kept = order;
+    c.giveBackOrder(std::move(order), c.generation());
+    ASSERT_TRUE(c.orderOfLastRead(dirStat(), again));
+    EXPECT_EQ(again, kept);
+    c.giveBackOrder(std::move(again), c.generation());
+    // A new entry changes the directory: read again.
+    touch("Long name three.text");
+    EXPECT_FALSE(c.orderOfLastRead(dirStat(), again));
+}
+
+TEST_F(DosDirFresh, NoLatestOrderRightAfterAChangeNorAfterAnotherRead) {
+    touch("Long name one.text");
+    DirCache c;
+    // Read within the seconds after the change: its time stamps may hide one that follows.
+    std::vector<uint32_t> order = readAndNote(c, 1), again;
+    c.giveBackOrder(std::move(order), c.generation());
+    EXPECT_FALSE(c.orderOfLastRead(dirStat(), again));
+    // An order taken before a newer read is not given back.
+    order = readAndNote(c);
+    uint32_t gen = c.generation();
+    readAndNote(c);
+    c.giveBackOrder(std::move(order), gen);
+    EXPECT_FALSE(c.orderOfLastRead(dirStat(), again));
+}
+
+TEST_F(DosDirFresh, AModificationTimeSetBackStillCountsAsAChange) {
+    touch("Long name one.text");
+    DirCache c;
+    std::vector<uint32_t> order = readAndNote(c);
+    c.giveBackOrder(std::move(order), c.generation());
+    struct stat before = dirStat();
+    touch("Long name two.text");
+    // As an archiver restores a directory's time: only the change time tells.
+    struct timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, dir.c_str(), times, 0), 0);
+    std::vector<uint32_t> again;
+    EXPECT_FALSE(c.orderOfLastRead(dirStat(), again));
 }
 
 } // namespace
