@@ -1,9 +1,12 @@
 # Newcomer commands: `make run` starts Vardeck, `make test` builds and runs every test.
 BUILD      ?= build
 DEBUGBUILD ?= build-debug
+FUZZBUILD  ?= build-fuzz
+FUZZ_SECONDS ?= 60
 JOBS       ?= $(shell nproc)
+PREFIX     ?= /usr/local
 
-.PHONY: all run test bench clean configure configure-debug
+.PHONY: all run test bench fuzz clean configure configure-debug configure-fuzz
 
 all: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -14,6 +17,10 @@ configure:
 configure-debug:
 	@test -f $(DEBUGBUILD)/build.ninja || cmake -S . -B $(DEBUGBUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVARDECK_SANITIZE=ON
 
+configure-fuzz:
+	@command -v clang++ >/dev/null 2>&1 || { echo "make fuzz needs clang++: install the Debian packages clang and libclang-rt-14-dev" >&2; exit 1; }
+	@test -f $(FUZZBUILD)/build.ninja || cmake -S . -B $(FUZZBUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DVARDECK_FUZZ=ON
+
 run: all
 	@if [ -x $(BUILD)/bin/vardeck ]; then exec $(BUILD)/bin/vardeck; else exec $(BUILD)/bin/kitdemo; fi
 
@@ -22,9 +29,24 @@ test: configure-debug
 	cmake --build $(DEBUGBUILD) -j $(JOBS)
 	cd $(DEBUGBUILD) && ctest --output-on-failure -j $(JOBS) --timeout 300
 
+# `make install PREFIX=~/.local` installs without root; DESTDIR is honoured.
+.PHONY: install package
+install: all
+	cmake --install $(BUILD) --prefix "$(PREFIX)" --strip
+
+# A Debian package of the same files, in $(BUILD)/.
+package: all
+	cmake --build $(BUILD) --target package
+
 bench: all
 	cmake --build $(BUILD) --target benchmarks -j $(JOBS)
 	$(BUILD)/bin/run-benchmarks
+
+# Each fuzz target (libFuzzer, clang) for FUZZ_SECONDS; what it finds joins its corpus
+# under tests/fuzz/corpus, which `make test` replays. FUZZ_TARGETS picks some of them.
+fuzz: configure-fuzz
+	cmake --build $(FUZZBUILD) --target fuzz-targets -j $(JOBS)
+	tests/fuzz/run-fuzzers.sh $(FUZZBUILD) $(FUZZ_SECONDS) $(FUZZ_TARGETS)
 
 clean:
 	rm -rf $(BUILD) $(DEBUGBUILD)

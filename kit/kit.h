@@ -86,6 +86,9 @@ public:
     bool isHidden(WinHandle h) const;
     bool isOpen(WinHandle h) const;        // the handle names a window (shown or hidden)
     int windowCount() const { return static_cast<int>(stack_.size()); }
+    // The window at a place in the stack, 0 the bottom-most (hidden ones included);
+    // 0 when there is none.
+    WinHandle stackedAt(int position) const;
     int move(int top, int left);           // move the active window, size kept
     int resize(int bottom, int right);     // new bottom-right corner of the active window
     int setBorder(int border);             // change the active window's border type
@@ -103,6 +106,10 @@ public:
     uint8_t textAttr() const;              // active window's text attribute
 
     // --- output into the active window (interior coordinates, clipped) -----------------
+    // print, printFormatted, printCentered, putChar, clear and scroll go into window `h`
+    // instead, until drawInto(0): a window further back is drawn in place, neither
+    // raised nor made active. 0 when `h` is not open.
+    int drawInto(WinHandle h);
     int print(int row, int col, uint8_t attr, const std::string& text);
     // printf-style text, then as print.
     int printFormatted(int row, int col, uint8_t attr, const char* fmt, ...)
@@ -191,6 +198,7 @@ private:
     Window* top();
     const Window* top() const;
     Window* activeOrError();               // the active window, or error kKitNoWindow
+    Window* outputOrError();               // where output goes: drawInto's window or the active one
     void toFront(Window& w);
     void removeWindow(WinHandle h);
 
@@ -218,6 +226,7 @@ private:
     std::deque<uint16_t> keyAhead_;
     std::function<void()> idle_;
     uint8_t latched_ = 0;                  // buttons that gave their key, until released
+    WinHandle drawInto_ = 0;               // output target other than the active window
 };
 
 } // namespace vd

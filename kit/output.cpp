@@ -1,5 +1,6 @@
-// Output into the active window (interior coordinates, clipped at the interior's edge),
-// the hardware cursor, and the base layer beneath every window.
+// Output into the active window or the one drawInto names (interior coordinates,
+// clipped at the interior's edge), the hardware cursor, and the base layer beneath
+// every window.
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
@@ -31,7 +32,7 @@ void Kit::clearInterior(Window& w, uint8_t attr) {
 }
 
 int Kit::print(int row, int col, uint8_t attr, const std::string& text) {
-    Window* w = activeOrError();
+    Window* w = outputOrError();
     return w ? putText(*w, row, col, attr, text) : 0;
 }
 
@@ -50,33 +51,33 @@ int Kit::printFormatted(int row, int col, uint8_t attr, const char* fmt, ...) {
 }
 
 int Kit::printCentered(int row, uint8_t attr, const std::string& text) {
-    Window* w = activeOrError();
+    Window* w = outputOrError();
     if (!w) return 0;
     int col = std::max(0, (w->innerCols() - static_cast<int>(text.size())) / 2);
     return putText(*w, row, col, attr, text);
 }
 
 int Kit::putChar(int row, int col, uint8_t ch, uint8_t attr) {
-    Window* w = activeOrError();
+    Window* w = outputOrError();
     return w ? putText(*w, row, col, attr, std::string(1, static_cast<char>(ch))) : 0;
 }
 
 int Kit::clear() {
-    Window* w = activeOrError();
+    Window* w = outputOrError();
     if (!w) return 0;
     clearInterior(*w, w->tattr);
     return 1;
 }
 
 int Kit::clear(uint8_t attr) {
-    Window* w = activeOrError();
+    Window* w = outputOrError();
     if (!w) return 0;
     clearInterior(*w, attr);
     return 1;
 }
 
 int Kit::scroll(bool up, int lines) {
-    Window* w = activeOrError();
+    Window* w = outputOrError();
     if (!w) return 0;
     if (lines < 0) {
         error = kKitBadCoords;

@@ -72,6 +72,28 @@ Kit::Window* Kit::activeOrError() {
     return w;
 }
 
+Kit::Window* Kit::outputOrError() {
+    if (drawInto_ == 0) return activeOrError();
+    Window* w = find(drawInto_);
+    error = w ? kKitOk : kKitNoSuchWindow;
+    return w;
+}
+
+int Kit::drawInto(WinHandle h) {
+    if (h != 0 && !find(h)) {
+        error = kKitNoSuchWindow;
+        return 0;
+    }
+    drawInto_ = h;
+    error = kKitOk;
+    return 1;
+}
+
+WinHandle Kit::stackedAt(int position) const {
+    if (position < 0 || position >= static_cast<int>(stack_.size())) return 0;
+    return stack_[static_cast<size_t>(position)]->handle;
+}
+
 WinHandle Kit::active() const {
     const Window* w = top();
     return w ? w->handle : 0;

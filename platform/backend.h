@@ -22,7 +22,11 @@ struct InputEvent {
     uint8_t buttons = 0;       // Mouse: buttons held after this report (MouseButton bits)
     bool ctrl = false;         // Mouse: modifiers carried by the report
     bool shift = false;        //        (Alt held with a press also counts as Shift)
+    int8_t wheel = 0;          // Mouse: wheel notches turned, up negative, down positive
 };
+
+// A wait with no timeout: it ends only when input arrives.
+constexpr uint32_t kWaitForever = UINT32_MAX;
 
 struct PointerImage {
     bool shown = false;
@@ -34,8 +38,9 @@ public:
     virtual ~Backend() = default;
     // BIOS tick count since local midnight.
     virtual uint32_t ticks() = 0;
-    // Present the frame when maxTicks > 0, then sleep until input arrives or maxTicks
-    // ticks have passed, and append what arrived. maxTicks 0 only collects what is there.
+    // Present the frame when maxTicks > 0, then sleep until input arrives or the tick
+    // count has advanced by maxTicks (kWaitForever: until input), and append what
+    // arrived. maxTicks 0 only collects what is there.
     virtual void wait(uint32_t maxTicks, const Screen& screen, const PointerImage& ptr,
                       std::vector<InputEvent>& out) = 0;
     // Present the frame now, without waiting: a long piece of work is about to start

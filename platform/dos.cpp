@@ -13,17 +13,19 @@ namespace vd {
 
 using namespace dosinternal;
 
-// 1 when the drive has its medium; else a critical error (or no such drive).
-int Dos::Impl::ready(int d) {
+// 1 when the drive has its medium; else a critical error (or no such drive). A drive
+// with a directory just found as it was needs no look at its root; the fault hook is
+// asked all the same.
+int Dos::Impl::ready(int d, bool known) {
     DriveMapEntry* e = drive(d);
     if (!e) return fail(kErrBadDrive);
     struct stat st {};
-    if (e->followsMedia && (e->hostRoot.empty() || ::stat(e->hostRoot.c_str(), &st) != 0))
+    if (!known && e->followsMedia && (e->hostRoot.empty() || ::stat(e->hostRoot.c_str(), &st) != 0))
         e->hostRoot = Dos::findMedium(user, dosinternal::readMounts());
     if (!e->hostRoot.empty()) {
-        if (faulted("stat", e->hostRoot) || ::stat(e->hostRoot.c_str(), &st) != 0) {
+        if (faulted("stat", e->hostRoot) || (!known && ::stat(e->hostRoot.c_str(), &st) != 0)) {
             if (errno == EIO) return hostError(EIO);
-        } else if (S_ISDIR(st.st_mode)) {
+        } else if (known || S_ISDIR(st.st_mode)) {
             return 1;
         }
     }

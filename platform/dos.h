@@ -221,26 +221,32 @@ public:
     //
     // The new file for a copy of the open file `source` onto `destination` (a full DOS
     // path): made exclusively in the destination's directory, under a temporary host
-    // name that no listing shows. It will take the place of the host entry named
-    // hostName when given (a copy that keeps its source's long name), else of the entry
-    // the DOS name names, else of a new entry of the DOS name in lower case; an existing
+    // name that no listing shows. With keepName it will take the place of the entry of
+    // the source's own host name there (a copy under the source's DOS name keeps its long
+    // name; an entry the DOS name may name otherwise is left alone); else of the entry
+    // the DOS name names, or of a new entry of the DOS name in lower case. An existing
     // link to a file stands for the file it names. Refused like DOS's create when that
     // entry is read-only or no file (access denied), and with kErrSameFile when it is the
     // source itself (same device and inode). Handle or -1.
-    int createCopy(const std::string& destination, int source,
-                   const std::string* hostName = nullptr);
-    // Moves up to n bytes from the file pointer of `source` to the end of copy `copy`:
-    // inside the kernel where the host can do it for the pair of files, else through
-    // buf (room for n bytes). A chunk that fails is repeated with read and write, so that
-    // `fault` says which side failed: the source could not be read, the destination not
-    // written, or the destination's disk is full (no space, quota, file-size limit).
-    // Bytes moved, 0 at the end of the source, -1 on failure.
+    int createCopy(const std::string& destination, int source, bool keepName = false);
+    // Moves the next chunk of `source` to the end of copy `copy`, from where the source's
+    // file pointer stood at createCopy on (the pointer itself is left alone): inside the
+    // kernel where the host can do it for the pair of files and the file is larger than
+    // 64 KiB (64 KiB to 1 MiB, a chunk taking no more than about 50 ms), else n bytes
+    // through buf (room for n bytes). A chunk that fails in the kernel is repeated with
+    // read and write, so that `fault` says which side failed: the source could not be
+    // read, the destination not written, or the destination's disk is full (no space,
+    // quota, file-size limit). Bytes moved, 0 at the end of the source, -1 on failure.
     long copyData(int source, int copy, void* buf, size_t n, CopyFault& fault);
-    // Gives the copy the source's modification time (full precision) and execute bits,
-    // closes it and puts it in place of the destination. On failure the copy is removed
-    // (lastError kErrDiskFull: the disk filled up as the data was flushed). Closing a copy
-    // before this removes it.
-    int commitCopy(int copy, int source);
+    // What copyData will move in all: the source's size from where its file pointer
+    // stood, as the copy began (0 also for a source that reports no size). -1 for no copy.
+    int64_t copyLength(int copy);
+    // Gives the copy the source's modification time (full precision, as it was at
+    // createCopy), closes it and puts it in place of the destination; its mode is
+    // read-write with the source's execute bits, under the umask. On failure the copy is
+    // removed (lastError kErrDiskFull: the disk filled up as the data was flushed).
+    // Closing a copy before this removes it.
+    int commitCopy(int copy);
     // Device and inode of the file or directory a DOS path names (links followed).
     int fileId(const std::string& path, FileId& id);
     // 1 when the directory `path` names is the directory `dir` names or lies anywhere

@@ -2,11 +2,15 @@
 // place only once it is complete, and the identities of files for same-file checks.
 #include <fcntl.h>
 #include <limits.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 #include "platform/dos_impl.h"
 
@@ -18,6 +22,22 @@ namespace {
 
 // The hidden names of copies in progress; listings pass over them.
 constexpr const char kTempPrefix[] = ".vdcopy-";
+// The kernel moves data without the caller's buffer, in chunks of whole pages: 1 MiB
+// goes about as fast as one call for the whole file, 64 KiB far slower. A chunk grows
+// from 64 KiB while it takes less than 10 ms and shrinks when it takes more than 50 ms,
+// so that the caller hears back often enough on a slow disk.
+constexpr size_t kPage = 4096;
+constexpr size_t kFirstChunk = size_t(64) << 10, kMaxChunk = size_t(1) << 20;
+constexpr int64_t kFastNs = 10'000'000, kSlowNs = 50'000'000;
+// A file of one first chunk or less goes faster by one read and one write than through
+// the kernel's copy, whose set-up costs more than the data.
+constexpr off_t kKernelFrom = off_t(kFirstChunk);
+
+int64_t monotonicNs() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return int64_t(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+}
 
 std::string parentOf(const std::string& hostPath) {
     size_t cut = hostPath.find_last_of('/');
@@ -43,27 +63,49 @@ bool isCopyTemp(const char* hostName) {
 
 } // namespace dosinternal
 
-int Dos::Impl::createCopy(const std::string& destination, int source,
-                          const std::string* hostName) {
-    Entry e;
-    if (!resolve(destination, e, false)) return -1;
-    if (e.root()) return fail(kErrAccessDenied), -1;
-    auto c = std::make_unique<CopyTarget>();
-    struct stat src {};
+int Dos::Impl::createCopy(const std::string& destination, int source, bool keepName) {
     OpenFile* in = file(source);
-    if (!in || fstat(in->fd, &src) != 0) return fail(kErrBadHandle), -1;
-    c->kernelCopy = S_ISREG(src.st_mode);
-    if (!fileHostName(e, hostName, c->hostName, c->typed)) return -1;
-    c->dosName = e.name;
+    if (!in) return fail(kErrBadHandle), -1;
+    // A source just opened is as its open found it, its pointer at the start.
+    struct stat src = in->opened;
+    off_t sourcePos = 0;
+    if (!in->untouched) {
+        if (fstat(in->fd, &src) != 0) return fail(kErrBadHandle), -1;
+        sourcePos = lseek(in->fd, 0, SEEK_CUR);
+        if (sourcePos < 0) return fail(kErrBadHandle), -1;
+    }
+    auto c = std::make_unique<CopyTarget>();
+    Entry e;
+    if (keepName) {
+        // Under the source's host name only the directory needs resolving: an entry the
+        // DOS name may name there is left alone.
+        std::vector<std::string> comps;
+        if (!parse(destination, e.drive, comps, false)) return -1;
+        if (comps.empty()) return fail(kErrAccessDenied), -1;
+        if (!resolveDirOf(e.drive, comps, comps.size() - 1, e.dirHost, e.dirDos)) return -1;
+        c->hostName = in->host.substr(in->host.find_last_of('/') + 1);
+    } else {
+        if (!resolve(destination, e, false)) return -1;
+        if (e.root()) return fail(kErrAccessDenied), -1;
+        if (!fileHostName(e, nullptr, c->hostName, c->typed)) return -1;
+        c->dosName = e.name;
+    }
     c->dirHost = e.dirHost;
     c->place = join(e.dirHost, c->hostName);
+    c->kernelCopy = S_ISREG(src.st_mode) && src.st_size > kKernelFrom;
+    c->kernelChunk = kFirstChunk;
+    c->sourceSize = src.st_size;
+    c->mtime = src.st_mtim;
+    c->mode = 0666 | (src.st_mode & 0111);
+    c->sourcePos = sourcePos;
 
     // What the copy will replace: nothing, or a writable file that is not the source.
     struct stat st {};
+    bool exists = false;
     if (faulted("stat", c->place) || ::lstat(c->place.c_str(), &st) != 0) {
         if (errno != ENOENT) return hostError(errno, kErrPathNotFound), -1;
     } else {
-        bool exists = true;
+        exists = true;
         if (S_ISLNK(st.st_mode)) {
             char real[PATH_MAX];
             if (::stat(c->place.c_str(), &st) != 0) exists = false;  // a broken link is replaced
@@ -75,15 +117,30 @@ int Dos::Impl::createCopy(const std::string& destination, int source,
         }
     }
 
-    c->temp = join(parentOf(c->place), std::string(kTempPrefix) + "XXXXXX");
+    // Made with its final mode (the umask applies). A new file where the host can make
+    // one without a name is named only when it is complete (and leaves nothing behind if
+    // the shell dies meanwhile); else it gets a hidden name no one else has.
+    if (faulted("create", c->place)) return hostError(errno, kErrPathNotFound), -1;
+    std::string dir = parentOf(c->place);
+    if (procFds < 0) procFds = ::access("/proc/self/fd", X_OK) == 0;
     int fd = -1;
-    if (!faulted("create", c->place)) fd = mkostemp(c->temp.data(), O_CLOEXEC);
+    if (!exists && procFds) fd = ::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, c->mode);
+    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+        c->temp = tempName(dir);
+        fd = ::open(c->temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, c->mode);
+        if (fd < 0 && errno != EEXIST) break;
+    }
     if (fd < 0) return hostError(errno, kErrPathNotFound), -1;
     if (copiesOpen++ == 0) {
-        struct sigaction ignore {};
-        ignore.sa_handler = SIG_IGN;
-        sigemptyset(&ignore.sa_mask);
-        sigaction(SIGXFSZ, &ignore, &savedXfsz);
+        // Without a file-size limit no write raises the signal.
+        rlimit limit {};
+        xfszIgnored = getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur != RLIM_INFINITY;
+        if (xfszIgnored) {
+            struct sigaction ignore {};
+            ignore.sa_handler = SIG_IGN;
+            sigemptyset(&ignore.sa_mask);
+            sigaction(SIGXFSZ, &ignore, &savedXfsz);
+        }
     }
     std::string place = c->place;
     int handle = addFile(fd, place);
@@ -100,11 +157,6 @@ long Dos::Impl::copyData(int source, int copy, void* buf, size_t n, CopyFault& f
         return fail(kErrBadHandle), -1;
     }
     CopyTarget& c = *out->copy;
-    off_t inPos = lseek(in->fd, 0, SEEK_CUR);
-    if (inPos < 0) {
-        fault = CopyFault::source;
-        return fail(kErrReadFault), -1;
-    }
     // With a fault hook each side is asked once per chunk: -1 not asked, else the errno.
     int readErr = -1, writeErr = -1;
     if (dos.faults_) {
@@ -112,24 +164,34 @@ long Dos::Impl::copyData(int source, int copy, void* buf, size_t n, CopyFault& f
         writeErr = readErr == 0 && faulted("write", c.place) ? errno : 0;
     }
     auto done = [&](size_t moved) {
-        lseek(in->fd, inPos + static_cast<off_t>(moved), SEEK_SET);
+        c.sourcePos += static_cast<off_t>(moved);
         c.written += static_cast<int64_t>(moved);
         return static_cast<long>(moved);
     };
 
+    // The source's size as the copy began is its end (a file that reports no size, as
+    // some virtual files do, is read until a read gives nothing).
+    if (c.sourceSize > 0 && c.sourcePos >= c.sourceSize) return 0;
     if (c.kernelCopy && readErr <= 0 && writeErr <= 0) {
-        loff_t from = inPos, to = c.written;
-        ssize_t r = copy_file_range(in->fd, &from, out->fd, &to, n, 0);
-        if (r > 0) return done(static_cast<size_t>(r));
-        // Nothing moved: the end of the source, or a file system that moves no data this
-        // way; read tells. A failure is repeated with read and write, which tell the side.
+        loff_t from = c.sourcePos, to = c.written;
+        int64_t t0 = monotonicNs();
+        ssize_t r = copy_file_range(in->fd, &from, out->fd, &to, c.kernelChunk, 0);
+        if (r > 0) {
+            int64_t took = monotonicNs() - t0;
+            if (took < kFastNs && c.kernelChunk < kMaxChunk) c.kernelChunk *= 2;
+            else if (took > kSlowNs && c.kernelChunk > kPage) c.kernelChunk = std::max(kPage, c.kernelChunk / 2 / kPage * kPage);
+            return done(static_cast<size_t>(r));
+        }
+        // Nothing moved before the end: the file system moves no data this way (read
+        // tells). A failure is repeated with read and write, one buffer at a time from
+        // where the chunk began, so that the side that fails is told.
         if (r == 0 || noKernelCopy(errno)) c.kernelCopy = false;
     }
 
     ssize_t r = -1;
     if (readErr > 0) errno = readErr;
     else
-        do r = pread(in->fd, buf, n, inPos);
+        do r = pread(in->fd, buf, n, c.sourcePos);
         while (r < 0 && errno == EINTR);
     if (r < 0) {
         fault = CopyFault::source;
@@ -159,41 +221,48 @@ long Dos::Impl::copyData(int source, int copy, void* buf, size_t n, CopyFault& f
     return done(put);
 }
 
-int Dos::Impl::commitCopy(int copy, int source) {
+int Dos::Impl::commitCopy(int copy) {
     OpenFile* f = file(copy);
     if (!f || !f->copy) return fail(kErrBadHandle);
     CopyTarget& c = *f->copy;
     if (!c.closed) {
-        // The source's time to the nanosecond and its execute bits; a plain read-write
-        // file otherwise. Failures here are not the copy's: the data is whole.
-        mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode_t mode = 0666;
-        timespec times[2] = {};
-        times[0].tv_nsec = UTIME_OMIT;
-        times[1].tv_nsec = UTIME_OMIT;
-        struct stat st {};
-        OpenFile* in = file(source);
-        if (in && fstat(in->fd, &st) == 0) {
-            mode |= st.st_mode & 0111;
-            times[1] = st.st_mtim;
+        // The source's time to the nanosecond. A umask that took the owner's read or
+        // write bit away is overruled: the copy is never read-only. Failures here are
+        // not the copy's: its data is whole.
+        if (umaskBits < 0) {
+            umaskBits = static_cast<int>(::umask(0));
+            ::umask(static_cast<mode_t>(umaskBits));
         }
-        (void)fchmod(f->fd, (mode & ~mask) | S_IRUSR | S_IWUSR);
+        mode_t mode = c.mode & ~static_cast<mode_t>(umaskBits);
+        if ((mode & (S_IRUSR | S_IWUSR)) != (S_IRUSR | S_IWUSR)) (void)fchmod(f->fd, mode | S_IRUSR | S_IWUSR);
+        timespec times[2] = {{0, UTIME_OMIT}, c.mtime};
         if (!faulted("utime", c.place)) (void)futimens(f->fd, times);
+        // A copy without a name gets the destination's name while it is still open.
+        bool linked = false;
+        if (c.temp.empty()) {
+            if (faulted("commit", c.place) || !linkUnnamed(f->fd, c)) return hostError(errno, kErrPathNotFound);
+            linked = c.temp.empty();
+        }
         int rc = ::close(f->fd);
         int err = errno;
         f->fd = -1;
         c.closed = true;
         if (rc != 0 && err != EINTR) {
-            if (diskFull(err)) return fail(kErrDiskFull);
-            return hostError(err);
+            // The data did not all reach the disk: what was named goes again.
+            if (linked) ::unlink(c.place.c_str());
+            return fail(diskFull(err) ? kErrDiskFull : kErrWriteFault);
         }
+        if (linked) return committed(*f);
     }
-    // A directory that came to stand at the place meanwhile is not replaced.
-    struct stat st {};
-    if (::lstat(c.place.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return fail(kErrAccessDenied);
+    // Onto a directory that came to stand at the place meanwhile, the rename fails.
     if (faulted("commit", c.place) || ::rename(c.temp.c_str(), c.place.c_str()) != 0)
         return hostError(errno, kErrPathNotFound);
+    return committed(*f);
+}
+
+// The copy stands at its place: the tables learn of it.
+int Dos::Impl::committed(OpenFile& f) {
+    CopyTarget& c = *f.copy;
     auto table = cacheFor(c.dirHost);
     if (c.typed) table->pinTyped(c.hostName, c.dosName);
     else table->touched();
@@ -202,8 +271,36 @@ int Dos::Impl::commitCopy(int copy, int source) {
         if (it != caches.end()) it->second->touched();
     }
     c.temp.clear();  // nothing left to remove
-    dropCopy(*f);
+    dropCopy(f);
     return 1;
+}
+
+// Links an open copy without a name at its place. When a file came to stand there
+// meanwhile, the copy is linked under a hidden name instead (c.temp), to be renamed onto
+// it as an existing destination is.
+bool Dos::Impl::linkUnnamed(int fd, CopyTarget& c) {
+    char proc[48];
+    std::snprintf(proc, sizeof proc, "/proc/self/fd/%d", fd);
+    if (::linkat(AT_FDCWD, proc, AT_FDCWD, c.place.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+    if (errno != EEXIST) return false;
+    std::string dir = parentOf(c.place);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = tempName(dir);
+        if (::linkat(AT_FDCWD, proc, AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            c.temp = name;
+            return true;
+        }
+        if (errno != EEXIST) return false;
+    }
+    return false;
+}
+
+std::string Dos::Impl::tempName(const std::string& dir) {
+    tempSeed = tempSeed * 6364136223846793005ull + 1442695040888963407ull;
+    char name[32];
+    std::snprintf(name, sizeof name, "%s%012llx", kTempPrefix,
+                  static_cast<unsigned long long>(tempSeed >> 16) & 0xFFFFFFFFFFFFull);
+    return join(dir, name);
 }
 
 void Dos::Impl::dropCopy(OpenFile& f) {
@@ -213,7 +310,7 @@ void Dos::Impl::dropCopy(OpenFile& f) {
     if (!f.copy) return;
     if (!f.copy->temp.empty()) ::unlink(f.copy->temp.c_str());
     f.copy.reset();
-    if (--copiesOpen == 0) sigaction(SIGXFSZ, &savedXfsz, nullptr);
+    if (--copiesOpen == 0 && xfszIgnored) sigaction(SIGXFSZ, &savedXfsz, nullptr);
 }
 
 int Dos::Impl::fileId(const std::string& path, FileId& id) {
@@ -244,14 +341,20 @@ int Dos::Impl::within(const std::string& path, const std::string& dir) {
     }
 }
 
-int Dos::createCopy(const std::string& destination, int source, const std::string* hostName) {
-    return impl_->run([&] { return impl_->createCopy(destination, source, hostName); });
+int Dos::createCopy(const std::string& destination, int source, bool keepName) {
+    return impl_->run([&] { return impl_->createCopy(destination, source, keepName); });
 }
 long Dos::copyData(int source, int copy, void* buf, size_t n, CopyFault& fault) {
     return impl_->run([&] { return impl_->copyData(source, copy, buf, n, fault); });
 }
-int Dos::commitCopy(int copy, int source) {
-    int ok = impl_->run([&] { return impl_->commitCopy(copy, source); });
+int64_t Dos::copyLength(int copy) {
+    Impl::OpenFile* f = impl_->file(copy);
+    if (!f || !f->copy) return impl_->fail(kErrBadHandle), -1;
+    const CopyTarget& c = *f->copy;
+    return std::max<int64_t>(0, int64_t(c.sourceSize) - (int64_t(c.sourcePos) - c.written));
+}
+int Dos::commitCopy(int copy) {
+    int ok = impl_->run([&] { return impl_->commitCopy(copy); });
     if (!ok)
         if (Impl::OpenFile* f = impl_->file(copy); f && f->copy) impl_->dropCopy(*f);
     return ok;

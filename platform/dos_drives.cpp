@@ -101,10 +101,10 @@ std::string Dos::findMedium(const std::string& user, const std::string& mounts) 
         std::stringstream fields(line);
         std::string device, point;
         if (!(fields >> device >> point)) continue;
-        point = unescapeMount(point);
+        // Trailing slashes off first: "/media/USER//" is the media directory itself.
+        point = dosinternal::trimRoot(unescapeMount(point));
         for (const std::string& p : prefixes)
-            if (point.size() > p.size() && point.compare(0, p.size(), p) == 0)
-                return dosinternal::trimRoot(point);
+            if (point.size() > p.size() && point.compare(0, p.size(), p) == 0) return point;
     }
     return {};
 }

@@ -35,10 +35,10 @@ int renameNoReplace(const std::string& from, const std::string& to) {
 int Dos::Impl::addFile(int fd, const std::string& host) {
     for (size_t i = 0; i < files.size(); ++i)
         if (files[i].fd < 0 && !files[i].copy) {
-            files[i] = OpenFile{fd, host, nullptr};
+            files[i] = OpenFile{fd, host, nullptr, {}, false};
             return static_cast<int>(i) + 5;
         }
-    files.push_back(OpenFile{fd, host, nullptr});
+    files.push_back(OpenFile{fd, host, nullptr, {}, false});
     return static_cast<int>(files.size()) + 4;
 }
 
@@ -50,11 +50,12 @@ Dos::Impl::OpenFile* Dos::Impl::file(int handle) {
 
 int Dos::Impl::open(const std::string& path, int mode) {
     Entry e;
-    if (!resolve(path, e, true)) return -1;
+    struct stat st {};
+    if (!resolve(path, e, true, &st)) return -1;
     if (e.root()) return fail(kErrAccessDenied), -1;
     std::string p = e.hostPath();
-    struct stat st {};
-    if (faulted("stat", p) || ::stat(p.c_str(), &st) != 0) return hostError(errno), -1;
+    // The look-up's own check of the entry serves, when it made one.
+    if (st.st_mode == 0 && (faulted("stat", p) || ::stat(p.c_str(), &st) != 0)) return hostError(errno), -1;
     if (!S_ISREG(st.st_mode)) return fail(kErrAccessDenied), -1;
     bool writing = mode == kWrite || mode == kReadWrite;
     if (writing && !(st.st_mode & S_IWUSR)) return fail(kErrAccessDenied), -1;
@@ -62,7 +63,11 @@ int Dos::Impl::open(const std::string& path, int mode) {
     int fd = -1;
     if (!faulted("open", p)) fd = ::open(p.c_str(), flags | O_CLOEXEC);
     if (fd < 0) return hostError(errno), -1;
-    return addFile(fd, p);
+    int handle = addFile(fd, p);
+    OpenFile* f = file(handle);
+    f->opened = st;
+    f->untouched = true;
+    return handle;
 }
 
 int Dos::Impl::fileHostName(const Entry& e, const std::string* hostName, std::string& host,
@@ -114,6 +119,7 @@ int Dos::Impl::create(const std::string& path, const std::string* hostName) {
 long Dos::Impl::read(int handle, void* buf, size_t n) {
     OpenFile* f = file(handle);
     if (!f) return fail(kErrBadHandle), -1;
+    f->untouched = false;
     for (;;) {
         ssize_t r = -1;
         if (!faulted("read", f->host)) r = ::read(f->fd, buf, n);
@@ -130,6 +136,7 @@ long Dos::Impl::read(int handle, void* buf, size_t n) {
 long Dos::Impl::write(int handle, const void* buf, size_t n) {
     OpenFile* f = file(handle);
     if (!f) return fail(kErrBadHandle), -1;
+    f->untouched = false;
     if (n == 0) {
         // A write of nothing sets the file's end at the file pointer, as in DOS.
         off_t at = lseek(f->fd, 0, SEEK_CUR);
@@ -342,6 +349,7 @@ int Dos::close(int handle) {
 int64_t Dos::seek(int handle, int64_t offset, int whence) {
     Impl::OpenFile* f = impl_->file(handle);
     if (!f) return impl_->fail(kErrBadHandle), -1;
+    f->untouched = false;
     int w = whence == 1 ? SEEK_CUR : whence == 2 ? SEEK_END : SEEK_SET;
     off_t r = lseek(f->fd, static_cast<off_t>(offset), w);
     if (r < 0) return impl_->hostError(errno), -1;
@@ -361,6 +369,7 @@ int Dos::setFileTime(int handle, uint16_t date, uint16_t time) {
     return impl_->run([&] {
         Impl::OpenFile* f = impl_->file(handle);
         if (!f) return impl_->fail(kErrBadHandle);
+        f->untouched = false;
         int64_t t = unpackDosTime(date, time);
         if (t < 0) return impl_->fail(kErrBadData);
         timespec times[2] = {};

@@ -3,6 +3,7 @@
 #pragma once
 #include <dirent.h>
 #include <signal.h>
+#include <unistd.h>
 #include <sys/stat.h>
 
 #include <array>
@@ -86,15 +87,20 @@ struct DirListing {
 
 // A copy being written (createCopy): its temporary host file and the place it is put.
 struct CopyTarget {
-    std::string temp;        // host path of the temporary file
+    std::string temp;        // host path of the temporary file; "" while it has no name
     std::string place;       // host path it is renamed onto
     std::string dirHost;     // the directory whose table learns of the new entry
     std::string hostName;    // the entry's host name in that directory
     std::string dosName;     // the DOS name, for an entry made under it (typed)
     bool typed = false;
     bool kernelCopy = true;  // copy_file_range still worth trying for this pair
+    size_t kernelChunk = 0;  // what it moves at a time, by how long that takes
     bool closed = false;     // flushed and closed, only the rename is left
     int64_t written = 0;     // bytes in the copy so far
+    off_t sourcePos = 0;     // where the next chunk is read from the source
+    off_t sourceSize = 0;    // the source's size as the copy began
+    timespec mtime{};        // the source's modification time
+    mode_t mode = 0666;      // before the umask: read-write, the source's execute bits
 };
 
 struct Dos::Impl {
@@ -110,14 +116,34 @@ struct Dos::Impl {
         int fd = -1;
         std::string host;
         std::unique_ptr<CopyTarget> copy;  // set for a copy not yet committed
+        // As the file was opened, while nothing has read, written or moved the file
+        // pointer since (the pointer is then at 0): a copy of it needs no call to learn this.
+        struct stat opened {};
+        bool untouched = false;
     };
     std::vector<OpenFile> files;
     bool critical = false;  // the current attempt met a critical error
+    // Directories resolved lately (a copy goes between two of them, file after file).
+    struct ResolvedDir {
+        int drive = -1;
+        std::string root;  // the drive's root it was resolved from
+        std::vector<std::string> comps;
+        std::string host;
+        std::vector<std::string> dosComps;
+        dev_t dev = 0;
+        ino_t ino = 0;
+    };
+    std::array<ResolvedDir, 4> resolved;
+    size_t nextResolved = 0;
     std::string user;
-    // While copies are open a write past the file-size limit fails (EFBIG) instead of
-    // ending the process through SIGXFSZ.
+    // While copies are open under a file-size limit, a write past it fails (EFBIG)
+    // instead of ending the process through SIGXFSZ.
     int copiesOpen = 0;
+    bool xfszIgnored = false;
     struct sigaction savedXfsz {};
+    uint64_t tempSeed = 0x2545F4914F6CDD1Dull ^ static_cast<uint64_t>(::getpid());
+    int umaskBits = -1;  // the process's umask, read once
+    int procFds = -1;    // /proc/self/fd is there: copies can be made without a name
 
     // A resolved path: the host directory holding the entry and the entry, if any.
     struct Entry {
@@ -192,8 +218,10 @@ struct Dos::Impl {
         if (d < 0 || d >= 26 || slot[d] < 0) return nullptr;
         return &dos.map_[slot[d]];
     }
-    // 1 when the drive has its medium; else a critical error (or no such drive).
-    int ready(int d);
+    // 1 when the drive has its medium; else a critical error (or no such drive). With
+    // `known` a directory of the drive has just been found as it was: the medium is
+    // there, and only the fault hook is asked.
+    int ready(int d, bool known = false);
 
     // --- tables and paths (dos_paths.cpp) --------------------------------------------
     std::shared_ptr<DirCache> cacheFor(const std::string& dirHost);
@@ -209,16 +237,29 @@ struct Dos::Impl {
     // The record a DOS name has in a directory, or null when it names nothing there.
     // The table is read again when it may be stale: the name is unknown, or its entry
     // has gone from the host.
+    // With `st` the check of a known record is a stat that follows links, handed back
+    // in st (st_mode 0 when no such stat was made).
     const NameRec* lookup(const std::shared_ptr<DirCache>& c, const std::string& dirHost,
-                          const std::string& name);
+                          const std::string& name, struct stat* st = nullptr);
     // Drive and absolute DOS components of a path ("." and ".." taken out, names in upper
     // case). The last component may hold wildcards when `wild`.
     int parse(const std::string& path, int& d, std::vector<std::string>& comps, bool wild);
-    // Host directory of the first n components (each must be a directory).
+    // Host directory of the first n components (each must be a directory) of a drive
+    // known to be ready.
     int resolveDir(int d, const std::vector<std::string>& comps, size_t n, std::string& host,
                    std::vector<std::string>& dosComps);
-    // Resolve a path to its entry. With mustExist an entry that is not there fails.
-    int resolve(const std::string& path, Entry& e, bool mustExist);
+    // The same for any drive: a directory resolved lately that is still there tells
+    // that the drive is ready; else its readiness is checked first.
+    int resolveDirOf(int d, const std::vector<std::string>& comps, size_t n, std::string& host,
+                     std::vector<std::string>& dosComps);
+    // A directory resolved lately, taken again while its host path still names the
+    // very same directory (device and inode).
+    int reuseResolved(int d, const std::vector<std::string>& comps, size_t n, std::string& host,
+                      std::vector<std::string>& dosComps);
+    // Resolve a path to its entry. With mustExist an entry that is not there fails. With
+    // `st`, st receives the entry's stat (links followed) when the look-up made one
+    // (st_mode 0 otherwise).
+    int resolve(const std::string& path, Entry& e, bool mustExist, struct stat* st = nullptr);
     // DOS components of a host path below a drive root; 0 when an entry is not there.
     int dosComponents(const std::string& root, const std::string& rest,
                       std::vector<std::string>& out);
@@ -256,11 +297,14 @@ struct Dos::Impl {
     int rename(const std::string& from, const std::string& to);
 
     // --- copying (dos_copy.cpp) ----------------------------------------------------------
-    int createCopy(const std::string& destination, int source, const std::string* hostName);
+    int createCopy(const std::string& destination, int source, bool keepName);
     long copyData(int source, int copy, void* buf, size_t n, CopyFault& fault);
-    int commitCopy(int copy, int source);
+    int commitCopy(int copy);
     // Close and remove the temporary file of an uncommitted copy.
     void dropCopy(OpenFile& f);
+    int committed(OpenFile& f);
+    bool linkUnnamed(int fd, CopyTarget& c);
+    std::string tempName(const std::string& dir);  // a hidden name in dir, likely free
     int fileId(const std::string& path, FileId& id);
     int within(const std::string& path, const std::string& dir);
 };

@@ -3,6 +3,7 @@
 #include <limits.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
@@ -162,19 +163,22 @@ int Dos::Impl::refresh(DirCache& c, const std::string& dirHost, std::vector<uint
 // The table is read again when it may be stale: the name is unknown, or its entry
 // has gone from the host.
 const NameRec* Dos::Impl::lookup(const std::shared_ptr<DirCache>& c, const std::string& dirHost,
-                                 const std::string& name) {
+                                 const std::string& name, struct stat* st) {
     const NameRec* r = c->byDos(name);
+    if (st) st->st_mode = 0;
     if (r && c->present(*r)) {
-        struct stat st {};
+        struct stat own {};
+        struct stat* at = st ? st : &own;
         std::string p = join(dirHost, c->host(*r));
-        if (!faulted("stat", p) && ::lstat(p.c_str(), &st) == 0) return r;
+        if (!faulted("stat", p) && (st ? ::stat(p.c_str(), at) : ::lstat(p.c_str(), at)) == 0) return r;
+        at->st_mode = 0;
         if (errno == EIO) {
             hostError(EIO);
             return nullptr;
         }
     } else {
-        struct stat st {};
-        if (::stat(dirHost.c_str(), &st) == 0 && c->fresh(st)) return nullptr;
+        struct stat dir {};
+        if (::stat(dirHost.c_str(), &dir) == 0 && c->fresh(dir)) return nullptr;
     }
     if (!refresh(*c, dirHost, nullptr, nullptr)) return nullptr;
     r = c->byDos(name);
@@ -211,40 +215,88 @@ int Dos::Impl::parse(const std::string& path, int& d, std::vector<std::string>& 
     return 1;
 }
 
+// A directory resolved lately is taken again while the very same host directory is
+// there (its device and inode): a DOS name stays bound to its host name for as long as
+// that entry exists.
+int Dos::Impl::reuseResolved(int d, const std::vector<std::string>& comps, size_t n,
+                             std::string& host, std::vector<std::string>& dosComps) {
+    for (const ResolvedDir& r : resolved) {
+        if (r.drive != d || r.comps.size() != n || !std::equal(r.comps.begin(), r.comps.end(), comps.begin()))
+            continue;
+        struct stat st {};
+        if (r.root == drive(d)->hostRoot && !faulted("stat", r.host) && ::stat(r.host.c_str(), &st) == 0 &&
+            S_ISDIR(st.st_mode) && st.st_dev == r.dev && st.st_ino == r.ino) {
+            host = r.host;
+            dosComps = r.dosComps;
+            return 1;
+        }
+        return 0;
+    }
+    return 0;
+}
+
 // Host directory of the first n components (each must be a directory).
 int Dos::Impl::resolveDir(int d, const std::vector<std::string>& comps, size_t n,
                           std::string& host, std::vector<std::string>& dosComps) {
+    if (n > 0 && reuseResolved(d, comps, n, host, dosComps)) return 1;
     host = drive(d)->hostRoot;
     dosComps.clear();
+    struct stat last {};
     for (size_t k = 0; k < n; ++k) {
         auto c = cacheFor(host);
-        const NameRec* r = lookup(c, host, comps[k]);
-        if (!r) return critical ? 0 : fail(kErrPathNotFound);
-        std::string child = join(host, c->host(*r));
+        // A record the table holds is checked by the stat that follows it anyway; only
+        // when that finds nothing is the table looked up again (and read again when it
+        // may be stale).
+        const NameRec* r = c->byDos(comps[k]);
+        bool held = r && c->present(*r);
+        std::string child;
         struct stat st {};
-        if (faulted("stat", child) || ::stat(child.c_str(), &st) != 0)
-            return hostError(errno, kErrPathNotFound);
+        for (;;) {
+            if (!held) r = lookup(c, host, comps[k]);
+            if (!r) return critical ? 0 : fail(kErrPathNotFound);
+            child = join(host, c->host(*r));
+            if (!faulted("stat", child) && ::stat(child.c_str(), &st) == 0) break;
+            if (!held || (errno != ENOENT && errno != ENOTDIR)) return hostError(errno, kErrPathNotFound);
+            held = false;
+        }
         if (!S_ISDIR(st.st_mode)) return fail(kErrPathNotFound);
+        last = st;
         dosComps.emplace_back(r->dos());
         host = std::move(child);
+    }
+    if (n > 0) {
+        ResolvedDir& r = resolved[nextResolved++ % resolved.size()];
+        r.dev = last.st_dev;
+        r.ino = last.st_ino;
+        r.drive = d;
+        r.root = drive(d)->hostRoot;
+        r.comps.assign(comps.begin(), comps.begin() + static_cast<long>(n));
+        r.host = host;
+        r.dosComps = dosComps;
     }
     return 1;
 }
 
+int Dos::Impl::resolveDirOf(int d, const std::vector<std::string>& comps, size_t n,
+                            std::string& host, std::vector<std::string>& dosComps) {
+    if (n > 0 && reuseResolved(d, comps, n, host, dosComps)) return ready(d, true);
+    return ready(d) && resolveDir(d, comps, n, host, dosComps);
+}
+
 // Resolve a path to its entry. With mustExist an entry that is not there fails.
-int Dos::Impl::resolve(const std::string& path, Entry& e, bool mustExist) {
+int Dos::Impl::resolve(const std::string& path, Entry& e, bool mustExist, struct stat* st) {
     std::vector<std::string> comps;
+    if (st) st->st_mode = 0;
     if (!parse(path, e.drive, comps, false)) return 0;
-    if (!ready(e.drive)) return 0;
     size_t n = comps.empty() ? 0 : comps.size() - 1;
-    if (!resolveDir(e.drive, comps, n, e.dirHost, e.dirDos)) return 0;
+    if (!resolveDirOf(e.drive, comps, n, e.dirHost, e.dirDos)) return 0;
     if (comps.empty()) {
         e.name.clear();
         return 1;
     }
     e.name = comps.back();
     e.cache = cacheFor(e.dirHost);
-    e.rec = lookup(e.cache, e.dirHost, e.name);
+    e.rec = lookup(e.cache, e.dirHost, e.name, st);
     if (critical) return 0;
     if (!e.rec && mustExist) return fail(kErrFileNotFound);
     return 1;

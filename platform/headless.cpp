@@ -47,6 +47,16 @@ void HeadlessBackend::release(uint32_t at, int row, int col, bool ctrl, bool shi
     mouseReport(at, row, col, 0, ctrl, shift);
 }
 
+void HeadlessBackend::wheel(uint32_t at, int row, int col, int notches) {
+    InputEvent ev;
+    ev.type = InputEvent::Mouse;
+    ev.row = row_ = row;
+    ev.col = col_ = col;
+    ev.buttons = buttons_;
+    ev.wheel = static_cast<int8_t>(notches);
+    add(at, ev);
+}
+
 void HeadlessBackend::click(uint32_t at, int row, int col, uint8_t button, bool ctrl, bool shift) {
     press(at, row, col, button, ctrl, shift);
     release(at + 1, row, col, ctrl, shift);
@@ -54,19 +64,27 @@ void HeadlessBackend::click(uint32_t at, int row, int col, uint8_t button, bool 
 
 void HeadlessBackend::wait(uint32_t maxTicks, const Screen& screen, const PointerImage&,
                            std::vector<InputEvent>& out) {
-    if (maxTicks > 0) ++frames;
+    if (maxTicks > 0) {
+        ++frames;
+        ++sleeps;
+        lastSleepAsked = maxTicks;
+    }
     if (onWait) onWait(now_, screen);
     // Deliver one due event per call, so that polls see each report in turn.
-    if (!script_.empty() && script_.front().at <= now_ + maxTicks) {
+    if (!script_.empty() && (maxTicks == kWaitForever ||
+                             static_cast<uint64_t>(script_.front().at) <= static_cast<uint64_t>(now_) + maxTicks)) {
         if (script_.front().at > now_) now_ = script_.front().at;
         out.push_back(script_.front().ev);
         script_.pop_front();
         starvedFor_ = 0;
         return;
     }
-    now_ += maxTicks;
+    if (script_.empty() && maxTicks > longestWaitWithoutScript) maxTicks = longestWaitWithoutScript;
+    // A wait for input with nothing scripted never ends: starved at once.
+    const bool endless = maxTicks == kWaitForever;
+    if (!endless) now_ += maxTicks;
     if (script_.empty() && maxTicks > 0) {
-        starvedFor_ += maxTicks;
+        starvedFor_ = endless || starvedFor_ > UINT32_MAX - maxTicks ? UINT32_MAX : starvedFor_ + maxTicks;
         if (starvedFor_ > starvationLimit) {
             std::fprintf(stderr,
                          "\n*** headless script ran out: the code under test is still waiting "

@@ -25,6 +25,8 @@ public:
     // Buttons and modifiers as given, at a position (for both-button and similar cases).
     void mouseReport(uint32_t at, int row, int col, uint8_t buttons, bool ctrl = false,
                      bool shift = false);
+    // Wheel notches at a position (down positive), the buttons held as they are.
+    void wheel(uint32_t at, int row, int col, int notches);
     // A single click: press at `at`, release one tick later.
     void click(uint32_t at, int row, int col, uint8_t button = kLeftButton, bool ctrl = false,
                bool shift = false);
@@ -42,6 +44,11 @@ public:
     // failed: a modal wait that ran out of script would otherwise never end.
     uint32_t starvationLimit = 20000;  // about 18 virtual minutes
     std::string starvationNote;        // printed with the failure
+    // With the script used up, a wait lasts at most this many ticks, however long it was
+    // asked to sleep: a test that runs the main loop until a tick lands on that tick,
+    // and a wait for input that never comes runs into the starvation limit. A test of
+    // the sleep itself raises it (or scripts input for later).
+    uint32_t longestWaitWithoutScript = 1;
 
     bool hasMouse = true;
     // Called on every wait with the virtual time and the video memory, before anything
@@ -49,6 +56,10 @@ public:
     std::function<void(uint32_t now, const Screen& screen)> onWait;
     // Frames the code asked to present (a wait with a timeout).
     uint64_t frames = 0;
+    // Waits with a timeout (each a sleep, however short), and how long the last one
+    // was asked to last.
+    uint64_t sleeps = 0;
+    uint32_t lastSleepAsked = 0;
 
     // Frames presented without a wait, and a look at each as it is presented.
     uint64_t framesPresented = 0;

@@ -36,6 +36,8 @@ void Machine::apply(const InputEvent& ev) {
         if (keys_.size() < 64) keys_.push_back(ev.key);
         return;
     }
+    // However fast the wheel turns, the count stays far from overflowing.
+    wheel_ = std::clamp(wheel_ + ev.wheel, -10000, 10000);
     mouse_.buttons = ev.buttons;
     mouse_.row = std::clamp(ev.row, limTop_, limBottom_);
     mouse_.col = std::clamp(ev.col, limLeft_, limRight_);

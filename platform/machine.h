@@ -26,8 +26,9 @@ public:
 
     // --- BIOS clock -------------------------------------------------------------
     uint32_t ticks() { return backend_.ticks(); }
-    // Sleep until input arrives or maxTicks pass (maxTicks >= 1 presents the frame).
-    // Every wait of the system goes through here, at most one tick at a time.
+    // Sleep until input arrives or the tick count has advanced by maxTicks (maxTicks >= 1
+    // presents the frame; kWaitForever sleeps until input). Every wait of the system
+    // goes through here.
     void pump(uint32_t maxTicks);
     // Wait until the tick count has advanced by n (input keeps being collected).
     void delayTicks(uint32_t n);
@@ -53,6 +54,14 @@ public:
     // around it had hidden it; the driver's level is left as it was.
     void forcePointer(bool on) { forced_ += on ? 1 : -1; }
     MouseState mouse();             // collects pending input, then reports buttons and position
+    // Wheel notches turned since they were last taken (up negative, down positive); the
+    // wheel is no button and never shows in mouse().
+    int wheel() const { return wheel_; }
+    int takeWheel() {
+        int n = wheel_;
+        wheel_ = 0;
+        return n;
+    }
     void setPointer(int row, int col);
     void limitPointer(int top, int bottom, int left, int right);
 
@@ -85,6 +94,7 @@ private:
     bool ctrl_ = false, shift_ = false;
     bool present_ = false;             // a reset found a mouse: only then is a pointer drawn
     bool buttonsUnseen_ = false;       // a button change no read of the mouse has seen yet
+    int wheel_ = 0;                    // notches not yet taken
     int pointerLevel_ = -1;            // hidden after reset
     int forced_ = 0;                   // dialogs waiting with the pointer forced on
     int limTop_ = 0, limBottom_ = kRows - 1, limLeft_ = 0, limRight_ = kCols - 1;

@@ -199,11 +199,15 @@ bool InputDecoder::lookup(std::string_view seq, std::vector<InputEvent>& out) co
 
 void InputDecoder::mouse(int cb, int x, int y, bool release, bool sgr,
                          std::vector<InputEvent>& out) {
-    // Wheel and the extra buttons are not buttons of the mouse driver.
-    if (cb & (64 | 128)) return;
+    // The extra buttons are not buttons of the mouse driver, and neither is the wheel:
+    // a notch up or down (64, 65) is a report of its own; a sideways one (66, 67), a
+    // wheel release and motion with a wheel code mean nothing.
+    if (cb & 128) return;
+    const bool wheel = (cb & 64) != 0;
+    if (wheel && ((cb & 2) || (cb & 32) || release)) return;
     // A terminal larger than the screen reports cells beyond it. The pointer stops at
     // the edge, but a press there is no press on the edge cell: it and its release
-    // only move the pointer.
+    // only move the pointer, and a notch there turns nothing.
     bool outside = x < 1 || x > kCols || y < 1 || y > kRows;
     row_ = std::clamp(y - 1, 0, kRows - 1);
     col_ = std::clamp(x - 1, 0, kCols - 1);
@@ -211,7 +215,7 @@ void InputDecoder::mouse(int cb, int x, int y, bool release, bool sgr,
     int b = cb & 3;
     bool changed = false;
     // Motion reports keep the buttons as tracked: their button bits are unreliable.
-    if (!(cb & 32)) {
+    if (!wheel && !(cb & 32)) {
         if (sgr && !release && b == 3) {
             // no button named: a position report only
         } else if (release || (!sgr && b == 3)) {
@@ -237,6 +241,7 @@ void InputDecoder::mouse(int cb, int x, int y, bool release, bool sgr,
     // Alt with a press (and through the drag to its release) stands for Shift, which
     // many terminals keep for their own selection.
     ev.shift = (cb & 4) || ((cb & 8) && (changed || buttons_ != 0));
+    if (wheel && !outside) ev.wheel = (cb & 1) ? 1 : -1;
     out.push_back(ev);
 }
 

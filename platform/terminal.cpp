@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -151,6 +152,30 @@ uint64_t monotonicMs() {
 
 int64_t ticksToMs(uint32_t t) {
     return static_cast<int64_t>(static_cast<double>(t) * 1000.0 / kTicksPerSecond + 0.5);
+}
+
+// Seconds since local midnight by the real-time clock, which the tick count follows.
+double secondsOfDay() {
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    time_t t = ts.tv_sec;
+    tm lt{};
+    localtime_r(&t, &lt);
+    return lt.tm_hour * 3600.0 + lt.tm_min * 60.0 + lt.tm_sec + static_cast<double>(ts.tv_nsec) / 1e9;
+}
+
+uint32_t ticksAt(double secs) {
+    auto n = static_cast<uint32_t>(secs * kTicksPerSecond);
+    return n < kTicksPerDay ? n : kTicksPerDay - 1;
+}
+
+// Milliseconds until the tick count has advanced by n from what it is now, and a little
+// more: a wait for one tick ends as the next tick begins, and a wait until the clock's
+// minute changes ends just after the change, never a little before it.
+int64_t msUntilTicksPassed(uint32_t n) {
+    const double secs = secondsOfDay();
+    const double due = (static_cast<double>(ticksAt(secs)) + n) / kTicksPerSecond;
+    return static_cast<int64_t>((due - secs) * 1000.0) + 2;
 }
 
 void sleepMs(int64_t ms) {
@@ -354,23 +379,15 @@ bool TerminalBackend::start() {
     return true;
 }
 
-uint32_t TerminalBackend::ticks() {
-    timespec ts{};
-    clock_gettime(CLOCK_REALTIME, &ts);
-    time_t t = ts.tv_sec;
-    tm lt{};
-    localtime_r(&t, &lt);
-    double secs = lt.tm_hour * 3600.0 + lt.tm_min * 60.0 + lt.tm_sec +
-                  static_cast<double>(ts.tv_nsec) / 1e9;
-    auto n = static_cast<uint32_t>(secs * kTicksPerSecond);
-    return n < kTicksPerDay ? n : kTicksPerDay - 1;
-}
+uint32_t TerminalBackend::ticks() { return ticksAt(secondsOfDay()); }
 
 void TerminalBackend::wait(uint32_t maxTicks, const Screen& screen, const PointerImage& ptr,
                            std::vector<InputEvent>& out) {
     Impl& d = *impl_;
+    const bool forever = maxTicks == kWaitForever;
     if (!d.started || d.suspended) {
-        sleepMs(ticksToMs(maxTicks));
+        // No terminal to wake the wait: a wait for input has nothing to wait for.
+        if (!forever) sleepMs(ticksToMs(maxTicks));
         return;
     }
     d.drainWinch();
@@ -379,20 +396,21 @@ void TerminalBackend::wait(uint32_t maxTicks, const Screen& screen, const Pointe
 
     const size_t before = out.size();
     const uint64_t start = monotonicMs();
-    const int64_t budget = ticksToMs(maxTicks);
+    const int64_t budget = maxTicks == 0 ? 0 : forever ? -1 : msUntilTicksPassed(maxTicks);
     for (;;) {
         uint64_t now = monotonicMs();
         d.decoder.flush(now, out);
         if (out.size() > before) return;
         int64_t left = budget - static_cast<int64_t>(now - start);
-        if (left < 0) left = 0;
+        if (left < 0) left = forever ? -1 : 0;
         // Sleep no longer than a waiting ESC may wait for its partner.
         int64_t esc = d.decoder.msUntilFlush(now);
-        int64_t timeout = (esc >= 0 && esc < left) ? esc : left;
+        int64_t timeout = (esc >= 0 && (left < 0 || esc < left)) ? esc : left;
+        if (timeout > INT32_MAX) timeout = INT32_MAX;
         pollfd fds[2] = {{d.pipeRead, POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
         int nfds = d.inputDead ? 1 : 2;
         int r = ::poll(fds, static_cast<nfds_t>(nfds), static_cast<int>(timeout));
-        if (r < 0 && errno != EINTR) sleepMs(timeout);  // no busy loop on a broken poll
+        if (r < 0 && errno != EINTR) sleepMs(timeout < 0 ? 100 : timeout);  // no busy loop on a broken poll
         if (r > 0) {
             if (fds[0].revents & POLLIN) {
                 d.drainWinch();
@@ -407,7 +425,7 @@ void TerminalBackend::wait(uint32_t maxTicks, const Screen& screen, const Pointe
             }
         }
         if (out.size() > before) return;
-        if (static_cast<int64_t>(monotonicMs() - start) >= budget) {
+        if (!forever && static_cast<int64_t>(monotonicMs() - start) >= budget) {
             d.decoder.flush(monotonicMs(), out);
             return;
         }

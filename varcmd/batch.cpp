@@ -20,17 +20,7 @@ int loadLines(Dos& dos, const std::string& dosPath, std::vector<std::string>& li
     while ((n = dos.read(h, buf, sizeof buf)) > 0) text.append(buf, static_cast<size_t>(n));
     dos.close(h);
     if (n < 0) return 0;
-    text = text.substr(0, text.find('\x1A'));  // end of file mark
-    lines.clear();
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(std::move(line));
-        start = end + 1;
-    }
+    lines = batchLines(text);
     return 1;
 }
 
@@ -41,17 +31,40 @@ std::string trimLeft(const std::string& s) {
 }
 
 void runBatchLine(Cmd& cmd, const BatchState& b, const std::string& raw, Io io) {
-    std::string line = trimLeft(raw);
-    if (line.empty() || line[0] == ':') return;
-    line = substituteParams(cmd.dos, line, b.params);
-    bool quiet = line[0] == '@';
-    if (quiet) line = trimLeft(line.substr(1));
+    bool quiet = false;
+    std::string line = batchCommand(cmd.dos, raw, b.params, quiet);
     if (line.empty()) return;
     if (cmd.echo && !quiet) put(io.out, currentPrompt(cmd.dos) + line + "\n");
     runLine(cmd, line, io);
 }
 
 } // namespace
+
+std::vector<std::string> batchLines(const std::string& content) {
+    const std::string text = content.substr(0, content.find('\x1A'));  // end of file mark
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(std::move(line));
+        start = end + 1;
+    }
+    return lines;
+}
+
+std::string batchCommand(const Dos& dos, const std::string& raw, const std::vector<std::string>& params,
+                         bool& quiet) {
+    quiet = false;
+    std::string line = trimLeft(raw);
+    if (line.empty() || line[0] == ':') return {};
+    line = substituteParams(dos, line, params);
+    quiet = !line.empty() && line[0] == '@';
+    if (quiet) line = trimLeft(line.substr(1));
+    return line;
+}
 
 std::string substituteParams(const Dos& dos, const std::string& line,
                              const std::vector<std::string>& params) {

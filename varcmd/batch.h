@@ -12,6 +12,13 @@ namespace vd::varcmd {
 // params[0] is the batch file's name as typed. The result is the level of the last
 // program it ran.
 int runBatch(Cmd& cmd, std::string dosPath, std::vector<std::string> params, Io io);
+// The lines of a batch file's text: up to an end of file mark (Ctrl+Z), split at line
+// ends (LF or CR LF).
+std::vector<std::string> batchLines(const std::string& text);
+// What one line of a batch file runs: parameters and environment substituted, without
+// its "@" (then `quiet`) and leading blanks; empty for a label or a blank line.
+std::string batchCommand(const Dos& dos, const std::string& raw, const std::vector<std::string>& params,
+                         bool& quiet);
 std::string substituteParams(const Dos& dos, const std::string& line,
                              const std::vector<std::string>& params);
 // The index of the line holding `:label` (compared without case), or -1.

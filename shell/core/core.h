@@ -32,6 +32,11 @@ void blankScreen(Shell& s);
 // The clock text for a tick count: "12:05 AM", "1:30 PM".
 std::string clockTextFor(uint32_t ticks);
 void resetIdleTimer(Shell& s);
+// Ticks from now until the idle routine next has something to do: the clock's minute
+// changes (while it is shown) or the blank delay runs out; kWaitForever when neither.
+uint32_t ticksUntilIdleWork(Shell& s);
+// Ticks from `now` until the clock text next changes (at least 1).
+uint32_t ticksUntilClockChange(uint32_t now);
 // The blank delay in ticks for a number of minutes, 0 (never) when blanking is off or
 // the delay is a day or more, which the tick count, reset at midnight, never spans.
 uint64_t blankDelayFor(uint32_t blankMinutes);
@@ -54,5 +59,8 @@ void printStraight(Shell& s, const std::string& text);
 constexpr uint16_t kReadKey = 0x7D00;
 int keyDispatch(Shell& s, uint16_t key);
 void mouseDispatch(Shell& s);
+// Wheel notches turned with the pointer at `ms` (down positive): the directory window
+// under it scrolls; anywhere else nothing happens.
+void wheelScroll(Shell& s, const MouseState& ms, int notches);
 
 } // namespace vd

@@ -1,4 +1,5 @@
 // The idle routine: the screen blanker and the clock on the menu bar.
+#include <algorithm>
 #include <cstdio>
 
 #include "shell/core/core.h"
@@ -23,6 +24,37 @@ std::string clockTextFor(uint32_t ticks) {
     return buf;
 }
 
+namespace {
+
+// The minute of the day a tick count shows on the clock, as clockTextFor reads it.
+uint32_t clockMinuteOf(uint32_t ticks) {
+    return static_cast<uint32_t>(static_cast<double>(ticks) / kTicksPerSecond) / 60;
+}
+
+} // namespace
+
+uint32_t ticksUntilClockChange(uint32_t now) {
+    const uint32_t minute = clockMinuteOf(now);
+    // The first tick of the next minute: the estimate is off by a tick at most.
+    auto next = static_cast<uint32_t>(static_cast<double>(minute + 1) * 60.0 * kTicksPerSecond);
+    while (next > now + 1 && clockMinuteOf(next - 1) != minute) --next;
+    while (clockMinuteOf(next) == minute) ++next;
+    // The day's last minute ends when the count starts again at midnight.
+    if (now < kTicksPerDay && next >= kTicksPerDay) return kTicksPerDay - now;
+    return next - now;
+}
+
+uint32_t ticksUntilIdleWork(Shell& s) {
+    const uint32_t now = s.m.ticks();
+    uint32_t left = kWaitForever;
+    if (s.core.blankDelay != 0) {
+        const uint32_t since = ticksSince(now, s.core.lastActivity);
+        left = since >= s.core.blankDelay ? 0 : static_cast<uint32_t>(s.core.blankDelay - since);
+    }
+    if (s.cfg.showClock != 0) left = std::min(left, ticksUntilClockChange(now));
+    return left;
+}
+
 void resetIdleTimer(Shell& s) {
     MouseState ms = s.m.mouse();
     s.core.lastActivity = s.m.ticks();
@@ -41,10 +73,14 @@ void blankScreen(Shell& s) {
         return;
     }
     if (s.m.keyWaiting()) s.m.readKey();
+    s.m.takeWheel();
+    // Dark until the mouse or a key wakes it: nothing else is due meanwhile. A turn of
+    // the wheel wakes it too, and scrolls nothing.
     for (;;) {
         MouseState ms = s.m.mouse();
         if (ms.row != at.row || ms.col != at.col || ms.buttons != 0 || s.m.keyWaiting()) break;
-        s.m.pump(1);
+        if (s.m.takeWheel() != 0) break;
+        s.m.pump(kWaitForever);
     }
     s.m.flushKeys();
     s.kit.close();

@@ -26,6 +26,19 @@ bool oneFileSelected(const DirWindow& w) {
     return false;
 }
 
+// Rows a scroll key moves the window by: down positive, up negative. Home and End go
+// as far as there are entries.
+int scrollKeyRows(uint16_t key, const DirWindow& w) {
+    switch (key) {
+    case 0x4800: return -1;
+    case 0x5000: return 1;
+    case 0x4900: return -w.height;
+    case 0x5100: return w.height;
+    case 0x4700: return -w.entryCount;
+    default: return w.entryCount;
+    }
+}
+
 // The view toggles redraw the window in its new layout.
 void relayout(Shell& s, int index) {
     s.m.hidePointer();
@@ -129,6 +142,21 @@ void runKey(Shell& s, uint16_t key, int entryIndex) {
         break;
     case 0x353F:  // ?: the About box
         aboutBox(s);
+        break;
+    case 0x4800:  // Up, Down: one row of entries
+    case 0x5000:
+    case 0x4900:  // PgUp, PgDn: one window's rows
+    case 0x5100:
+    case 0x4700:  // Home, End: the first and the last row
+    case 0x4F00:
+        if (dirKeys) scrollRows(s, i, scrollKeyRows(key, *w));
+        break;
+    case 0x0F09:  // Tab, Shift-Tab: the next or the previous object becomes active
+    case 0x0F00:
+        activateNextObject(s, key == 0x0F09);
+        break;
+    case 0x1C0D:  // Enter: opens the active drive icon's drive, as Ins does
+        if (icon && enabled(s, kFile, 0)) openDirWindow(s, icon->letter);
         break;
     case 0x2D00:  // Alt-X
         releaseBoundary(s);

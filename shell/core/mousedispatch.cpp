@@ -12,6 +12,16 @@ namespace vd {
 
 namespace {
 
+// The selection of window `index` copied or moved into window `target` (entry `entry`
+// under the pointer, or -1), then cleared. Windows may close meanwhile (a target that
+// is gone, a re-read without memory), so the source is found again by its record.
+void copyMoveDrop(Shell& s, int index, int target, int entry) {
+    const DirWindow* src = s.desk.dirWindows[index].get();
+    copyMove(s, index, target, entry);
+    for (size_t i = 0; i < s.desk.dirWindows.size(); ++i)
+        if (s.desk.dirWindows[i].get() == src) clearSelection(s, static_cast<int>(i));
+}
+
 // A selection dragged out of directory window `index` from entry `dragged`, and dropped.
 void dragAndDrop(Shell& s, int index, int dragged) {
     DirWindow& src = *s.desk.dirWindows[index];
@@ -31,9 +41,10 @@ void dragAndDrop(Shell& s, int index, int dragged) {
     if (target == s.core.desktopHandle) {
         if (src.selectedCount == 1 && src.entries[dragged].isFile) makeFileIcon(s, index, dragged);
     } else if (target == src.handle) {
+        // Copied or moved into a subdirectory of the same window, ".." included.
         int k = entryAt(s, index);
-        // Copy or move into a subdirectory of the same window (with file operations).
-        keep = !(k >= 0 && k != dragged && src.entries[k].isFile == 0);
+        keep = true;
+        if (k >= 0 && k != dragged && src.entries[k].isFile == 0) copyMoveDrop(s, index, index, k);
     } else if (target != 0) {
         int e2 = findWindow(s, target, 4);
         int kind = e2 >= 0 ? s.desk.windowList[e2]->kind : 0;
@@ -53,9 +64,12 @@ void dragAndDrop(Shell& s, int index, int dragged) {
             deleteSelection(s, index);
             // A re-read that found no memory has closed the window.
             keep = s.desk.dirWindows.size() != windows;
+        } else if (kind == kindDirWindow) {
+            int other = s.desk.windowList[e2]->index;
+            copyMoveDrop(s, index, other, entryAt(s, other));
+            keep = true;  // cleared there
         }
-        // Another directory window copies or moves, with the file operations; a drive
-        // icon takes nothing.
+        // A drive icon takes nothing.
     }
     if (!keep) clearSelection(s, index);
 }

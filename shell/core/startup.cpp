@@ -82,23 +82,64 @@ void startShell(Shell& s) {
     s.core.lastPointerCol = 39;
 }
 
+namespace {
+
+bool pressLike(const MouseState& ms) {
+    return ms.row != 0 && (ms.buttons == kLeftButton || ms.buttons == kRightButton);
+}
+
+// How long the main loop may sleep after a pass. Idle, until the idle routine next has
+// work or input comes. Input that came in during the pass and that no step has looked
+// at yet is handled at once, and so is the pointer left on the bar by a menu it moved
+// out of (it may rest on the next title). While a button is held the loop comes round
+// once a tick, counted from the press it dispatched: a step of a held scroll corner
+// then follows its scroll delay without a tick of its own on top.
+uint32_t sleepAfterPass(Shell& s, bool dispatched, uint32_t dispatchedAt, bool barAgain) {
+    const MouseState ms = s.m.mouse();
+    if (barAgain || s.kit.keyReady() || s.m.wheel() != 0) return 0;
+    if (ms.buttons != 0) {
+        if (!dispatched) return pressLike(ms) ? 0 : 1;
+        return ticksSince(s.m.ticks(), dispatchedAt) >= 1 ? 0 : 1;
+    }
+    if (ms.row != s.core.lastPointerRow || ms.col != s.core.lastPointerCol) return 0;
+    return ticksUntilIdleWork(s);
+}
+
+} // namespace
+
 void mainLoopPass(Shell& s) {
     MouseState ms = s.m.mouse();
-    if (ms.row != 0 && (ms.buttons == kLeftButton || ms.buttons == kRightButton)) {
-        s.core.clickTime = s.m.ticks();
+    // The wheel turned while the loop slept. It is mouse activity, like a move.
+    if (int notches = s.m.takeWheel()) {
+        s.core.lastActivity = s.m.ticks();
+        wheelScroll(s, ms, notches);
+    }
+    bool handled = false, dispatched = false;
+    uint32_t dispatchedAt = 0;
+    if (pressLike(ms)) {
+        s.core.clickTime = dispatchedAt = s.m.ticks();
         s.core.press = ms;
         takeBoundary(s);
         mouseDispatch(s);
         releaseBoundary(s);
+        handled = dispatched = true;
     }
-    if (s.kit.keyReady()) keyDispatch(s, kReadKey);
+    if (s.kit.keyReady()) {
+        keyDispatch(s, kReadKey);
+        handled = true;
+    }
     idleRoutine(s);
-    if (s.m.mouse().row == 0) {
+    bool barAgain = false;
+    if (const MouseState bar = s.m.mouse(); bar.row == 0) {
         handleMenuBar(s);
         s.m.showPointer();
+        const MouseState after = s.m.mouse();
+        barAgain = after.row == 0 && after.col != bar.col;
+        handled = true;
     }
-    // Sleep until input arrives or a tick passes: the loop polls without spinning.
-    s.m.pump(1);
+    // Notches turned while a press, a key or a menu was handled were meant for them.
+    if (handled) s.m.takeWheel();
+    s.m.pump(sleepAfterPass(s, dispatched, dispatchedAt, barAgain));
 }
 
 void mainLoop(Shell& s) {
@@ -115,7 +156,7 @@ void pausePrompt(Shell& s) {
     // The prompt goes under the program's output, on the screen the program wrote to.
     s.m.showProgramScreen(true);
     s.m.printOnProgramScreen("\nHit a key or mouse button to return to Vardeck");
-    while (s.m.mouse().buttons == 0 && !s.m.keyWaiting()) s.m.pump(1);
+    while (s.m.mouse().buttons == 0 && !s.m.keyWaiting()) s.m.pump(kWaitForever);
     s.m.flushKeys();
     waitRelease(s);
     s.m.showProgramScreen(false);

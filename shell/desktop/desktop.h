@@ -19,6 +19,9 @@ void openDriveIcons(Shell& s);
 int openDirWindow(Shell& s, int letter);
 void closeDirWindow(Shell& s, DirWindow& window);
 int setActiveHighlight(Shell& s, int on);
+// Tab (forward) and Shift-Tab: the next or the previous of the shown objects (directory
+// windows, drive icons, desktop icons, the DEL icon) in stacking order becomes active.
+void activateNextObject(Shell& s, bool forward);
 
 // --- moving, sizing, zooming ---------------------------------------------------------------
 void moveWindow(Shell& s, int index);

@@ -1,6 +1,7 @@
 // The layout of a window's entries: how many entry columns fit, the text and colour of
-// each entry, drawing, and scrolling by one row of entries.
+// each entry, drawing, and scrolling by rows of entries.
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 
 #include "shell/core/core.h"
@@ -170,23 +171,39 @@ void drawEntryAt(Shell& s, int index, int entry, int row, int col) {
     s.m.showPointer();
 }
 
-int scrollRow(Shell& s, int index, int down) {
+int scrollRows(Shell& s, int index, int rows) {
     DirWindow& w = *s.desk.dirWindows[static_cast<size_t>(index)];
-    if (w.columns <= 0) return 0;
-    if (!down && w.firstShown == 0) return 0;
-    if (down && w.columns * w.height + w.firstShown >= w.entryCount) return 0;
+    if (w.columns <= 0 || w.height <= 0) return 0;
+    // Down until the last entry is in view (as one row at a time goes), never back up
+    // from further down; up to the top.
+    const int hidden = w.entryCount - w.columns * w.height;
+    const int64_t lowest = hidden > 0 ? static_cast<int64_t>((hidden + w.columns - 1) / w.columns) * w.columns : 0;
+    const int64_t wanted = static_cast<int64_t>(w.firstShown) + static_cast<int64_t>(rows) * w.columns;
+    int64_t target = w.firstShown;
+    if (rows < 0) target = std::max<int64_t>(wanted, 0);
+    if (rows > 0) target = std::max<int64_t>(std::min(wanted, lowest), w.firstShown);
+    if (target == w.firstShown) return 0;
+    const int64_t step = target - w.firstShown;
+    const int count = static_cast<int>(std::min<int64_t>(std::abs(step) / w.columns, w.height));
     s.m.hidePointer();
-    if (down) {
-        w.firstShown += w.columns;
-        s.kit.scroll(true, 1);
-        printRow(s, w, w.columns * (w.height - 1) + w.firstShown, w.height - 1);
+    w.firstShown = static_cast<int32_t>(target);
+    if (step % w.columns == 0 && count < w.height) {
+        // The rows still shown move; only the rows scrolled in are drawn.
+        s.kit.scroll(step > 0, count);
+        const int from = step > 0 ? w.height - count : 0;
+        for (int r = from; r < from + count; ++r) printRow(s, w, w.firstShown + r * w.columns, r);
     } else {
-        w.firstShown -= w.columns;
-        s.kit.scroll(false, 1);
-        printRow(s, w, w.firstShown, 0);
+        s.kit.clear();
+        for (int r = 0; r < w.height; ++r) printRow(s, w, w.firstShown + r * w.columns, r);
     }
     s.m.showPointer();
-    // The pause paces a held button, one row per delay; letting go ends it.
+    return 1;
+}
+
+int scrollRow(Shell& s, int index, int down) {
+    if (!scrollRows(s, index, down ? 1 : -1)) return 0;
+    // The pause paces a held button, one row per delay from this step on; letting go
+    // ends it.
     const uint32_t start = s.m.ticks(), delay = delayTicksOf(s.cfg.scrollDelayTicks);
     while (ticksSince(s.m.ticks(), start) < delay && s.m.mouse().buttons != 0) s.m.pump(1);
     return 1;

@@ -15,9 +15,9 @@ namespace {
 constexpr size_t kBufferSize = 65400;
 // Files above this size are copied with an Esc check and a progress bar between chunks.
 constexpr int64_t kBigFile = int64_t(32) << 20;
-// Between chunks the Esc check comes at the latest after this many chunks, or once the
-// clock has ticked (a tick is 55 ms).
-constexpr int kChunksPerCheck = 16;
+// Between chunks the Esc check comes once the clock has ticked (a tick is 55 ms), and
+// at the latest after this much data.
+constexpr int64_t kBytesPerCheck = int64_t(1) << 20;
 constexpr int kBarCells = 20;
 
 // The copy buffer, through the allocation point; while it is held the allocator has that
@@ -117,10 +117,9 @@ int copyFile(Shell& s, const std::string& source, const std::string& destination
     }
 
     // Under the source's own DOS name the copy keeps the source's long host name.
-    std::string longName;
-    bool keepName = nameOf(destination) == nameOf(source) && dos.longName(source, longName);
+    bool keepName = nameOf(destination) == nameOf(source);
     int out;
-    while ((out = dos.createCopy(destination, in, keepName ? &longName : nullptr)) < 0) {
+    while ((out = dos.createCopy(destination, in, keepName)) < 0) {
         if (dos.lastError() == kErrSameFile) {
             dos.close(in);
             buf.release();
@@ -134,14 +133,13 @@ int copyFile(Shell& s, const std::string& source, const std::string& destination
         }
     }
 
-    int64_t total = dos.seek(in, 0, 2);
-    dos.seek(in, 0, 0);
+    int64_t total = dos.copyLength(out);
     {
         ProgressBar bar(s, total);
         bool big = total > kBigFile;
         int64_t done = 0;
         uint32_t checked = s.m.ticks();
-        int chunks = 0;
+        int64_t unchecked = 0;
         for (;;) {
             CopyFault fault = CopyFault::none;
             long n = dos.copyData(in, out, buf.data(), buf.size(), fault);
@@ -153,8 +151,9 @@ int copyFile(Shell& s, const std::string& source, const std::string& destination
                 return reportFault(s, fault, source, destination);
             }
             done += n;
-            if (!big || (++chunks < kChunksPerCheck && s.m.ticks() == checked)) continue;
-            chunks = 0;
+            unchecked += n;
+            if (!big || (unchecked < kBytesPerCheck && s.m.ticks() == checked)) continue;
+            unchecked = 0;
             checked = s.m.ticks();
             bar.update(done);
             if (escAborts(s)) {
@@ -163,7 +162,7 @@ int copyFile(Shell& s, const std::string& source, const std::string& destination
                 return 0;
             }
         }
-        if (!dos.commitCopy(out, in)) {
+        if (!dos.commitCopy(out)) {
             dos.close(in);
             buf.release();
             if (dos.lastError() == kErrDiskFull)

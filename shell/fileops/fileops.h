@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "shell/core/shell.h"
 
@@ -20,6 +21,8 @@ int choiceBox(Shell& s, const std::string& message, const std::string& detail,
 int escAborts(Shell& s);
 // A path cut in its middle to at most `width` characters ("C:...\SUB\FILE.TXT").
 std::string fitPath(const std::string& path, size_t width);
+// dir + "\" + name, without doubling the backslash of a root ("C:\").
+std::string joinPath(const std::string& dir, const std::string& name);
 
 // --- delete ---------------------------------------------------------------------------------
 void deleteSelection(Shell& s, int window);
@@ -38,6 +41,18 @@ int walkTree(Shell& s, const std::string& sourceDrive, const std::string& source
              const std::string& target, int sourceWindow, int entryIndex, int mode);
 int copyDirFiles(Shell& s, const std::string& sourceDir, const std::string& targetDir);
 int askOverwrite(Shell& s, const std::string& name);
+// One entry of a directory as copy and move list it.
+struct Listed {
+    std::string name;  // 8.3 name
+    bool isDir = false;  // attribute exactly 0x10, 0x11, 0x30 or 0x31
+    bool link = false;   // a symbolic link
+};
+// The files and subdirectories of a directory (no hidden or system entries, no "." or
+// ".."), in listing order.
+std::vector<Listed> listDir(Shell& s, const std::string& dir);
+// copyDirFiles from a listing of sourceDir made just before, with nothing done since.
+int copyListedFiles(Shell& s, const std::vector<Listed>& listed, const std::string& sourceDir,
+                    const std::string& targetDir);
 
 // --- Show Info, rename, make directory ------------------------------------------------------
 // Mode 1 a directory window, 2 a drive icon, 5 the one selected file of a directory

@@ -4,14 +4,13 @@ keeps everything, a click on OK deletes them from the disk, and a link inside th
 to a directory outside the drive leaves that directory as it was."""
 
 import os
-import re
 import shutil
 import tempfile
 import time
 import unittest
 
 from tmuxdriver import Tmux
-from vardeck_env import DesktopDirs, have_programs
+from vardeck_env import DesktopDirs, have_programs, locate_entry
 
 TOP, LEFT, BOTTOM, RIGHT = 5, 6, 18, 34
 DEL = (23, 63)
@@ -38,12 +37,7 @@ class DeleteTest(unittest.TestCase):
         self.t.settle()
 
     def locate(self, name):
-        rows = self.t.text().split("\n")
-        for r in range(TOP + 1, BOTTOM):
-            m = re.search(r"(?<![^ \u2551\u2502])%s(?= |$)" % re.escape(name), rows[r][LEFT + 1:RIGHT])
-            if m:
-                return r, LEFT + 1 + m.start()
-        self.fail("no entry %s in the window:\n%s" % (name, "\n".join(rows)))
+        return locate_entry(self, self.t, name, TOP, LEFT, BOTTOM, RIGHT)
 
     def wait_status(self, text):
         self.t.wait_for(lambda s: s.split("\n")[BOTTOM][LEFT + 1:].startswith(text))

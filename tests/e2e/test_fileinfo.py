@@ -4,12 +4,11 @@ whose name field renames the file (blanks become "_", the window sorted again); 
 makes a directory from the pre-filled field and the window shows it."""
 
 import os
-import re
 import time
 import unittest
 
 from tmuxdriver import Tmux
-from vardeck_env import DesktopDirs, have_programs
+from vardeck_env import DesktopDirs, have_programs, locate_entry
 
 TOP, LEFT, BOTTOM, RIGHT = 5, 6, 18, 34
 FILE_SELECTED = 0x41
@@ -35,12 +34,7 @@ class FileInfoTest(unittest.TestCase):
         t.wait_for("2 Files in 2100 bytes")
 
     def locate(self, name):
-        rows = self.t.text().split("\n")
-        for r in range(TOP + 1, BOTTOM):
-            m = re.search(r"(?<![^ \u2551\u2502])%s(?= |$)" % re.escape(name), rows[r][LEFT + 1:RIGHT])
-            if m:
-                return r, LEFT + 1 + m.start()
-        self.fail("no entry %s in the window:\n%s" % (name, "\n".join(rows)))
+        return locate_entry(self, self.t, name, TOP, LEFT, BOTTOM, RIGHT)
 
     def test_show_info_and_rename(self):
         t = self.t

@@ -15,7 +15,7 @@ import time
 import unittest
 
 from tmuxdriver import Tmux
-from vardeck_env import DesktopDirs, have_programs
+from vardeck_env import DesktopDirs, have_programs, locate_entry
 
 
 # Attributes with the configuration above.
@@ -101,13 +101,7 @@ class MouseTest(unittest.TestCase):
         self.t.wait_for(lambda s: s.split("\n")[bottom][left + 1:].startswith(text))
 
     def locate(self, name, top=TOP, left=LEFT, bottom=BOTTOM, right=RIGHT):
-        """(row, col) of the entry `name` inside the window's interior."""
-        rows = self.t.text().split("\n")
-        for r in range(top + 1, bottom):
-            m = re.search(r"(?<![^ \u2551\u2502])%s(?= |$)" % re.escape(name), rows[r][left + 1:right])
-            if m:
-                return r, left + 1 + m.start()
-        self.fail("no entry %s in the window:\n%s" % (name, "\n".join(rows)))
+        return locate_entry(self, self.t, name, top, left, bottom, right)
 
     def attr_of(self, name):
         r, c = self.locate(name)

@@ -3,12 +3,11 @@ script selected in a directory window, Alt-E lists it and shows it, and a double
 on a document runs the script with the document's host path."""
 
 import os
-import re
 import time
 import unittest
 
 from tmuxdriver import Tmux
-from vardeck_env import DesktopDirs, have_programs
+from vardeck_env import DesktopDirs, have_programs, locate_entry
 
 TOP, LEFT, BOTTOM, RIGHT = 5, 6, 18, 34
 TITLE, BOX_TEXT = 0x17, 0x71
@@ -27,12 +26,7 @@ class RelationsTest(unittest.TestCase):
         self.t.settle()
 
     def locate(self, name):
-        rows = self.t.text().split("\n")
-        for r in range(TOP + 1, BOTTOM):
-            m = re.search(r"(?<![^ \u2551\u2502])%s(?= |$)" % re.escape(name), rows[r][LEFT + 1:RIGHT])
-            if m:
-                return r, LEFT + 1 + m.start()
-        self.fail("no entry %s in the window:\n%s" % (name, "\n".join(rows)))
+        return locate_entry(self, self.t, name, TOP, LEFT, BOTTOM, RIGHT)
 
     def test_establish_then_edit_shows_the_relation(self):
         t = self.t

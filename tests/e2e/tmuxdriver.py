@@ -153,12 +153,40 @@ class TmuxError(AssertionError):
     pass
 
 
+# Waits shared by the drivers: `screen` has text() and exit_code().
+def wait_for(screen, what, timeout, error, pause):
+    if isinstance(what, str):
+        pred = lambda s: what in s
+    elif hasattr(what, "search"):
+        pred = lambda s: what.search(s) is not None
+    else:
+        pred = what
+    deadline = time.monotonic() + timeout
+    while True:
+        text = screen.text()
+        if pred(text):
+            return text
+        if time.monotonic() >= deadline:
+            raise error("timed out waiting for %r; screen:\n%s" % (what, text))
+        time.sleep(pause)
+
+
+def wait_exit(screen, timeout, error):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        code = screen.exit_code()
+        if code is not None:
+            return code
+        time.sleep(0.05)
+    raise error("program did not exit within %.1f s; screen:\n%s" % (timeout, screen.text()))
+
+
 class Tmux:
     """A private tmux server with one 80x25 session running one program."""
 
     def __init__(self, rows=ROWS, cols=COLS):
         if shutil.which("tmux") is None:
-            raise TmuxError("tmux is not installed")
+            raise TmuxError("tmux is not installed (Debian package tmux)")
         self.rows = rows
         self.cols = cols
         self.dir = tempfile.mkdtemp(prefix="vd-tmux-")
@@ -263,13 +291,7 @@ class Tmux:
             return a.read() == b.read()
 
     def wait_exit(self, timeout=10.0):
-        deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline:
-            code = self.exit_code()
-            if code is not None:
-                return code
-            time.sleep(0.05)
-        raise TmuxError("program did not exit within %.1f s; screen:\n%s" % (timeout, self.text()))
+        return wait_exit(self, timeout, TmuxError)
 
     # --- input --------------------------------------------------------------------------
     def keys(self, *names):
@@ -342,20 +364,7 @@ class Tmux:
     def wait_for(self, what, timeout=10.0):
         """Waits until `what` (text, compiled regex, or a callable on the screen text)
         shows; returns the screen text."""
-        if isinstance(what, str):
-            pred = lambda s: what in s
-        elif hasattr(what, "search"):
-            pred = lambda s: what.search(s) is not None
-        else:
-            pred = what
-        deadline = time.monotonic() + timeout
-        while True:
-            screen = self.text()
-            if pred(screen):
-                return screen
-            if time.monotonic() >= deadline:
-                raise TmuxError("timed out waiting for %r; screen:\n%s" % (what, screen))
-            time.sleep(0.05)
+        return wait_for(self, what, timeout, TmuxError, 0.05)
 
     def wait_cell(self, row, col, pred, timeout=10.0):
         """Waits until pred(cell) holds for one cell; returns the cell."""

@@ -64,6 +64,16 @@ def entry_cell(screen, name, top, left, bottom, right):
     return None
 
 
+def locate_entry(test, tmux, name, top, left, bottom, right):
+    """(row, col) of the entry `name` in the window with that frame; fails the test when
+    it does not show."""
+    screen = tmux.text()
+    cell = entry_cell(screen, name, top, left, bottom, right)
+    if cell is None:
+        test.fail("no entry %s in the window:\n%s" % (name, screen))
+    return cell
+
+
 def children_named(parent, name):
     """Pids of the live children of `parent` whose command is `name`."""
     found = []

@@ -8,6 +8,7 @@
 
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -84,6 +85,22 @@ protected:
     }
     void readOnly(const std::string& rel) const { chmod(path(rel).c_str(), 0444); }
 
+    // --- faults -----------------------------------------------------------------------
+    // The calls of a DOS operation on host paths with that ending, counted from 1, go to
+    // `act`, whose result is the errno the call meets (0: none).
+    void onCall(const std::string& op, const std::string& ending, std::function<int(int call)> act) {
+        auto calls = std::make_shared<int>(0);
+        dos->setFaultHook([=](const char* o, const std::string& p) {
+            if (op != o || p.size() < ending.size() || p.compare(p.size() - ending.size(), ending.size(), ending) != 0)
+                return 0;
+            return act(++*calls);
+        });
+    }
+    // The nth such call fails with err, and the (times - 1) after it.
+    void failNth(const std::string& op, const std::string& ending, int nth, int err, int times = 1) {
+        onCall(op, ending, [=](int call) { return call >= nth && call < nth + times ? err : 0; });
+    }
+
     // --- boxes --------------------------------------------------------------------------
     std::vector<std::string> messages(const std::string& kind) const {
         std::vector<std::string> out;
@@ -98,9 +115,9 @@ protected:
     }
 
 private:
+    // Each box is told by the window at its top-left corner: a box whose windows come
+    // and go to the front is still the one box.
     void watch(uint32_t now, const Screen& screen) {
-        WinHandle front = kit.active();
-        if (front == answered_ || front == 0) return;
         std::string row10 = screen.rowText(10);
         // A red box on rows 8-16: its text lies between its side lines.
         int left = -1, right = -1;
@@ -116,14 +133,33 @@ private:
         auto inside = [&](int row) { return trimmed(screen.rowText(row, left + 1, right - left - 1)); };
         Box box;
         uint16_t key = 0;
-        if (row10.find("P R O B L E M") != std::string::npos && redBox) {
+        WinHandle at = 0;
+        if (redBox && row10.find("P R O B L E M") != std::string::npos) {
             box = {"problem", inside(11), ""};
             key = 0x1C0D;
-        } else if (row10.find("E R R O R") != std::string::npos && redBox) {
+            at = kit.windowAt(8, left);
+        } else if (redBox && row10.find("E R R O R") != std::string::npos) {
             box = {"error", inside(11), ""};
             key = criticalAnswer;
+            at = kit.windowAt(8, left);
         } else if (redBox) {
             box = {"choice", inside(10), inside(11)};
+            at = kit.windowAt(8, left);
+        } else if (screen.rowText(8, 27, 24).find("About to ") != std::string::npos) {
+            box = {"confirm", trimmed(screen.rowText(8, 28, 22)), ""};
+            key = confirmAnswer;
+            at = kit.windowAt(8, 27);
+        } else if (screen.rowText(7, 14, 51).find("File already exists") != std::string::npos) {
+            box = {"overwrite", trimmed(screen.rowText(9, 15, 49)), ""};
+            at = kit.windowAt(7, 14);
+        } else {
+            return;
+        }
+        if (at == 0 || at == answered_) return;
+        answered_ = at;
+        boxes.push_back(box);
+        if (box.kind == "overwrite") return clickOverwrite(now);
+        if (box.kind == "choice") {
             char answer = 'A';
             auto it = answers.find(box.message);
             if (it != answers.end() && !it->second.empty()) {
@@ -131,20 +167,7 @@ private:
                 if (it->second.size() > 1) it->second.pop_front();
             }
             key = keyCodeForChar(static_cast<uint8_t>(answer));
-        } else if (screen.rowText(8).find("About to ") != std::string::npos) {
-            box = {"confirm", trimmed(screen.rowText(8)), ""};
-            key = confirmAnswer;
-        } else if (screen.rowText(7).find("File already exists") != std::string::npos) {
-            box = {"overwrite", trimmed(screen.rowText(8)), ""};
-            answered_ = front;
-            boxes.push_back(box);
-            clickOverwrite(now);
-            return;
-        } else {
-            return;
         }
-        answered_ = front;
-        boxes.push_back(box);
         hb.key(now, key);
     }
     // The overwrite question reads the mouse only: the mark cell at 11,24, "Skip" at

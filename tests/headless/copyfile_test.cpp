@@ -135,16 +135,6 @@ protected:
         start();
     }
     int copy(const std::string& from, const std::string& to) { return copyFile(*shell, from, to); }
-    // Faults by operation and the host path's ending: the nth call (from 1) fails.
-    void failNth(const std::string& op, const std::string& ending, int nth, int err, int times = 1) {
-        auto calls = std::make_shared<int>(0);
-        dos->setFaultHook([=](const char* o, const std::string& p) {
-            if (op != o || p.size() < ending.size() || p.compare(p.size() - ending.size(), ending.size(), ending) != 0)
-                return 0;
-            ++*calls;
-            return *calls >= nth && *calls < nth + times ? err : 0;
-        });
-    }
     std::vector<std::string> dstNames() const { return hostNames("dst"); }
 };
 
@@ -169,21 +159,31 @@ TEST_F(CopyFileTest, BytesTimeAndAPlainWritableFile) {
 }
 
 TEST_F(CopyFileTest, TheBufferIs65400BytesOrWhatMemoryIsLeft) {
-    put("exact.bin", pattern(65400));
-    int reads = 0;
+    // Data the kernel cannot move between the two file systems goes through the buffer:
+    // a source on shared memory.
+    char shm[] = "/dev/shm/vd-copyfile-XXXXXX";
+    ASSERT_TRUE(mkdtemp(shm));
+    std::ofstream(std::string(shm) + "/exact.bin", std::ios::binary) << pattern(65400);
+    std::filesystem::create_directory_symlink(shm, path("shm"));
+    int reads = 0;  // chunks asked for
     dos->setFaultHook([&](const char* op, const std::string&) { return reads += std::string(op) == "read", 0; });
-    EXPECT_EQ(copy("C:\\EXACT.BIN", "C:\\DST\\EXACT.BIN"), 2);
-    EXPECT_EQ(reads, 2);  // 65400 bytes, then the end
+    // One read of 65400 bytes, then the end.
+    EXPECT_EQ(copy("C:\\SHM\\EXACT.BIN", "C:\\DST\\EXACT.BIN"), 2);
+    EXPECT_EQ(reads, 2);
+    EXPECT_EQ(slurp("dst/exact.bin"), pattern(65400));
+    // With 1000 bytes to spare: 66 reads of at most 1000 bytes, then the end.
     takeBoundary(*shell);  // held as the main loop holds it; the message box gives it back
     m.alloc.available = 1000;
     reads = 0;
-    EXPECT_EQ(copy("C:\\EXACT.BIN", "C:\\DST\\SMALL.BIN"), 2);
-    EXPECT_EQ(reads, 67);  // 66 chunks of at most 1000 bytes, then the end
+    EXPECT_EQ(copy("C:\\SHM\\EXACT.BIN", "C:\\DST\\SMALL.BIN"), 2);
+    EXPECT_EQ(reads, 67);
     EXPECT_EQ(slurp("dst/small.bin"), pattern(65400));
     EXPECT_EQ(m.alloc.available, 1000u);  // given back
+    // Nothing to spare: the allocation fails.
     m.alloc.available = 0;
-    EXPECT_EQ(copy("C:\\EXACT.BIN", "C:\\DST\\NONE.BIN"), 0);
+    EXPECT_EQ(copy("C:\\SHM\\EXACT.BIN", "C:\\DST\\NONE.BIN"), 0);
     m.alloc.reset();
+    std::filesystem::remove_all(shm);
     EXPECT_EQ(messages("problem"),
               std::vector<std::string>{"Critical memory allocation error - Contact authors! - Cancelling"});
     EXPECT_FALSE(exists("dst/none.bin"));

@@ -221,6 +221,7 @@ TEST_F(DispatchTest, DropOnAnotherWindowClearsTheSelection) {
     t += 10;
     run();
     select({1});
+    hb.key(std::max(t, hb.ticks() + 5) + 10, 0x2E63);  // the copy's confirmation cancelled
     drag(rowOf(1), colOf(1), w(1).top + 2, w(1).left + 3);
     EXPECT_EQ(w(0).selectedCount, 0);
 }

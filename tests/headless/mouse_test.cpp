@@ -291,7 +291,7 @@ TEST_F(DirMouseTest, DropsAndTheSelectionAfterwards) {
         {"DEL icon, its confirmation cancelled", 22, 62, 0, false, 0x2E63},
         {"same window, a file", -1, -1, 4, true},
         {"same window, the dragged entry", -1, -1, 1, true},
-        {"same window, a directory", -1, -1, 0, false},
+        {"same window, a directory, its confirmation cancelled", -1, -1, 0, false, 0x2E63},
     };
     for (const auto& c : cases) {
         clearSelection(*shell, 0);

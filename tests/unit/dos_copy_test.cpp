@@ -60,11 +60,11 @@ protected:
     }
     // A whole copy: 1 copied, else 0 with the failing side in `fault`.
     int copy(const std::string& from, const std::string& to, CopyFault& fault,
-             const std::string* hostName = nullptr, size_t chunk = 65400) {
+             bool keepName = false, size_t chunk = 65400) {
         fault = CopyFault::none;
         int in = dos->open(from, Dos::kRead);
         if (in < 0) return 0;
-        int out = dos->createCopy(to, in, hostName);
+        int out = dos->createCopy(to, in, keepName);
         if (out < 0) {
             dos->close(in);
             return 0;
@@ -72,7 +72,7 @@ protected:
         std::vector<char> buf(chunk);
         long n;
         while ((n = dos->copyData(in, out, buf.data(), buf.size(), fault)) > 0) {}
-        int ok = n == 0 && dos->commitCopy(out, in);
+        int ok = n == 0 && dos->commitCopy(out);
         if (n < 0) dos->close(out);
         dos->close(in);
         return ok;
@@ -119,7 +119,7 @@ TEST_F(DosCopy, EmptyAndSmallFilesAndTheFallbackAcrossFileSystems) {
     long n;
     while ((n = two.copyData(in, out, buf, sizeof buf, fault)) > 0) EXPECT_LE(n, 1000);
     EXPECT_EQ(n, 0);
-    ASSERT_TRUE(two.commitCopy(out, in));
+    ASSERT_TRUE(two.commitCopy(out));
     two.close(in);
     std::ifstream got(shm + "/big", std::ios::binary);
     std::stringstream ss;
@@ -131,17 +131,43 @@ TEST_F(DosCopy, EmptyAndSmallFilesAndTheFallbackAcrossFileSystems) {
 TEST_F(DosCopy, TheCopyIsHiddenUntilCommittedAndGoneWhenClosed) {
     put("a.txt", "abc");
     put("dst/old.txt", "old");
+    auto listed = [&] {
+        std::vector<std::string> out;
+        FindData f;
+        for (int ok = dos->findFirst("C:\\DST\\*.*", 0x37, f); ok; ok = dos->findNext(f)) out.push_back(f.name);
+        return out;
+    };
+    const std::vector<std::string> before{".", "..", "OLD.TXT"};
     int in = dos->open("C:\\A.TXT", Dos::kRead);
+    // A new file has no name at all until it is committed ...
     int out = dos->createCopy("C:\\DST\\A.TXT", in);
     ASSERT_GE(out, 0);
-    EXPECT_EQ(hostNames("dst").size(), 2u);  // the temporary file is there ...
-    FindData f;
-    std::vector<std::string> listed;
-    for (int ok = dos->findFirst("C:\\DST\\*.*", 0x37, f); ok; ok = dos->findNext(f)) listed.push_back(f.name);
-    EXPECT_EQ(listed, (std::vector<std::string>{".", "..", "OLD.TXT"}));  // ... but never listed
+    EXPECT_EQ(hostNames("dst"), std::vector<std::string>{"old.txt"});
+    dos->close(out);
+    // ... one that replaces a file has a hidden name that no listing shows.
+    out = dos->createCopy("C:\\DST\\OLD.TXT", in);
+    ASSERT_GE(out, 0);
+    EXPECT_EQ(hostNames("dst").size(), 2u);
+    EXPECT_EQ(listed(), before);
     dos->close(out);
     dos->close(in);
     EXPECT_EQ(hostNames("dst"), std::vector<std::string>{"old.txt"});
+    EXPECT_EQ(slurp("dst/old.txt"), "old");
+}
+
+TEST_F(DosCopy, AFileThatAppearsMeanwhileIsReplacedAsAnyDestinationIs) {
+    put("a.txt", "copied");
+    CopyFault fault;
+    int in = dos->open("C:\\A.TXT", Dos::kRead);
+    int out = dos->createCopy("C:\\DST\\A.TXT", in);
+    ASSERT_GE(out, 0);
+    char buf[100];
+    EXPECT_EQ(dos->copyData(in, out, buf, sizeof buf, fault), 6);
+    put("dst/a.txt", "made meanwhile");
+    ASSERT_TRUE(dos->commitCopy(out));
+    dos->close(in);
+    EXPECT_EQ(slurp("dst/a.txt"), "copied");
+    EXPECT_EQ(hostNames("dst"), std::vector<std::string>{"a.txt"});
 }
 
 TEST_F(DosCopy, EachFailureSaysItsSideAndLeavesTheOldDestination) {
@@ -255,10 +281,8 @@ TEST_F(DosCopy, ALinkAtTheDestinationKeepsNamingTheNewData) {
 
 TEST_F(DosCopy, TheSourcesLongNameIsKeptAtTheTarget) {
     put("My Document.docx", "long");
-    std::string longName;
-    ASSERT_TRUE(dos->longName("C:\\MYDOCU~1.DOC", longName));
     CopyFault fault;
-    ASSERT_TRUE(copy("C:\\MYDOCU~1.DOC", "C:\\DST\\MYDOCU~1.DOC", fault, &longName));
+    ASSERT_TRUE(copy("C:\\MYDOCU~1.DOC", "C:\\DST\\MYDOCU~1.DOC", fault, true));
     EXPECT_EQ(slurp("dst/My Document.docx"), "long");
     EXPECT_EQ(hostNames("dst"), std::vector<std::string>{"My Document.docx"});
     // A name the user typed is made in lower case, and is found under its DOS name.
@@ -302,6 +326,64 @@ TEST_F(DosCopy, DirectoriesWithinOthersByTheHostsDirectories) {
     ASSERT_TRUE(dos->fileId("C:\\OTHER\\LINK", a));
     ASSERT_TRUE(dos->fileId("C:\\TOP\\SUB", b));
     EXPECT_EQ(a, b);
+}
+
+TEST_F(DosCopy, ADirectoryReplacedBetweenCopiesIsNotWrittenInto) {
+    put("src/a.txt", "first");
+    put("src/b.txt", "second");
+    fs::create_directories(path("dst/sub"));
+    CopyFault fault;
+    ASSERT_TRUE(copy("C:\\SRC\\A.TXT", "C:\\DST\\SUB\\A.TXT", fault, true));
+    // Both directories replaced by others of the same names: the next copy reads from
+    // the new source directory and writes into the new target directory.
+    fs::rename(path("dst/sub"), path("dst/old"));
+    fs::create_directories(path("dst/sub"));
+    fs::rename(path("src"), path("was"));
+    put("src/b.txt", "replaced");
+    ASSERT_TRUE(copy("C:\\SRC\\B.TXT", "C:\\DST\\SUB\\B.TXT", fault, true));
+    EXPECT_EQ(slurp("dst/sub/b.txt"), "replaced");
+    EXPECT_EQ(hostNames("dst/old"), std::vector<std::string>{"a.txt"});
+}
+
+TEST_F(DosCopy, ADriveGoneNotReadyWhileItsDirectoriesAreKnown) {
+    put("src/a.txt", "data");
+    fs::create_directories(path("dst/sub"));
+    CopyFault fault;
+    ASSERT_TRUE(copy("C:\\SRC\\A.TXT", "C:\\DST\\SUB\\A.TXT", fault, true));
+    // The same directories again, the drive's root now not there.
+    dos->setFaultHook([&](const char* op, const std::string& p) {
+        return std::string(op) == "stat" && p == root ? ENOMEDIUM : 0;
+    });
+    int asked = 0;
+    dos->setCriticalHandler([&] { return ++asked, false; });
+    EXPECT_EQ(dos->open("C:\\SRC\\A.TXT", Dos::kRead), -1);
+    EXPECT_EQ(dos->lastError(), kErrFail);
+    dos->setFaultHook(nullptr);
+    int in = dos->open("C:\\SRC\\A.TXT", Dos::kRead);
+    ASSERT_GE(in, 0);
+    dos->setFaultHook([&](const char* op, const std::string& p) {
+        return std::string(op) == "stat" && p == root ? ENOMEDIUM : 0;
+    });
+    EXPECT_EQ(dos->createCopy("C:\\DST\\SUB\\A.TXT", in, true), -1);
+    EXPECT_EQ(asked, 2);
+    dos->close(in);
+}
+
+TEST_F(DosCopy, ACopyStartsWhereTheSourcesPointerStands) {
+    put("a.txt", "0123456789");
+    int in = dos->open("C:\\A.TXT", Dos::kRead);
+    ASSERT_GE(in, 0);
+    char head[4];
+    ASSERT_EQ(dos->read(in, head, sizeof head), 4);
+    int out = dos->createCopy("C:\\DST\\A.TXT", in);
+    ASSERT_GE(out, 0);
+    EXPECT_EQ(dos->copyLength(out), 6);
+    char buf[64];
+    CopyFault fault;
+    while (dos->copyData(in, out, buf, sizeof buf, fault) > 0) {}
+    ASSERT_TRUE(dos->commitCopy(out));
+    dos->close(in);
+    EXPECT_EQ(slurp("dst/a.txt"), "456789");
 }
 
 } // namespace

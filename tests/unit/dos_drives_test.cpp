@@ -76,6 +76,8 @@ TEST(DosDriveMap, DefaultFromMediaRootAndHome) {
         "/dev/sdd1 /media/me/LATER vfat rw 0 0\n";
     EXPECT_EQ(Dos::findMedium("me", mounts), "/run/media/me/MY DISK");
     EXPECT_EQ(Dos::findMedium("nobody", mounts), "");
+    // The media directory itself, however many slashes end it, is no medium.
+    EXPECT_EQ(Dos::findMedium("me", "/dev/sde1 /media/me// vfat rw 0 0\n/dev/sdf1 /media/me/\\057 vfat rw 0 0\n"), "");
     EXPECT_EQ(describe(Dos::defaultDriveMapFor("me", "/home/me", mounts)),
               "A=/run/media/me/MY DISK(r)(m);C=/;D=/home/me");
     EXPECT_EQ(describe(Dos::defaultDriveMapFor("me", "/", "")), "A=(r)(m);C=/");

@@ -198,13 +198,49 @@ TEST(TermMouse, ButtonsTrackedAcrossReports) {
     for (const MouseCase& c : cases) expectMouse("\x1b[<0;1;1M", c);
 }
 
-TEST(TermMouse, WheelIsNoButton) {
+// A notch of the wheel is a report of its own, never a button: up -1, down +1, at the
+// pointer's cell, with the buttons held as they are.
+TEST(TermMouse, WheelNotchesAreNoButtons) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::vector<int> notches;  // one per event expected
+        uint8_t buttons;
+    } cases[] = {
+        {"up and down", "\x1b[<64;5;6M\x1b[<65;5;6M", {-1, 1}, 0},
+        {"x10 up and down", x10(64, 4, 5) + x10(65, 4, 5), {-1, 1}, 0},
+        {"with ctrl", "\x1b[<81;5;6M", {1}, 0},
+        {"while the left button is held", "\x1b[<0;5;6M\x1b[<65;5;6M", {0, 1}, kLeftButton},
+        {"sideways, released, moving, extra buttons: nothing",
+         "\x1b[<66;5;6M\x1b[<67;5;6M\x1b[<64;5;6m\x1b[<96;5;6M\x1b[<128;5;6M", {}, 0},
+    };
+    for (const Case& c : cases) {
+        InputDecoder d;
+        std::vector<InputEvent> ev;
+        d.feed(c.bytes, 10, ev);
+        d.flush(1000, ev);
+        ASSERT_EQ(ev.size(), c.notches.size()) << c.name;
+        for (size_t i = 0; i < ev.size(); ++i) {
+            EXPECT_EQ(ev[i].type, InputEvent::Mouse) << c.name;
+            EXPECT_EQ(ev[i].wheel, c.notches[i]) << c.name;
+            EXPECT_EQ(ev[i].row, 5) << c.name;
+            EXPECT_EQ(ev[i].col, 4) << c.name;
+        }
+        if (!ev.empty()) {
+            EXPECT_EQ(ev.back().buttons, c.buttons) << c.name;
+        }
+        EXPECT_EQ(d.buttons(), c.buttons) << c.name;
+    }
+}
+
+TEST(TermMouse, WheelBeyondTheScreenOnlyMovesThePointer) {
     InputDecoder d;
     std::vector<InputEvent> ev;
-    d.feed("\x1b[<64;5;5M\x1b[<65;5;5M" + x10(64, 4, 4) + "\x1b[<128;5;5M", 10, ev);
-    d.flush(1000, ev);
-    EXPECT_TRUE(ev.empty());
-    EXPECT_EQ(d.buttons(), 0);
+    d.feed("\x1b[<65;120;40M", 10, ev);
+    ASSERT_EQ(ev.size(), 1u);
+    EXPECT_EQ(ev[0].wheel, 0);
+    EXPECT_EQ(ev[0].row, 24);
+    EXPECT_EQ(ev[0].col, 79);
 }
 
 TEST(TermMouse, X10Reports) {

@@ -1,9 +1,14 @@
-// Paths fitted into the width of a box.
+// Path texts of the file operations: joined, and fitted into the width of a box.
 #include <algorithm>
 
 #include "shell/fileops/fileops.h"
 
 namespace vd {
+
+std::string joinPath(const std::string& dir, const std::string& name) {
+    if (!dir.empty() && dir.back() == '\\') return dir + name;
+    return dir + "\\" + name;
+}
 
 std::string fitPath(const std::string& path, size_t width) {
     if (path.size() <= width) return path;

@@ -1,0 +1,142 @@
+// What the file-operation benchmarks share: the clock, temporary directories, a program
+// run to its end, medians, and a shell on a headless machine with its drives mapped.
+#pragma once
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "kit/kit.h"
+#include "launcher/resident.h"
+#include "platform/dos.h"
+#include "platform/headless.h"
+#include "platform/machine.h"
+#include "shell/core/core.h"
+#include "shell/desktop/desktop.h"
+#include "shell/dirwin/dirwin.h"
+#include "shell/fileops/fileops.h"
+
+extern char** environ;
+
+namespace bench {
+
+using Clock = std::chrono::steady_clock;
+
+inline double msSince(Clock::time_point t0) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+}
+
+inline std::string makeTemp(const char* what) {
+    std::string tmpl = std::string("/tmp/vdbench-") + what + "-XXXXXX";
+    std::vector<char> buf(tmpl.begin(), tmpl.end());
+    buf.push_back('\0');
+    return mkdtemp(buf.data()) ? std::string(buf.data()) : std::string();
+}
+
+inline void removeTree(const std::string& path) {
+    std::string cmd = "rm -rf '" + path + "'";
+    if (std::system(cmd.c_str()) != 0) std::fprintf(stderr, "could not remove %s\n", path.c_str());
+}
+
+// Runs a program (looked up along PATH) to its end; its wall time in ms, -1 on failure.
+inline double timeProgram(std::vector<std::string> args) {
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    auto t0 = Clock::now();
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    double ms = msSince(t0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? ms : -1;
+}
+
+inline double median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// Paired runs: each round times the reference program and ours once each, in turns
+// first, with `prepare` before every run. `ours` returns its time and sets its bool to
+// whether it did the whole work. False when a run failed.
+struct Pairs {
+    std::vector<double> theirs, ours, ratios;  // ms; theirs / ours
+    bool whole = true;
+};
+template <class Prepare, class Theirs, class Ours>
+bool pairedRuns(int rounds, Prepare prepare, Theirs theirs, Ours ours, Pairs& out) {
+    for (int round = 0; round < rounds; ++round) {
+        double a = 0, b = 0;
+        for (int k = 0; k < 2; ++k) {
+            prepare();
+            if ((k == 0) == (round % 2 == 0)) {
+                a = theirs();
+            } else {
+                bool whole = false;
+                b = ours(whole);
+                out.whole = out.whole && whole;
+            }
+        }
+        if (a <= 0 || b <= 0) return false;
+        out.theirs.push_back(a);
+        out.ours.push_back(b);
+        out.ratios.push_back(a / b);
+    }
+    return true;
+}
+
+// A field of /proc/self/status in KiB ("VmHWM"), -1 when missing.
+inline long statusKiB(const char* field) {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    std::string key = std::string(field) + ":";
+    while (std::getline(in, line))
+        if (line.rfind(key, 0) == 0) return std::atol(line.c_str() + key.size());
+    return -1;
+}
+
+// A started shell on a headless machine; C: is `root`.
+struct HeadlessShell {
+    vd::HeadlessBackend hb;
+    vd::Machine m{hb};
+    vd::Kit kit{m};
+    vd::Dos dos;
+    vd::ResidentBlock block{};
+    std::string dataDir = makeTemp("data");
+    vd::Shell shell{m, kit, dos, &block};
+
+    explicit HeadlessShell(const std::string& root) : dos({{'C', root, false}}) {
+        std::ofstream(dataDir + "/VARDECK.CFG")
+            << "3 3 2 1 31 116 113 126 23 120 15 1 48 64 79 116 1 1 1 5 0 1 23 0 0 0\n";
+        dos.selectDrive(2);
+        shell.dataDir = dataDir;
+        shell.exitProcess = [](int code) { std::exit(code); };
+        vd::startShell(shell);
+    }
+    ~HeadlessShell() {
+        if (::chdir("/") != 0) {}
+        removeTree(dataDir);
+    }
+    // A directory window on a DOS directory ("C:\SRC"); its index, -1 on failure.
+    int openWindow(const std::string& dir) {
+        if (vd::openDirWindow(shell, 'C') != 1) return -1;
+        int i = static_cast<int>(shell.desk.dirWindows.size()) - 1;
+        vd::DirWindow& w = *shell.desk.dirWindows[i];
+        w.path = dir + "\\*.*";
+        kit.activate(w.handle);
+        return vd::readDirectory(shell, w, i) ? i : -1;
+    }
+};
+
+} // namespace bench

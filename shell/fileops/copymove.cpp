@@ -1,0 +1,213 @@
+// Copy and move of a directory window's selection into a target directory: files one by
+// one, directory trees through the tree walk. A move on one drive renames; a move to
+// another drive copies and then deletes the sources, only when nothing was skipped.
+#include <cctype>
+
+#include "shell/core/core.h"
+#include "shell/desktop/desktop.h"
+#include "shell/dirwin/dirwin.h"
+#include "shell/fileops/fileops.h"
+
+namespace vd {
+
+namespace {
+
+// The scratch file in the start directory goes at the start of every copy or move; only
+// a regular file of that name is deleted.
+void deleteScratchFile(Shell& s) {
+    if (!s.block) return;
+    std::string path(1, static_cast<char>('A' + s.block->startDrive));
+    path += ":";
+    path += s.block->startPath;
+    path = joinPath(path, "VARTEMP.OUT");
+    uint8_t attr = 0;
+    if (s.dos.getAttributes(path, attr) && (attr & kAttrArchive) &&
+        !(attr & (kAttrDirectory | kAttrSystem | kAttrVolume)))
+        s.dos.remove(path);
+}
+
+// The drive and directory of a window's path, joined: C:\DOS\*.* gives C:\DOS\.
+std::string windowDir(const DirWindow& w) {
+    PathParts p = splitPath(w.path);
+    return p.drive + p.dir;
+}
+
+// Without its trailing backslash unless it is a root: C:\DOS\ gives C:\DOS, C:\ stays.
+std::string trimDir(std::string dir) {
+    if (dir.size() > 3 && dir.back() == '\\') dir.pop_back();
+    return dir;
+}
+
+int driveNumber(const std::string& path) {
+    return path.empty() ? 0 : std::toupper(static_cast<unsigned char>(path[0])) - 'A' + 1;
+}
+
+// Is a directory of that name in the target: listed there when the drop went onto a
+// subdirectory entry, else among the target window's own entries.
+bool sameNameDir(Shell& s, const DirWindow& target, bool intoEntry, const std::string& targetDir,
+                 const std::string& name) {
+    if (intoEntry) {
+        for (const Listed& e : listDir(s, targetDir))
+            if (e.isDir && e.name == name) return true;
+        return false;
+    }
+    for (int i = 0; i < target.entryCount; ++i)
+        if (target.entries[i].isFile == 0 && name == target.entries[i].name) return true;
+    return false;
+}
+
+// Does the destination name the very file the source names.
+bool sameFile(Shell& s, const std::string& source, const std::string& destination) {
+    if (destination.rfind(source, 0) == 0) return true;
+    FileId a, b;
+    return s.dos.fileId(source, a) && s.dos.fileId(destination, b) && a == b;
+}
+
+// A file moved by rename on its own drive; an existing destination is asked about.
+void moveInPlace(Shell& s, const std::string& source, const std::string& destination,
+                 const std::string& name) {
+    FileOpsState& ops = s.ops;
+    ops.movedInPlace = 1;
+    ops.keepOriginals = 1;
+    if (sameFile(s, source, destination)) {
+        const std::string tail = " cannot be moved onto itself!  Skipping...";
+        messageBox(s, fitPath(destination, 71 - tail.size()) + tail);
+        return;
+    }
+    if (s.dos.rename(source, destination)) return;
+    if (ops.overwriteAnswer != 2 && ops.overwriteAnswer != 4)
+        ops.overwriteAnswer = static_cast<int16_t>(askOverwrite(s, name));
+    if (ops.overwriteAnswer != 3 && ops.overwriteAnswer != 4) return;
+    if (!s.dos.remove(destination)) {
+        const std::string tail = " is read-only - Skipping";
+        messageBox(s, fitPath(destination, 71 - tail.size()) + tail);
+        return;
+    }
+    s.dos.rename(source, destination);  // a second failure is not reported
+}
+
+// Index of a window record in dirWindows, -1 when it is gone (closed meanwhile).
+int indexOf(Shell& s, const DirWindow* w) {
+    for (size_t i = 0; i < s.desk.dirWindows.size(); ++i)
+        if (s.desk.dirWindows[i].get() == w) return static_cast<int>(i);
+    return -1;
+}
+
+void reread(Shell& s, DirWindow* w) {
+    int i = indexOf(s, w);
+    if (i < 0) return;
+    s.kit.activate(w->handle);
+    readDirectory(s, *w, i);
+}
+
+// Both windows read again, and every other window that shows one of their directories
+// (under any name of it); the active window ends as it was.
+void refresh(Shell& s, DirWindow* source, DirWindow* target, const std::string& sourceDir,
+             const std::string& targetDir) {
+    WinHandle noted = s.kit.active();
+    FileId ids[2];
+    bool known[2] = {s.dos.fileId(trimDir(sourceDir), ids[0]) == 1,
+                     s.dos.fileId(trimDir(targetDir), ids[1]) == 1};
+    std::vector<DirWindow*> others;
+    for (auto& w : s.desk.dirWindows) {
+        if (w.get() == source || w.get() == target) continue;
+        std::string dir = trimDir(windowDir(*w));
+        FileId id;
+        bool shows = dir == trimDir(sourceDir) || dir == trimDir(targetDir);
+        if (!shows && s.dos.fileId(dir, id))
+            shows = (known[0] && id == ids[0]) || (known[1] && id == ids[1]);
+        if (shows) others.push_back(w.get());
+    }
+    for (DirWindow* w : others) reread(s, w);
+    reread(s, target);
+    reread(s, source);
+    if (s.kit.isOpen(noted)) s.kit.activate(noted);
+    s.m.showPointer();
+}
+
+} // namespace
+
+int copyMove(Shell& s, int sourceWindow, int targetWindow, int targetEntry) {
+    FileOpsState& ops = s.ops;
+    ops.keepOriginals = 0;
+    ops.movedInPlace = 0;
+    ops.overwriteAnswer = 0;
+    deleteScratchFile(s);
+    DirWindow* source = s.desk.dirWindows[sourceWindow].get();
+    DirWindow* target = s.desk.dirWindows[targetWindow].get();
+
+    int files = 0, dirs = 0;
+    for (int i = 0; i < source->entryCount; ++i)
+        if (source->entries[i].selected) ++(source->entries[i].isFile ? files : dirs);
+    bool move = s.core.moveFlag == 1;
+    if ((move ? s.cfg.confirmMove : s.cfg.confirmCopy) && !confirmBox(s, move ? "MOVE" : "COPY", files, dirs))
+        return 0;
+
+    std::string targetDir = windowDir(*target);
+    bool intoEntry = targetEntry >= 0 && target->entries[targetEntry].isFile == 0;
+    if (intoEntry) targetDir += target->entries[targetEntry].name;
+    else targetDir = trimDir(targetDir);
+    std::string sourceDir = windowDir(*source);
+    PathParts sp = splitPath(source->path);
+
+    if (!s.dos.changeDir(targetDir)) {
+        messageBox(s, "Target path not found... CANCELLING");
+        s.kit.activate(target->handle);
+        closeDirWindow(s, *target);
+        return 0;
+    }
+    bool sameDrive = driveNumber(sp.drive) == driveNumber(targetDir);
+    bool inPlace = move && sameDrive;
+    progressBox(s, inPlace ? "MOVING..." : "COPYING...", files, dirs);
+    ops.progress = s.kit.active();
+
+    for (int i = 0; i < source->entryCount; ++i) {
+        const FileEntry& e = source->entries[i];
+        if (!e.selected) continue;
+        if (e.isFile == 0) {
+            if (sameNameDir(s, *target, intoEntry, targetDir, e.name)) {
+                messageBox(s, "Directory of same name exists... SKIPPING");
+                ops.keepOriginals = 1;
+            } else {
+                if (!walkTree(s, sp.drive, sp.dir, targetDir, indexOf(s, source), i, inPlace ? 1 : 2)) break;
+                if (inPlace) ops.movedInPlace = ops.keepOriginals = 1;
+            }
+            updateProgress(s, files, --dirs);
+            continue;
+        }
+        std::string from = sp.drive + sp.dir + e.name;
+        std::string to = joinPath(targetDir, e.name);
+        std::string current;
+        if (!s.dos.getCurrentDir(driveNumber(targetDir), current)) {
+            s.kit.close();
+            ops.progress = 0;
+            return 0;
+        }
+        if (inPlace) {
+            moveInPlace(s, from, to, e.name);
+        } else {
+            int result = escAborts(s) ? 0 : copyFile(s, from, to);
+            if (result != 2) {
+                ops.keepOriginals = 1;
+                ops.movedInPlace = 0;
+            }
+            if (result == 0) break;
+        }
+        updateProgress(s, --files, dirs);
+    }
+
+    s.kit.close();
+    ops.progress = 0;
+    if (move) {
+        if (!ops.keepOriginals) {
+            int index = indexOf(s, source);
+            if (index >= 0) deleteSelection(s, index);
+        } else if (!ops.movedInPlace) {
+            messageBox(s, "Item(s) were skipped... NOT DELETING ORIGINALS");
+        }
+    }
+    refresh(s, source, target, sourceDir, targetDir);
+    return 1;
+}
+
+} // namespace vd
