@@ -39,7 +39,7 @@ void checkAliasParts(const std::string& host) {
     const std::string own = ownName(host);
     FUZZ_CHECK(own.empty() || (vd::isLegal83(own) && own == upper(host)));
     const AliasParts p = aliasParts(host);
-    FUZZ_CHECK(!p.base.empty() && p.base.size() <= 8 && p.ext.size() <= 3);
+    FUZZ_CHECK(!p.base().empty() && p.base().size() <= 8 && p.ext().size() <= 3);
     const std::string plain = plainAlias(p);
     FUZZ_CHECK(vd::isLegal83(plain));
     const uint64_t key = groupKey(p);
