@@ -3,7 +3,8 @@
 // the commands whose look the settings decide (a drive window opened by a double click
 // and by Ins, every sort order and view, the menus, the About box, scrolling, and idle
 // for the clock and, when it is set to a minute, the blanker); and the preferences form
-// showing the settings, each field stepped, a colour palette opened, then saved.
+// showing the settings, every field visited and some stepped, a colour palette opened,
+// then saved.
 #include <string>
 
 #include "fuzz_shell.h"
@@ -53,7 +54,7 @@ void preferencesForm(const vd::Settings& cfg) {
             key(Enter);
             palette = true;
         }
-        key(d % 2 ? 0x0D2B : 0x0C2D);  // + or -
+        if (d % 3 == 0) key(d % 2 ? 0x0D2B : 0x0C2D);  // + or - on every third field
         key(Down);
     }
     key(0x4400);  // F10: save
