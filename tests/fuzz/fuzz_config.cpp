@@ -1,13 +1,17 @@
-// The configuration file reader on any bytes, then a shell started with that file as its
-// VARDECK.CFG and driven through the commands whose look the settings decide: a drive
-// window opened by a double click and by Ins, every sort order and view, the menus, the
-// About box, scrolling, and idle for the clock and (when it is set to a minute) the
-// blanker.
+// The configuration file reader on any bytes, then the two programs that read the file
+// with what it gave: a shell started with that file as its VARDECK.CFG and driven through
+// the commands whose look the settings decide (a drive window opened by a double click
+// and by Ins, every sort order and view, the menus, the About box, scrolling, and idle
+// for the clock and, when it is set to a minute, the blanker); and the preferences form
+// showing the settings, every field visited and some stepped, a colour palette opened,
+// then saved.
 #include <string>
 
 #include "fuzz_shell.h"
 #include "shell/persist/persist.h"
 #include "shell/persist/settings.h"
+#include "varprefs/fields.h"
+#include "varprefs/form.h"
 
 namespace {
 
@@ -29,6 +33,56 @@ void script(vd::HeadlessBackend& hb, const vd::Settings& cfg) {
     // Idle for the clock; with a blanker of one minute long enough for it, then the
     // pointer wakes the screen.
     hb.move(t += cfg.blankMinutes == 1 ? 1200 : 100, 12, 41);
+}
+
+void preferencesForm(const vd::Settings& cfg) {
+    using namespace vd::keys;
+    using vd::varprefs::Kind;
+    vd::HeadlessBackend hb;
+    vd::Machine m{hb};
+    vd::Kit kit{m};
+    FUZZ_CHECK(m.mouseReset());
+    uint32_t t = 1;
+    auto key = [&](uint16_t k) { hb.key(t += 2, k); };
+    bool palette = false;
+    for (int d = 0; d < vd::varprefs::kFieldCount; ++d) {
+        const Kind kind = vd::varprefs::field(d).kind;
+        if (kind == Kind::Colour && !palette) {
+            key(0x3920);  // Space: the palette, a colour across and below, taken
+            key(Right);
+            key(Down);
+            key(Enter);
+            palette = true;
+        }
+        if (d % 3 == 0) key(d % 2 ? 0x0D2B : 0x0C2D);  // + or - on every third field
+        key(Down);
+    }
+    key(0x4400);  // F10: save
+    // Should the form still wait once the script is done, Esc leaves it.
+    hb.onWait = [&hb](uint32_t now, const vd::Screen&) {
+        if (hb.scriptDone()) hb.key(now + 1, Esc);
+    };
+    // The form shows the settings as the preferences program reads them: brought into
+    // the fields' bounds, each a value its field takes.
+    vd::varprefs::FormState st;
+    std::string changed;
+    st.values = vd::varprefs::normalisedSettings(cfg, changed);
+    for (int d = 0; d < vd::varprefs::kFieldCount; ++d) {
+        const vd::varprefs::FieldDef& f = vd::varprefs::field(d);
+        std::string why;
+        FUZZ_CHECK(vd::varprefs::checkValue(f, vd::settingAt(st.values, f.setting), why) == 1);
+    }
+    std::string again;
+    FUZZ_CHECK(vd::varprefs::normalisedSettings(st.values, again) == st.values && again.empty());
+    int saves = 0;
+    const int result = vd::varprefs::runForm(kit, st, [&saves](const vd::Settings& values, std::string&) {
+        vd::Settings back;
+        FUZZ_CHECK(vd::parseConfiguration(vd::formatConfiguration(values), back) == vd::kSettingCount);
+        FUZZ_CHECK(back == values);
+        ++saves;
+        return 1;
+    });
+    FUZZ_CHECK(result == 1 && saves == 1);
 }
 
 } // namespace
@@ -53,5 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     script(s.hb, cfg);
     s.run(20000, 3);
     s.checkConsistent();
+
+    preferencesForm(cfg);
     return 0;
 }
