@@ -305,21 +305,31 @@ void screenFigures(const std::string& self, const std::vector<std::pair<int, std
                 "  names only, sorted by name; medians of %d paired runs\n",
                 rounds);
     std::printf("%8s  %10s  %10s  %6s\n", "entries", "nnn ms", "vardeck ms", "ratio");
-    for (const auto& [count, dir] : dirs) {
-        if (count < 10000) continue;
+    // An empty directory first: the start-up of each.
+    std::string empty = makeTemp("screen-empty");
+    std::vector<std::pair<int, std::string>> measured = {{0, empty}};
+    for (const auto& d : dirs)
+        if (d.first >= 10000) measured.push_back(d);
+    for (const auto& [count, dir] : measured) {
         std::string home = makeScreenHome(dir);
         // The first entry by name in both, and the window's status line.
         std::vector<std::string> first = {"F000000.DAT"}, window = {"F000000.DAT", " Files in "};
+        if (count == 0) {
+            first.clear();
+            window = {" Files in "};
+        }
         auto byNnn = [&] { return timeOnScreen({nnn, dir}, home, dir, first, "q"); };
         auto byVardeck = [&] { return timeOnScreen({vardeck}, home, dir, window, "\x1bx"); };
         vdbench::Paired p = vdbench::pairedRuns(rounds, byNnn, byVardeck);
         double ratio = median(p.ratio);
         std::printf("%8d  %10.2f  %10.2f  %6.2f  %s\n", count, median(p.a), median(p.b), ratio,
                     !p.ok           ? "A RUN FAILED"
+                    : count == 0    ? ""
                     : ratio <= 1.0  ? "goal <= 1.00: met"
                                     : "goal <= 1.00: NOT met");
         removeTree(home);
     }
+    removeTree(empty);
 }
 
 }  // namespace

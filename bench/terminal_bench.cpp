@@ -1,6 +1,6 @@
 // Terminal output: bytes the renderer writes for one pointer move and for a full repaint
 // of a desktop-like screen (goals: under 40 bytes, under 16 KiB). The cost of the idle
-// desktop is measured on the real varshell, by startup_bench.
+// desktop is measured on the real varshell, by startup_bench and idle_wakeups_bench.
 #include <cstdio>
 #include <string>
 
@@ -92,6 +92,6 @@ void rendererFigures() {
 
 int main() {
     rendererFigures();
-    std::printf("idle desktop: see startup_bench (the real varshell in a pseudo-terminal)\n");
+    std::printf("idle desktop: see startup_bench and idle_wakeups_bench (the real varshell in a pseudo-terminal)\n");
     return 0;
 }
