@@ -48,7 +48,8 @@ struct FindState {
     std::shared_ptr<DirCache> cache;
     DIR* dir = nullptr;
     std::string hostDir;
-    std::vector<uint32_t> order;
+    std::vector<uint32_t> order;  // lent by the table; given back at the end
+    uint32_t readGen = 0;         // the table's generation when the order was taken
     size_t pos = 0;
     uint32_t found = dosdir::kNoRecord;  // the record findNext returned last
     mode_t foundMode = 0;                 // what it is (a link followed); 0 a broken link
@@ -64,7 +65,6 @@ struct FindState {
     FindState() = default;
     FindState(const FindState&) = delete;
     FindState& operator=(const FindState&) = delete;
-    uint32_t readGen = 0;  // the table's generation when the order was taken
     ~FindState() {
         if (dir) closedir(dir);
         if (begun) cache->searchEnded();
