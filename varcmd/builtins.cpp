@@ -84,7 +84,7 @@ bool runBuiltin(Cmd& cmd, const Command& c, Io io, int& rc) {
 int changeDrive(Cmd& cmd, char letter, Io io) {
     int drive = std::toupper(static_cast<unsigned char>(letter)) - 'A';
     if (!cmd.dos.driveExists(drive)) {
-        complain(io, "Invalid drive specification");
+        complain(io, "Invalid drive");
         return 1;
     }
     // The drive must have its medium before it becomes current.
@@ -111,7 +111,7 @@ int cmdChdir(Cmd& cmd, const BuiltinArgs& a, Io io) {
                               : cmd.dos.currentDrive();
         std::string dir;
         if (!cmd.dos.driveExists(drive) || !cmd.dos.getCurrentDir(drive + 1, dir)) {
-            complain(io, "Invalid drive specification");
+            complain(io, "Invalid drive");
             return 1;
         }
         put(io.out, std::string(1, static_cast<char>('A' + drive)) + ":\\" + dir + "\n");

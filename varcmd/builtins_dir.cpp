@@ -65,11 +65,11 @@ std::string listedDirectory(Dos& dos, const std::string& pattern) {
 int cmdDir(Cmd& cmd, const BuiltinArgs& a, Io io) {
     Dos& dos = cmd.dos;
     bool wide = false, paging = false;
-    std::string spec;
+    std::string target;
     // Switches may stand alone or run on after the name ("*.TXT/W").
     for (const std::string& word : a.words) {
         size_t slash = word.find('/');
-        if (slash != 0) spec = word.substr(0, slash);
+        if (slash != 0) target = word.substr(0, slash);
         while (slash != std::string::npos) {
             size_t next = word.find('/', slash + 1);
             std::string sw = upper(word.substr(slash, next == std::string::npos ? next : next - slash));
@@ -82,7 +82,7 @@ int cmdDir(Cmd& cmd, const BuiltinArgs& a, Io io) {
             slash = next;
         }
     }
-    std::string pattern = filesOf(dos, spec);
+    std::string pattern = filesOf(dos, target);
     if (namePartOf(pattern).find('.') == std::string::npos) pattern += ".*";
     std::string dosDir = listedDirectory(dos, pattern);
     char drive = dosDir.size() >= 2 && dosDir[1] == ':' ? dosDir[0]

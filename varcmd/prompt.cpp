@@ -4,16 +4,16 @@
 
 namespace vd::varcmd {
 
-std::string expandPrompt(Dos& dos, const std::string& spec, const std::tm& now, int centiseconds) {
+std::string expandPrompt(Dos& dos, const std::string& format, const std::tm& now, int centiseconds) {
     static const char* const kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
     const char drive = static_cast<char>('A' + dos.currentDrive());
     std::string out;
-    for (size_t i = 0; i < spec.size(); ++i) {
-        if (spec[i] != '$' || i + 1 >= spec.size()) {
-            if (spec[i] != '$') out += spec[i];
+    for (size_t i = 0; i < format.size(); ++i) {
+        if (format[i] != '$' || i + 1 >= format.size()) {
+            if (format[i] != '$') out += format[i];
             continue;
         }
-        char code = static_cast<char>(std::tolower(static_cast<unsigned char>(spec[++i])));
+        char code = static_cast<char>(std::tolower(static_cast<unsigned char>(format[++i])));
         char buf[32];
         switch (code) {
         case 'p': {
@@ -54,8 +54,8 @@ std::string currentPrompt(Dos& dos) {
     clock_gettime(CLOCK_REALTIME, &ts);
     std::tm now{};
     localtime_r(&ts.tv_sec, &now);
-    std::string spec = dos.getEnv("PROMPT");
-    return expandPrompt(dos, spec.empty() ? "$p$g" : spec, now, static_cast<int>(ts.tv_nsec / 10000000));
+    std::string format = dos.getEnv("PROMPT");
+    return expandPrompt(dos, format.empty() ? "$p$g" : format, now, static_cast<int>(ts.tv_nsec / 10000000));
 }
 
 } // namespace vd::varcmd

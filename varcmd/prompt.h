@@ -9,7 +9,7 @@
 
 namespace vd::varcmd {
 
-std::string expandPrompt(Dos& dos, const std::string& spec, const std::tm& now, int centiseconds);
+std::string expandPrompt(Dos& dos, const std::string& format, const std::tm& now, int centiseconds);
 // From PROMPT and the clock now.
 std::string currentPrompt(Dos& dos);
 

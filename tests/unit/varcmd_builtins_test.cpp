@@ -77,7 +77,7 @@ TEST_F(VarcmdBuiltins, ChangingDirectoriesAndDrives) {
     EXPECT_EQ(run("CD NOSUCH"), 1);
     EXPECT_EQ(errors, "Invalid directory\n");
     EXPECT_EQ(run("Q:"), 1);
-    EXPECT_EQ(errors, "Invalid drive specification\n");
+    EXPECT_EQ(errors, "Invalid drive\n");
     EXPECT_EQ(run("A:"), 1);  // no medium
     EXPECT_EQ(errors, "Not ready reading drive A\n");
     EXPECT_EQ(cwd(), "D:\\NOTES\n");
@@ -265,7 +265,7 @@ TEST_F(VarcmdBuiltins, PromptCodes) {
     ASSERT_TRUE(dos->changeDir("WORK"));
     std::tm tm = localTime(2023, 3, 14, 9, 5, 7);
     struct Case {
-        const char* spec;
+        const char* format;
         const char* shown;
     } cases[] = {
         {"$p$g", "C:\\WORK>"},
@@ -275,7 +275,7 @@ TEST_F(VarcmdBuiltins, PromptCodes) {
         {"$d", "Tue 03-14-2023"},
         {"$x plain$", " plain"},
     };
-    for (const Case& c : cases) EXPECT_EQ(varcmd::expandPrompt(*dos, c.spec, tm, 42), c.shown) << c.spec;
+    for (const Case& c : cases) EXPECT_EQ(varcmd::expandPrompt(*dos, c.format, tm, 42), c.shown) << c.format;
     EXPECT_EQ(varcmd::currentPrompt(*dos), "C:\\WORK>");
     ::setenv("PROMPT", "[$p]", 1);
     EXPECT_EQ(varcmd::currentPrompt(*dos), "[C:\\WORK]");
