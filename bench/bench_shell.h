@@ -1,5 +1,5 @@
-// What the file-operation benchmarks share: the clock, temporary directories, a program
-// run to its end, medians, and a shell on a headless machine with its drives mapped.
+// What the file-operation benchmarks share beside benchutil.h: paired runs of two
+// programs, peak memory, and a shell on a headless machine with its drives mapped.
 #pragma once
 #include <spawn.h>
 #include <sys/wait.h>
@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/benchutil.h"
 #include "kit/kit.h"
 #include "launcher/resident.h"
 #include "platform/dos.h"
@@ -28,44 +29,13 @@ extern char** environ;
 
 namespace bench {
 
-using Clock = std::chrono::steady_clock;
-
-inline double msSince(Clock::time_point t0) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-}
-
-inline std::string makeTemp(const char* what) {
-    std::string tmpl = std::string("/tmp/vdbench-") + what + "-XXXXXX";
-    std::vector<char> buf(tmpl.begin(), tmpl.end());
-    buf.push_back('\0');
-    return mkdtemp(buf.data()) ? std::string(buf.data()) : std::string();
-}
-
-inline void removeTree(const std::string& path) {
-    std::string cmd = "rm -rf '" + path + "'";
-    if (std::system(cmd.c_str()) != 0) std::fprintf(stderr, "could not remove %s\n", path.c_str());
-}
-
+using vdbench::Clock;
+using vdbench::median;
+using vdbench::msSince;
+using vdbench::makeTemp;
+using vdbench::removeTree;
 // Runs a program (looked up along PATH) to its end; its wall time in ms, -1 on failure.
-inline double timeProgram(std::vector<std::string> args) {
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    auto t0 = Clock::now();
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    double ms = msSince(t0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? ms : -1;
-}
-
-inline double median(std::vector<double> v) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
+inline double timeProgram(const std::vector<std::string>& args) { return vdbench::timeProcess(args); }
 
 // Paired runs: each round times the reference program and ours once each, in turns
 // first, with `prepare` before every run. `ours` returns its time and sets its bool to
