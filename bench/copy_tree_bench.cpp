@@ -67,10 +67,27 @@ double timeCopyMove(const std::string& root, bool& complete) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // --ours-only N: copyMove alone, N times (for a profiler).
+    const bool oursOnly = argc > 1 && std::string(argv[1]) == "--ours-only";
+    if (oursOnly) ++argv, --argc;
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;  // paired runs
     std::string root = bench::makeTemp("copytree");
     if (root.empty()) return 1;
     makeTree(root);
+    if (oursOnly) {
+        std::vector<double> times;
+        bool whole = true;
+        for (int r = 0; r < rounds; ++r) {
+            freshTarget(root);
+            bool w = false;
+            times.push_back(timeCopyMove(root, w));
+            whole = whole && w;
+        }
+        bench::removeTree(root);
+        std::printf("copyMove alone, %d runs: median %.1f ms%s\n", rounds, bench::median(times),
+                    whole ? "" : "  (TREE NOT COPIED WHOLE)");
+        return whole ? 0 : 1;
+    }
     std::string src = root + "/src/tree", dst = root + "/dst/tree";
     bench::Pairs runs;
     bool ran = bench::pairedRuns(

@@ -32,6 +32,8 @@ constexpr int64_t kFastNs = 10'000'000, kSlowNs = 50'000'000;
 // A file of one first chunk or less goes faster by one read and one write than through
 // the kernel's copy, whose set-up costs more than the data.
 constexpr off_t kKernelFrom = off_t(kFirstChunk);
+// A new file up to this size is written by one write (the copy buffer is 65400 bytes).
+constexpr off_t kDirectUpTo = 65400;
 
 int64_t monotonicNs() {
     timespec ts{};
@@ -75,6 +77,21 @@ int Dos::Impl::createCopy(const std::string& destination, int source, bool keepN
         if (sourcePos < 0) return fail(kErrBadHandle), -1;
     }
     auto c = std::make_unique<CopyTarget>();
+    c->mode = 0666 | (src.st_mode & 0111);
+    // A small new file goes in one write: it is made exclusively under its own name,
+    // removed again if the copy fails, and never seen unfinished for longer than that
+    // write. Where a file stands already, what stands there decides.
+    const bool small = src.st_size <= kDirectUpTo && S_ISREG(src.st_mode);
+    int fd = -1;
+    int directErr = 0;  // errno of the exclusive creation tried, 0 not tried
+    std::string triedAt;
+    auto tryDirect = [&](const std::string& place) {
+        triedAt = place;
+        if (faulted("create", place)) return false;
+        fd = ::open(place.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, c->mode);
+        directErr = fd >= 0 ? 0 : errno;
+        return true;
+    };
     Entry e;
     if (keepName) {
         // Under the source's host name only the directory needs resolving: an entry the
@@ -82,8 +99,14 @@ int Dos::Impl::createCopy(const std::string& destination, int source, bool keepN
         std::vector<std::string> comps;
         if (!parse(destination, e.drive, comps, false)) return -1;
         if (comps.empty()) return fail(kErrAccessDenied), -1;
-        if (!resolveDirOf(e.drive, comps, comps.size() - 1, e.dirHost, e.dirDos)) return -1;
         c->hostName = in->host.substr(in->host.find_last_of('/') + 1);
+        // Into a directory resolved lately a small copy is made there at once; only when
+        // that finds no such directory is the path resolved afresh.
+        size_t n = comps.size() - 1;
+        if (small && n > 0 && reuseResolved(e.drive, comps, n, e.dirHost, e.dirDos, false) && ready(e.drive, true) &&
+            !tryDirect(join(e.dirHost, c->hostName)))
+            return hostError(errno, kErrPathNotFound), -1;
+        if (fd < 0 && directErr != EEXIST && !resolveDirOf(e.drive, comps, n, e.dirHost, e.dirDos)) return -1;
     } else {
         if (!resolve(destination, e, false)) return -1;
         if (e.root()) return fail(kErrAccessDenied), -1;
@@ -96,17 +119,26 @@ int Dos::Impl::createCopy(const std::string& destination, int source, bool keepN
     c->kernelChunk = kFirstChunk;
     c->sourceSize = src.st_size;
     c->mtime = src.st_mtim;
-    c->mode = 0666 | (src.st_mode & 0111);
     c->sourcePos = sourcePos;
 
+    if (fd < 0 && triedAt != c->place) {
+        if (!small) {
+            if (faulted("create", c->place)) return hostError(errno, kErrPathNotFound), -1;
+        } else if (!tryDirect(c->place)) {
+            return hostError(errno, kErrPathNotFound), -1;
+        }
+    }
+    if (fd >= 0) c->direct = true;
+    else if (directErr != 0 && directErr != EEXIST) return hostError(directErr, kErrPathNotFound), -1;
+    std::string dir = parentOf(c->place);
+    bool exists = true;
     // What the copy will replace: nothing, or a writable file that is not the source.
     struct stat st {};
-    bool exists = false;
-    if (faulted("stat", c->place) || ::lstat(c->place.c_str(), &st) != 0) {
-        if (errno != ENOENT) return hostError(errno, kErrPathNotFound), -1;
-    } else {
-        exists = true;
-        if (S_ISLNK(st.st_mode)) {
+    if (fd < 0) {
+        if (faulted("stat", c->place) || ::lstat(c->place.c_str(), &st) != 0) {
+            if (errno != ENOENT) return hostError(errno, kErrPathNotFound), -1;
+            exists = false;
+        } else if (S_ISLNK(st.st_mode)) {
             char real[PATH_MAX];
             if (::stat(c->place.c_str(), &st) != 0) exists = false;  // a broken link is replaced
             else if (S_ISREG(st.st_mode) && ::realpath(c->place.c_str(), real)) c->place = real;
@@ -115,16 +147,14 @@ int Dos::Impl::createCopy(const std::string& destination, int source, bool keepN
             if (!S_ISREG(st.st_mode) || !(st.st_mode & S_IWUSR)) return fail(kErrAccessDenied), -1;
             if (src.st_dev == st.st_dev && src.st_ino == st.st_ino) return fail(kErrSameFile), -1;
         }
+        dir = parentOf(c->place);
     }
 
-    // Made with its final mode (the umask applies). A new file where the host can make
-    // one without a name is named only when it is complete (and leaves nothing behind if
-    // the shell dies meanwhile); else it gets a hidden name no one else has.
-    if (faulted("create", c->place)) return hostError(errno, kErrPathNotFound), -1;
-    std::string dir = parentOf(c->place);
+    // Else made with its final mode (the umask applies). A new file where the host can
+    // make one without a name is named only when it is complete (and leaves nothing
+    // behind if the shell dies meanwhile); else it gets a hidden name no one else has.
     if (procFds < 0) procFds = ::access("/proc/self/fd", X_OK) == 0;
-    int fd = -1;
-    if (!exists && procFds) fd = ::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, c->mode);
+    if (fd < 0 && !exists && procFds) fd = ::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, c->mode);
     for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
         c->temp = tempName(dir);
         fd = ::open(c->temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, c->mode);
@@ -132,9 +162,13 @@ int Dos::Impl::createCopy(const std::string& destination, int source, bool keepN
     }
     if (fd < 0) return hostError(errno, kErrPathNotFound), -1;
     if (copiesOpen++ == 0) {
-        // Without a file-size limit no write raises the signal.
-        rlimit limit {};
-        xfszIgnored = getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur != RLIM_INFINITY;
+        // Without a file-size limit no write raises the signal. The shell sets no limit:
+        // the one it was started with holds (read at the first copy).
+        if (sizeLimited < 0) {
+            rlimit limit {};
+            sizeLimited = getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur != RLIM_INFINITY;
+        }
+        xfszIgnored = sizeLimited == 1;
         if (xfszIgnored) {
             struct sigaction ignore {};
             ignore.sa_handler = SIG_IGN;
@@ -238,8 +272,9 @@ int Dos::Impl::commitCopy(int copy) {
         timespec times[2] = {{0, UTIME_OMIT}, c.mtime};
         if (!faulted("utime", c.place)) (void)futimens(f->fd, times);
         // A copy without a name gets the destination's name while it is still open.
-        bool linked = false;
-        if (c.temp.empty()) {
+        bool linked = c.direct;
+        if (c.direct && faulted("commit", c.place)) return hostError(errno, kErrPathNotFound);
+        if (c.temp.empty() && !c.direct) {
             if (faulted("commit", c.place) || !linkUnnamed(f->fd, c)) return hostError(errno, kErrPathNotFound);
             linked = c.temp.empty();
         }
@@ -249,7 +284,7 @@ int Dos::Impl::commitCopy(int copy) {
         c.closed = true;
         if (rc != 0 && err != EINTR) {
             // The data did not all reach the disk: what was named goes again.
-            if (linked) ::unlink(c.place.c_str());
+            if (linked) removeOwn(c, -1);
             return fail(diskFull(err) ? kErrDiskFull : kErrWriteFault);
         }
         if (linked) return committed(*f);
@@ -271,6 +306,7 @@ int Dos::Impl::committed(OpenFile& f) {
         if (it != caches.end()) it->second->touched();
     }
     c.temp.clear();  // nothing left to remove
+    c.direct = false;
     dropCopy(f);
     return 1;
 }
@@ -295,6 +331,18 @@ bool Dos::Impl::linkUnnamed(int fd, CopyTarget& c) {
     return false;
 }
 
+// Removes an unfinished direct copy from its place, unless another file stands there now:
+// the copy is known by its open descriptor, or once closed by its length and time.
+void Dos::Impl::removeOwn(CopyTarget& c, int fd) {
+    c.direct = false;
+    struct stat own {}, st {};
+    if (::lstat(c.place.c_str(), &st) != 0) return;
+    bool ours = fd >= 0 ? fstat(fd, &own) == 0 && own.st_dev == st.st_dev && own.st_ino == st.st_ino
+                        : S_ISREG(st.st_mode) && st.st_size == c.written && st.st_mtim.tv_sec == c.mtime.tv_sec &&
+                              st.st_mtim.tv_nsec == c.mtime.tv_nsec;
+    if (ours) ::unlink(c.place.c_str());
+}
+
 std::string Dos::Impl::tempName(const std::string& dir) {
     tempSeed = tempSeed * 6364136223846793005ull + 1442695040888963407ull;
     char name[32];
@@ -304,6 +352,7 @@ std::string Dos::Impl::tempName(const std::string& dir) {
 }
 
 void Dos::Impl::dropCopy(OpenFile& f) {
+    if (f.copy && f.copy->direct) removeOwn(*f.copy, f.fd);
     if (f.fd >= 0) ::close(f.fd);
     f.fd = -1;
     f.host.clear();

@@ -96,6 +96,7 @@ struct CopyTarget {
     bool kernelCopy = true;  // copy_file_range still worth trying for this pair
     size_t kernelChunk = 0;  // what it moves at a time, by how long that takes
     bool closed = false;     // flushed and closed, only the rename is left
+    bool direct = false;     // made exclusively under its own name (place); removed on failure
     int64_t written = 0;     // bytes in the copy so far
     off_t sourcePos = 0;     // where the next chunk is read from the source
     off_t sourceSize = 0;    // the source's size as the copy began
@@ -140,6 +141,7 @@ struct Dos::Impl {
     // instead of ending the process through SIGXFSZ.
     int copiesOpen = 0;
     bool xfszIgnored = false;
+    int sizeLimited = -1;  // a file-size limit applies: -1 not yet known
     struct sigaction savedXfsz {};
     uint64_t tempSeed = 0x2545F4914F6CDD1Dull ^ static_cast<uint64_t>(::getpid());
     int umaskBits = -1;  // the process's umask, read once
@@ -253,9 +255,10 @@ struct Dos::Impl {
     int resolveDirOf(int d, const std::vector<std::string>& comps, size_t n, std::string& host,
                      std::vector<std::string>& dosComps);
     // A directory resolved lately, taken again while its host path still names the
-    // very same directory (device and inode).
+    // very same directory (device and inode); without `check` taken as it was, for a
+    // caller whose next look at the host tells.
     int reuseResolved(int d, const std::vector<std::string>& comps, size_t n, std::string& host,
-                      std::vector<std::string>& dosComps);
+                      std::vector<std::string>& dosComps, bool check = true);
     // Resolve a path to its entry. With mustExist an entry that is not there fails. With
     // `st`, st receives the entry's stat (links followed) when the look-up made one
     // (st_mode 0 otherwise).
@@ -304,6 +307,7 @@ struct Dos::Impl {
     void dropCopy(OpenFile& f);
     int committed(OpenFile& f);
     bool linkUnnamed(int fd, CopyTarget& c);
+    void removeOwn(CopyTarget& c, int fd);
     std::string tempName(const std::string& dir);  // a hidden name in dir, likely free
     int fileId(const std::string& path, FileId& id);
     int within(const std::string& path, const std::string& dir);

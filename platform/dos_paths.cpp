@@ -219,13 +219,14 @@ int Dos::Impl::parse(const std::string& path, int& d, std::vector<std::string>& 
 // there (its device and inode): a DOS name stays bound to its host name for as long as
 // that entry exists.
 int Dos::Impl::reuseResolved(int d, const std::vector<std::string>& comps, size_t n,
-                             std::string& host, std::vector<std::string>& dosComps) {
+                             std::string& host, std::vector<std::string>& dosComps, bool check) {
     for (const ResolvedDir& r : resolved) {
         if (r.drive != d || r.comps.size() != n || !std::equal(r.comps.begin(), r.comps.end(), comps.begin()))
             continue;
         struct stat st {};
-        if (r.root == drive(d)->hostRoot && !faulted("stat", r.host) && ::stat(r.host.c_str(), &st) == 0 &&
-            S_ISDIR(st.st_mode) && st.st_dev == r.dev && st.st_ino == r.ino) {
+        if (r.root == drive(d)->hostRoot &&
+            (!check || (!faulted("stat", r.host) && ::stat(r.host.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
+                        st.st_dev == r.dev && st.st_ino == r.ino))) {
             host = r.host;
             dosComps = r.dosComps;
             return 1;
@@ -289,7 +290,12 @@ int Dos::Impl::resolve(const std::string& path, Entry& e, bool mustExist, struct
     if (st) st->st_mode = 0;
     if (!parse(path, e.drive, comps, false)) return 0;
     size_t n = comps.empty() ? 0 : comps.size() - 1;
-    if (!resolveDirOf(e.drive, comps, n, e.dirHost, e.dirDos)) return 0;
+    // For an entry that must exist, a directory resolved lately is taken again without a
+    // look of its own: the entry's stat tells that the path still leads there, and only
+    // when it finds nothing is the directory resolved afresh.
+    bool unchecked = mustExist && n > 0 && reuseResolved(e.drive, comps, n, e.dirHost, e.dirDos, false) &&
+                     ready(e.drive, true);
+    if (!unchecked && !resolveDirOf(e.drive, comps, n, e.dirHost, e.dirDos)) return 0;
     if (comps.empty()) {
         e.name.clear();
         return 1;
@@ -297,6 +303,12 @@ int Dos::Impl::resolve(const std::string& path, Entry& e, bool mustExist, struct
     e.name = comps.back();
     e.cache = cacheFor(e.dirHost);
     e.rec = lookup(e.cache, e.dirHost, e.name, st);
+    if (!e.rec && unchecked) {
+        critical = false;
+        if (!resolveDirOf(e.drive, comps, n, e.dirHost, e.dirDos)) return 0;
+        e.cache = cacheFor(e.dirHost);
+        e.rec = lookup(e.cache, e.dirHost, e.name, st);
+    }
     if (critical) return 0;
     if (!e.rec && mustExist) return fail(kErrFileNotFound);
     return 1;

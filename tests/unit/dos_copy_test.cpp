@@ -129,7 +129,7 @@ TEST_F(DosCopy, EmptyAndSmallFilesAndTheFallbackAcrossFileSystems) {
 }
 
 TEST_F(DosCopy, TheCopyIsHiddenUntilCommittedAndGoneWhenClosed) {
-    put("a.txt", "abc");
+    put("a.txt", pattern(200000));
     put("dst/old.txt", "old");
     auto listed = [&] {
         std::vector<std::string> out;
@@ -139,7 +139,7 @@ TEST_F(DosCopy, TheCopyIsHiddenUntilCommittedAndGoneWhenClosed) {
     };
     const std::vector<std::string> before{".", "..", "OLD.TXT"};
     int in = dos->open("C:\\A.TXT", Dos::kRead);
-    // A new file has no name at all until it is committed ...
+    // A new file of more than one write has no name at all until it is committed ...
     int out = dos->createCopy("C:\\DST\\A.TXT", in);
     ASSERT_GE(out, 0);
     EXPECT_EQ(hostNames("dst"), std::vector<std::string>{"old.txt"});
@@ -155,18 +155,43 @@ TEST_F(DosCopy, TheCopyIsHiddenUntilCommittedAndGoneWhenClosed) {
     EXPECT_EQ(slurp("dst/old.txt"), "old");
 }
 
+TEST_F(DosCopy, ASmallNewFileIsMadeUnderItsNameAndGoneWhenTheCopyFails) {
+    put("small.txt", "abc");
+    int in = dos->open("C:\\SMALL.TXT", Dos::kRead);
+    int out = dos->createCopy("C:\\DST\\SMALL.TXT", in);
+    ASSERT_GE(out, 0);
+    EXPECT_EQ(hostNames("dst"), std::vector<std::string>{"small.txt"});
+    dos->close(out);  // not committed
+    EXPECT_TRUE(hostNames("dst").empty());
+    // A file put in its place meanwhile is not the copy's to remove.
+    out = dos->createCopy("C:\\DST\\SMALL.TXT", in);
+    ASSERT_GE(out, 0);
+    ASSERT_EQ(::rename(path("small.txt").c_str(), path("dst/small.txt").c_str()), 0);
+    dos->close(out);
+    EXPECT_EQ(slurp("dst/small.txt"), "abc");
+    dos->close(in);
+    // A failed commit removes it too.
+    put("b.txt", "b");
+    dos->setFaultHook([](const char* op, const std::string&) { return std::string(op) == "commit" ? EIO : 0; });
+    CopyFault fault;
+    EXPECT_FALSE(copy("C:\\B.TXT", "C:\\DST\\B.TXT", fault));
+    EXPECT_EQ(hostNames("dst"), std::vector<std::string>{"small.txt"});
+}
+
 TEST_F(DosCopy, AFileThatAppearsMeanwhileIsReplacedAsAnyDestinationIs) {
-    put("a.txt", "copied");
+    std::string data = pattern(100000);
+    put("a.txt", data);
     CopyFault fault;
     int in = dos->open("C:\\A.TXT", Dos::kRead);
     int out = dos->createCopy("C:\\DST\\A.TXT", in);
     ASSERT_GE(out, 0);
-    char buf[100];
-    EXPECT_EQ(dos->copyData(in, out, buf, sizeof buf, fault), 6);
+    std::vector<char> buf(65400);
+    EXPECT_GT(dos->copyData(in, out, buf.data(), buf.size(), fault), 0);
     put("dst/a.txt", "made meanwhile");
+    while (dos->copyData(in, out, buf.data(), buf.size(), fault) > 0) {}
     ASSERT_TRUE(dos->commitCopy(out));
     dos->close(in);
-    EXPECT_EQ(slurp("dst/a.txt"), "copied");
+    EXPECT_EQ(slurp("dst/a.txt"), data);
     EXPECT_EQ(hostNames("dst"), std::vector<std::string>{"a.txt"});
 }
 
@@ -343,6 +368,23 @@ TEST_F(DosCopy, ADirectoryReplacedBetweenCopiesIsNotWrittenInto) {
     ASSERT_TRUE(copy("C:\\SRC\\B.TXT", "C:\\DST\\SUB\\B.TXT", fault, true));
     EXPECT_EQ(slurp("dst/sub/b.txt"), "replaced");
     EXPECT_EQ(hostNames("dst/old"), std::vector<std::string>{"a.txt"});
+}
+
+TEST_F(DosCopy, ADirectoryGoneSinceTheLastCopyIsAPathNotFound) {
+    put("src/a.txt", "data");
+    fs::create_directories(path("dst/sub"));
+    CopyFault fault;
+    ASSERT_TRUE(copy("C:\\SRC\\A.TXT", "C:\\DST\\SUB\\A.TXT", fault, true));
+    fs::remove_all(path("dst/sub"));
+    int in = dos->open("C:\\SRC\\A.TXT", Dos::kRead);
+    ASSERT_GE(in, 0);
+    EXPECT_EQ(dos->createCopy("C:\\DST\\SUB\\A.TXT", in, true), -1);
+    EXPECT_EQ(dos->lastError(), kErrPathNotFound);
+    dos->close(in);
+    EXPECT_FALSE(fs::exists(path("dst/sub")));
+    fs::remove_all(path("src"));
+    EXPECT_EQ(dos->open("C:\\SRC\\A.TXT", Dos::kRead), -1);
+    EXPECT_EQ(dos->lastError(), kErrPathNotFound);
 }
 
 TEST_F(DosCopy, ADriveGoneNotReadyWhileItsDirectoriesAreKnown) {
