@@ -14,6 +14,7 @@
 
 #include "platform/dos.h"
 #include "platform/dos_dircache.h"
+#include "platform/dos_statahead.h"
 #include "platform/dos_internal.h"
 #include "platform/dos_names.h"
 
@@ -62,6 +63,9 @@ struct FindState {
     int64_t stampSeconds = INT64_MIN;
     uint16_t stampDate = 0, stampTime = 0;
     bool begun = false;  // counted among the table's open searches
+    // Stats taken ahead for the entries order[aheadFrom, aheadFrom + ahead.size()).
+    std::vector<dosinternal::EntryStat> ahead;
+    size_t aheadFrom = 0;
     FindState() = default;
     FindState(const FindState&) = delete;
     FindState& operator=(const FindState&) = delete;
@@ -277,6 +281,8 @@ struct Dos::Impl {
     int removeDir(const std::string& path);
 
     // --- directory search (dos_search.cpp) -------------------------------------------
+    bool takeAhead(FindState& s, int fd, dosinternal::EntryStat& e);
+    int helpers = -1;  // threads for stats taken ahead, beside the shell's; -1 not yet known
     int findFirst(const std::string& pattern, uint8_t mask, FindData& out);
     int findNext(FindData& out);
     int removeFound(const FindData& found);

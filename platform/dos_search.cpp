@@ -53,6 +53,46 @@ int Dos::Impl::findFirst(const std::string& pattern, uint8_t mask, FindData& out
     return findNext(out);
 }
 
+namespace {
+
+// A long run of entries still to come has its stats taken ahead, this many at a time,
+// by several threads; a short one is taken entry by entry.
+constexpr size_t kAheadFrom = 1024, kAheadRun = 4096;
+
+// What the search passes over without a look at the host: gone entries, names the
+// pattern does not match, hidden ones the mask leaves out, copies in progress.
+bool shown(const FindState& s, const NameRec& r) {
+    if (r.tomb() || (!s.everyName && !names::matches(s.pat, r.dos()))) return false;
+    const char* host = s.cache->hostC(r);
+    return !(host[0] == '.' && !(s.mask & kAttrHidden)) && !isCopyTemp(host);
+}
+
+} // namespace
+
+// The stat of the entry at s.pos from those taken ahead, taking the next run first when
+// the search has come to its end and much is still to come. False: the caller takes it.
+bool Dos::Impl::takeAhead(FindState& s, int fd, EntryStat& e) {
+    size_t have = s.pos - s.aheadFrom;
+    if (s.pos < s.aheadFrom || have >= s.ahead.size()) {
+        s.ahead.clear();
+        if (s.order.size() - s.pos < kAheadFrom) return false;
+        if (helpers < 0) helpers = static_cast<int>(statHelpers());
+        if (helpers == 0) return false;
+        size_t end = std::min(s.order.size(), s.pos + kAheadRun);
+        std::vector<const char*> hosts(end - s.pos, nullptr);
+        for (size_t k = s.pos; k < end; ++k) {
+            const NameRec& r = s.cache->at(s.order[k]);
+            if (shown(s, r)) hosts[k - s.pos] = s.cache->hostC(r);
+        }
+        statRun(fd, hosts, s.ahead, static_cast<unsigned>(helpers));
+        s.aheadFrom = s.pos;
+        have = 0;
+    }
+    if (s.ahead[have].err < 0) return false;
+    e = s.ahead[have];
+    return true;
+}
+
 int Dos::Impl::findNext(FindData& out) {
     if (!out.state) return fail(kErrNoMoreFiles);
     FindState& s = *out.state;
@@ -76,34 +116,32 @@ int Dos::Impl::findNext(FindData& out) {
     int fd = dirfd(s.dir);
     while (s.pos < s.order.size()) {
         const NameRec& r = s.cache->at(s.order[s.pos]);
-        if (r.tomb() || (!s.everyName && !names::matches(s.pat, r.dos()))) {
+        if (!shown(s, r)) {
             ++s.pos;
             continue;
         }
         const char* host = s.cache->hostC(r);
         bool hidden = host[0] == '.';
-        if ((hidden && !(s.mask & kAttrHidden)) || isCopyTemp(host)) {
-            ++s.pos;
-            continue;
-        }
-        // The entry itself first: only a link takes a second look, at what it points to.
-        struct stat st {};
-        int rc = 0;
-        bool link = false;
-        if (dos.faults_ && faulted("stat", join(s.hostDir, host))) {
-            rc = -1;
-        } else {
-            rc = fstatat(fd, host, &st, AT_SYMLINK_NOFOLLOW);
-            link = rc == 0 && S_ISLNK(st.st_mode);
-            if (link) rc = fstatat(fd, host, &st, 0);
+        EntryStat e;
+        // Under a fault hook every entry is looked at on its own, when its turn comes.
+        if (dos.faults_) {
+            if (faulted("stat", join(s.hostDir, host))) e.err = errno;
+            else statEntry(fd, host, e);
+        } else if (!takeAhead(s, fd, e)) {
+            statEntry(fd, host, e);
         }
         uint8_t a = 0;
-        if (rc == 0) {
+        bool link = e.link;
+        if (e.err == 0) {
+            struct stat st {};
+            st.st_mode = e.mode;
             a = attrOf(st);
         } else {
-            int err = errno;
-            if (err == EIO) return hostError(EIO);  // a retry stats this entry again
-            if (!link || (err != ENOENT && err != ELOOP)) {
+            if (e.err == EIO) {
+                s.ahead.clear();  // a retry stats this entry again
+                return hostError(EIO);
+            }
+            if (!link || (e.err != ENOENT && e.err != ELOOP)) {
                 ++s.pos;  // gone since the directory was read
                 continue;
             }
@@ -113,16 +151,16 @@ int Dos::Impl::findNext(FindData& out) {
         ++s.pos;
         if (a & (kAttrHidden | kAttrSystem | kAttrDirectory) & ~s.mask) continue;
         s.found = s.order[s.pos - 1];
-        s.foundMode = rc == 0 ? st.st_mode : 0;
+        s.foundMode = e.mode;
         out.name.assign(r.dos());
         out.attr = a;
-        if (st.st_mtime != s.stampSeconds) {
-            packDosTime(st.st_mtime, s.stampDate, s.stampTime);
-            s.stampSeconds = st.st_mtime;
+        if (e.mtime != s.stampSeconds) {
+            packDosTime(e.mtime, s.stampDate, s.stampTime);
+            s.stampSeconds = e.mtime;
         }
         out.date = s.stampDate;
         out.time = s.stampTime;
-        out.size = S_ISREG(st.st_mode) ? static_cast<uint64_t>(st.st_size) : 0;
+        out.size = S_ISREG(e.mode) ? static_cast<uint64_t>(e.size) : 0;
         out.link = link;
         out.left = s.order.size() - s.pos;
         return 1;
