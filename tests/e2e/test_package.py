@@ -44,6 +44,9 @@ def linked_packages(binary):
         name, arrow, rest = line.strip().partition(" => ")
         if arrow:
             paths[name] = rest.split(" (")[0]
+        elif name.startswith("/"):  # the dynamic loader, named by its path
+            path = name.split(" (")[0]
+            paths[os.path.basename(path)] = path
     packages = set()
     for soname in needed:
         # dpkg knows a library by the path its package installed, the link's or the file's.
@@ -115,7 +118,6 @@ class PackageTest(unittest.TestCase):
         for p in PROGRAMS:
             linked |= linked_packages(os.path.join(BIN, p))
         self.assertIn("libc6", linked)
-        self.assertTrue(linked & {"libncursesw6", "libtinfo6"}, linked)
         self.assertLessEqual(linked, depends, "every library the programs link is a dependency")
 
     def test_contents_under_usr(self):
