@@ -49,4 +49,4 @@ fuzz: configure-fuzz
 	tests/fuzz/run-fuzzers.sh $(FUZZBUILD) $(FUZZ_SECONDS) $(FUZZ_TARGETS)
 
 clean:
-	rm -rf $(BUILD) $(DEBUGBUILD)
+	rm -rf $(BUILD) $(DEBUGBUILD) $(FUZZBUILD)
