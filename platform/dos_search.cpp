@@ -57,7 +57,7 @@ namespace {
 
 // A long run of entries still to come has its stats taken ahead, this many at a time,
 // by several threads; a short one is taken entry by entry.
-constexpr size_t kAheadFrom = 1024, kAheadRun = 4096;
+constexpr size_t kAheadFrom = 1024, kAheadRun = 2048;
 
 // What the search passes over without a look at the host: gone entries, names the
 // pattern does not match, hidden ones the mask leaves out, copies in progress.
@@ -125,7 +125,7 @@ int Dos::Impl::findNext(FindData& out) {
         EntryStat e;
         // Under a fault hook every entry is looked at on its own, when its turn comes.
         if (dos.faults_) {
-            if (faulted("stat", join(s.hostDir, host))) e.err = errno;
+            if (faulted("stat", join(s.hostDir, host))) e.err = static_cast<int16_t>(errno);
             else statEntry(fd, host, e);
         } else if (!takeAhead(s, fd, e)) {
             statEntry(fd, host, e);
@@ -151,7 +151,7 @@ int Dos::Impl::findNext(FindData& out) {
         ++s.pos;
         if (a & (kAttrHidden | kAttrSystem | kAttrDirectory) & ~s.mask) continue;
         s.found = s.order[s.pos - 1];
-        s.foundMode = e.mode;
+        s.foundMode = static_cast<mode_t>(e.mode);
         out.name.assign(r.dos());
         out.attr = a;
         if (e.mtime != s.stampSeconds) {

@@ -18,6 +18,7 @@ namespace {
 
 constexpr unsigned kMostThreads = 4;  // the caller's and three more: a disk gains little beyond
 constexpr size_t kBatch = 128;        // entries a thread takes at a time
+constexpr size_t kHelperStack = size_t(256) << 10;
 
 } // namespace
 
@@ -27,7 +28,7 @@ void statEntry(int dirFd, const char* name, EntryStat& out) {
     out.link = rc == 0 && S_ISLNK(st.st_mode);
     out.mtime = rc == 0 ? st.st_mtime : 0;  // a broken link keeps its own time
     if (out.link) rc = fstatat(dirFd, name, &st, 0);
-    out.err = rc == 0 ? 0 : errno;
+    out.err = static_cast<int16_t>(rc == 0 ? 0 : errno);
     out.mode = rc == 0 ? st.st_mode : 0;
     out.size = rc == 0 ? st.st_size : 0;
     if (rc == 0) out.mtime = st.st_mtime;
@@ -75,9 +76,17 @@ void statRun(int dirFd, const std::vector<const char*>& names, std::vector<Entry
         sigfillset(&all);
         pthread_sigmask(SIG_SETMASK, &all, &saved);
         // A thread that cannot be had leaves the work to fewer.
+        // A helper needs little stack: a small one keeps the memory a listing takes small.
+        pthread_attr_t attr;
+        bool small = pthread_attr_init(&attr) == 0;
+        if (small && pthread_attr_setstacksize(&attr, kHelperStack) != 0) {
+            pthread_attr_destroy(&attr);
+            small = false;
+        }
         while (started < std::min(helpers, kMostThreads - 1) &&
-               pthread_create(&threads[started], nullptr, helper, &run) == 0)
+               pthread_create(&threads[started], small ? &attr : nullptr, helper, &run) == 0)
             ++started;
+        if (small) pthread_attr_destroy(&attr);
         pthread_sigmask(SIG_SETMASK, &saved, nullptr);
     }
     work(run);

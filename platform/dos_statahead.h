@@ -4,15 +4,16 @@
 #include <sys/stat.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <ctime>
 #include <vector>
 
 namespace vd::dosinternal {
 
 struct EntryStat {
-    int err = -1;       // 0 found; else the errno of the stat that failed; -1 not taken
+    int16_t err = -1;   // 0 found; else the errno of the stat that failed; -1 not taken
     bool link = false;  // a symbolic link (the fields describe what it points to)
-    mode_t mode = 0;
+    uint32_t mode = 0;
     off_t size = 0;
     time_t mtime = 0;
 };
