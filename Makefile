@@ -28,6 +28,16 @@ run: all
 test: configure-debug
 	cmake --build $(DEBUGBUILD) -j $(JOBS)
 	cd $(DEBUGBUILD) && ctest --output-on-failure -j $(JOBS) --timeout 300
+	@$(MAKE) --no-print-directory test-release
+
+# The release programs (what `make run` starts and the package holds, linked otherwise than
+# the sanitizer build) through the end-to-end tests of starting, copying and packaging.
+.PHONY: test-release
+test-release: all
+	@for t in launcher copymove package; do \
+	  echo "release programs: e2e test_$$t"; \
+	  VARDECK_BIN=$(CURDIR)/$(BUILD)/bin PYTHONPATH=$(CURDIR)/tests/e2e python3 tests/e2e/test_$$t.py || exit 1; \
+	done
 
 # `make install PREFIX=~/.local` installs without root; DESTDIR is honoured.
 .PHONY: install package
