@@ -1,7 +1,10 @@
 // What the file-operation benchmarks share beside benchutil.h: paired runs of two
-// programs, peak memory, and a shell on a headless machine with its drives mapped.
+// programs, peak memory, the tree they copy and delete, and a shell on a headless machine
+// with its drives mapped.
 #pragma once
+#include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -74,6 +77,32 @@ inline long statusKiB(const char* field) {
     while (std::getline(in, line))
         if (line.rfind(key, 0) == 0) return std::atol(line.c_str() + key.size());
     return -1;
+}
+
+// The tree the file-operation benchmarks work on: 100 directories of 100 files at `tree`,
+// sizes 1-16 KiB (the same each time), written out to the disk before any clock starts.
+constexpr int kTreeDirs = 100, kTreeFilesPerDir = 100;
+inline void makeTree(const std::string& tree) {
+    ::mkdir(tree.c_str(), 0755);
+    std::vector<char> data(16384, 'x');
+    unsigned seed = 12345;
+    for (int d = 0; d < kTreeDirs; ++d) {
+        char dir[64];
+        std::snprintf(dir, sizeof dir, "/dir%03d", d);
+        std::string dpath = tree + dir;
+        ::mkdir(dpath.c_str(), 0755);
+        for (int f = 0; f < kTreeFilesPerDir; ++f) {
+            char name[64];
+            std::snprintf(name, sizeof name, "/file%03d.dat", f);
+            seed = seed * 1103515245u + 12345u;
+            size_t size = 1024 + (seed >> 8) % (15 * 1024 + 1);
+            int fd = ::open((dpath + name).c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+            if (fd < 0) continue;
+            if (::write(fd, data.data(), size) < 0) {}
+            ::close(fd);
+        }
+    }
+    ::sync();
 }
 
 // A started shell on a headless machine; C: is `root`.

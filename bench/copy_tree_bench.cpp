@@ -3,39 +3,16 @@
 // new file put in place, the progress box with a frame per count, the re-read of both
 // windows) against `cp -r` of the same tree, in paired runs in alternating order.
 // Goal: at least 0.8 times cp's speed (the medians of the paired runs).
-#include <fcntl.h>
-#include <sys/stat.h>
-
 #include "bench/bench_shell.h"
 
 namespace {
 
-constexpr int kDirs = 100, kFilesPerDir = 100;
+constexpr int kDirs = bench::kTreeDirs, kFilesPerDir = bench::kTreeFilesPerDir;
 
-// SRC/TREE under `root`: 100 directories of 100 files, sizes 1-16 KiB (the same each run).
+// SRC/TREE under `root`.
 void makeTree(const std::string& root) {
-    std::string tree = root + "/src/tree";
     ::mkdir((root + "/src").c_str(), 0755);
-    ::mkdir(tree.c_str(), 0755);
-    std::vector<char> data(16384, 'x');
-    unsigned seed = 12345;
-    for (int d = 0; d < kDirs; ++d) {
-        char dir[64];
-        std::snprintf(dir, sizeof dir, "/dir%03d", d);
-        std::string dpath = tree + dir;
-        ::mkdir(dpath.c_str(), 0755);
-        for (int f = 0; f < kFilesPerDir; ++f) {
-            char name[64];
-            std::snprintf(name, sizeof name, "/file%03d.dat", f);
-            seed = seed * 1103515245u + 12345u;
-            size_t size = 1024 + (seed >> 8) % (15 * 1024 + 1);
-            int fd = ::open((dpath + name).c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
-            if (fd < 0) continue;
-            if (::write(fd, data.data(), size) < 0) {}
-            ::close(fd);
-        }
-    }
-    ::sync();
+    bench::makeTree(root + "/src/tree");
 }
 
 // An empty DST beside SRC, the last copy's written out first.

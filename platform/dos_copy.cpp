@@ -77,36 +77,24 @@ int Dos::Impl::createCopy(const std::string& destination, int source, bool keepN
         if (sourcePos < 0) return fail(kErrBadHandle), -1;
     }
     auto c = std::make_unique<CopyTarget>();
-    c->mode = 0666 | (src.st_mode & 0111);
     // A small new file goes in one write: it is made exclusively under its own name,
     // removed again if the copy fails, and never seen unfinished for longer than that
     // write. Where a file stands already, what stands there decides.
     const bool small = src.st_size <= kDirectUpTo && S_ISREG(src.st_mode);
-    int fd = -1;
-    int directErr = 0;  // errno of the exclusive creation tried, 0 not tried
-    std::string triedAt;
-    auto tryDirect = [&](const std::string& place) {
-        triedAt = place;
-        if (faulted("create", place)) return false;
-        fd = ::open(place.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, c->mode);
-        directErr = fd >= 0 ? 0 : errno;
-        return true;
-    };
     Entry e;
+    std::vector<std::string> comps;
+    bool unchecked = false;  // the directory taken as resolved lately, without a look
     if (keepName) {
         // Under the source's host name only the directory needs resolving: an entry the
-        // DOS name may name there is left alone.
-        std::vector<std::string> comps;
+        // DOS name may name there is left alone. Into a directory resolved lately a small
+        // copy is made at once: its creation tells whether the directory is still there.
         if (!parse(destination, e.drive, comps, false)) return -1;
         if (comps.empty()) return fail(kErrAccessDenied), -1;
-        c->hostName = in->host.substr(in->host.find_last_of('/') + 1);
-        // Into a directory resolved lately a small copy is made there at once; only when
-        // that finds no such directory is the path resolved afresh.
         size_t n = comps.size() - 1;
-        if (small && n > 0 && reuseResolved(e.drive, comps, n, e.dirHost, e.dirDos, false) && ready(e.drive, true) &&
-            !tryDirect(join(e.dirHost, c->hostName)))
-            return hostError(errno, kErrPathNotFound), -1;
-        if (fd < 0 && directErr != EEXIST && !resolveDirOf(e.drive, comps, n, e.dirHost, e.dirDos)) return -1;
+        unchecked = small && n > 0 && reuseResolved(e.drive, comps, n, e.dirHost, e.dirDos, false) &&
+                    ready(e.drive, true);
+        if (!unchecked && !resolveDirOf(e.drive, comps, n, e.dirHost, e.dirDos)) return -1;
+        c->hostName = in->host.substr(in->host.find_last_of('/') + 1);
     } else {
         if (!resolve(destination, e, false)) return -1;
         if (e.root()) return fail(kErrAccessDenied), -1;
@@ -119,36 +107,43 @@ int Dos::Impl::createCopy(const std::string& destination, int source, bool keepN
     c->kernelChunk = kFirstChunk;
     c->sourceSize = src.st_size;
     c->mtime = src.st_mtim;
+    c->mode = 0666 | (src.st_mode & 0111);
     c->sourcePos = sourcePos;
 
-    if (fd < 0 && triedAt != c->place) {
-        if (!small) {
-            if (faulted("create", c->place)) return hostError(errno, kErrPathNotFound), -1;
-        } else if (!tryDirect(c->place)) {
-            return hostError(errno, kErrPathNotFound), -1;
+    if (faulted("create", c->place)) return hostError(errno, kErrPathNotFound), -1;
+    int fd = -1;
+    if (small) {
+        fd = ::open(c->place.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, c->mode);
+        if (fd < 0 && unchecked && (errno == ENOENT || errno == ENOTDIR)) {
+            // The directory is no longer where it was: resolved afresh, the copy tries again.
+            if (!resolveDirOf(e.drive, comps, comps.size() - 1, e.dirHost, e.dirDos)) return -1;
+            c->dirHost = e.dirHost;
+            c->place = join(e.dirHost, c->hostName);
+            fd = ::open(c->place.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, c->mode);
         }
+        if (fd >= 0) c->direct = true;
+        else if (errno != EEXIST) return hostError(errno, kErrPathNotFound), -1;
     }
-    if (fd >= 0) c->direct = true;
-    else if (directErr != 0 && directErr != EEXIST) return hostError(directErr, kErrPathNotFound), -1;
-    std::string dir = parentOf(c->place);
-    bool exists = true;
     // What the copy will replace: nothing, or a writable file that is not the source.
-    struct stat st {};
+    bool exists = false;
     if (fd < 0) {
+        struct stat st {};
         if (faulted("stat", c->place) || ::lstat(c->place.c_str(), &st) != 0) {
             if (errno != ENOENT) return hostError(errno, kErrPathNotFound), -1;
-            exists = false;
-        } else if (S_ISLNK(st.st_mode)) {
-            char real[PATH_MAX];
-            if (::stat(c->place.c_str(), &st) != 0) exists = false;  // a broken link is replaced
-            else if (S_ISREG(st.st_mode) && ::realpath(c->place.c_str(), real)) c->place = real;
+        } else {
+            exists = true;
+            if (S_ISLNK(st.st_mode)) {
+                char real[PATH_MAX];
+                if (::stat(c->place.c_str(), &st) != 0) exists = false;  // a broken link is replaced
+                else if (S_ISREG(st.st_mode) && ::realpath(c->place.c_str(), real)) c->place = real;
+            }
         }
         if (exists) {
             if (!S_ISREG(st.st_mode) || !(st.st_mode & S_IWUSR)) return fail(kErrAccessDenied), -1;
             if (src.st_dev == st.st_dev && src.st_ino == st.st_ino) return fail(kErrSameFile), -1;
         }
-        dir = parentOf(c->place);
     }
+    std::string dir = parentOf(c->place);
 
     // Else made with its final mode (the umask applies). A new file where the host can
     // make one without a name is named only when it is complete (and leaves nothing

@@ -195,7 +195,7 @@ int Dos::Impl::getAttributes(const std::string& path, uint8_t& attr) {
         if (::lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return hostError(ENOENT);
         attr = kAttrSystem;
     } else {
-        attr = attrOf(st);
+        attr = attrOf(st.st_mode);
     }
     if (e.cache->hostC(*e.rec)[0] == '.') attr |= kAttrHidden;
     return 1;

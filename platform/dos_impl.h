@@ -29,7 +29,8 @@ namespace dosinternal {
 
 constexpr size_t kMaxDirLength = 63;  // "\" and the directory: at most 64 characters
 
-uint8_t attrOf(const struct stat& st);
+// The DOS attributes of a host entry of this mode.
+uint8_t attrOf(mode_t mode);
 std::string joinDos(const std::vector<std::string>& comps);
 std::vector<std::string> splitAny(const std::string& s, const char* seps);
 // An absolute host path with ".", ".." and doubled slashes taken out.

@@ -13,12 +13,12 @@ using namespace dosinternal;
 
 namespace dosinternal {
 
-uint8_t attrOf(const struct stat& st) {
+uint8_t attrOf(mode_t mode) {
     uint8_t a = 0;
-    if (S_ISDIR(st.st_mode)) a = kAttrDirectory;
-    else if (S_ISREG(st.st_mode)) a = kAttrArchive;
+    if (S_ISDIR(mode)) a = kAttrDirectory;
+    else if (S_ISREG(mode)) a = kAttrArchive;
     else a = kAttrSystem;
-    if (!(st.st_mode & S_IWUSR)) a |= kAttrReadOnly;
+    if (!(mode & S_IWUSR)) a |= kAttrReadOnly;
     return a;
 }
 
@@ -73,7 +73,7 @@ bool shown(const FindState& s, const NameRec& r) {
 // the search has come to its end and much is still to come. False: the caller takes it.
 bool Dos::Impl::takeAhead(FindState& s, int fd, EntryStat& e) {
     size_t have = s.pos - s.aheadFrom;
-    if (s.pos < s.aheadFrom || have >= s.ahead.size()) {
+    if (have >= s.ahead.size()) {
         s.ahead.clear();
         if (s.order.size() - s.pos < kAheadFrom) return false;
         if (helpers < 0) helpers = static_cast<int>(statHelpers());
@@ -133,9 +133,7 @@ int Dos::Impl::findNext(FindData& out) {
         uint8_t a = 0;
         bool link = e.link;
         if (e.err == 0) {
-            struct stat st {};
-            st.st_mode = e.mode;
-            a = attrOf(st);
+            a = attrOf(e.mode);
         } else {
             if (e.err == EIO) {
                 s.ahead.clear();  // a retry stats this entry again
@@ -151,7 +149,7 @@ int Dos::Impl::findNext(FindData& out) {
         ++s.pos;
         if (a & (kAttrHidden | kAttrSystem | kAttrDirectory) & ~s.mask) continue;
         s.found = s.order[s.pos - 1];
-        s.foundMode = static_cast<mode_t>(e.mode);
+        s.foundMode = e.mode;
         out.name.assign(r.dos());
         out.attr = a;
         if (e.mtime != s.stampSeconds) {

@@ -13,7 +13,7 @@ namespace vd::dosinternal {
 struct EntryStat {
     int16_t err = -1;   // 0 found; else the errno of the stat that failed; -1 not taken
     bool link = false;  // a symbolic link (the fields describe what it points to)
-    uint32_t mode = 0;
+    mode_t mode = 0;
     off_t size = 0;
     time_t mtime = 0;
 };

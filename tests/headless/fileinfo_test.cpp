@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "headless/info_fixture.h"
+#include "support/local_time.h"
 
 namespace vd::test {
 namespace {
@@ -20,14 +21,8 @@ class FileInfoTest : public InfoTest {
 protected:
     // A file's host modification time, as local time.
     void dated(const std::string& rel, int year, int month, int day, int hour, int minute) {
-        std::tm tm{};
-        tm.tm_year = year - 1900;
-        tm.tm_mon = month - 1;
-        tm.tm_mday = day;
-        tm.tm_hour = hour;
-        tm.tm_min = minute;
-        tm.tm_isdst = -1;
-        timespec times[2] = {{mktime(&tm), 0}, {mktime(&tm), 0}};
+        std::time_t when = static_cast<std::time_t>(localSeconds(year, month, day, hour, minute, 0));
+        timespec times[2] = {{when, 0}, {when, 0}};
         ASSERT_EQ(utimensat(AT_FDCWD, (cdrive.path + "/" + rel).c_str(), times, 0), 0);
     }
     std::string content(const std::string& rel) const {

@@ -6,11 +6,13 @@
 
 #include "platform/dos.h"
 #include "platform/dos_names.h"
+#include "support/local_time.h"
 
 namespace vd {
 namespace {
 
 using namespace dosnames;
+using test::localSeconds;
 
 TEST(DosNames, Legal83) {
     struct Case {
@@ -89,18 +91,6 @@ TEST(DosNames, WildcardMatching) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(matches(makePattern(c.pattern), c.name), c.match) << c.pattern << " " << c.name;
-}
-
-int64_t localSeconds(int y, int mo, int d, int h, int mi, int s) {
-    std::tm t{};
-    t.tm_year = y - 1900;
-    t.tm_mon = mo - 1;
-    t.tm_mday = d;
-    t.tm_hour = h;
-    t.tm_min = mi;
-    t.tm_sec = s;
-    t.tm_isdst = -1;
-    return static_cast<int64_t>(mktime(&t));
 }
 
 uint16_t dosDate(int y, int mo, int d) { return static_cast<uint16_t>(((y - 1980) << 9) | (mo << 5) | d); }

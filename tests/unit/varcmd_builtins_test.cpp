@@ -6,26 +6,12 @@
 #include <chrono>
 #include <ctime>
 
+#include "support/local_time.h"
 #include "support/varcmd_fixture.h"
 #include "varcmd/prompt.h"
 
 namespace vd::test {
 namespace {
-
-std::tm localTime(int year, int month, int day, int hour, int minute, int second) {
-    std::tm tm{};
-    tm.tm_year = year - 1900;
-    tm.tm_mon = month - 1;
-    tm.tm_mday = day;
-    tm.tm_hour = hour;
-    tm.tm_min = minute;
-    tm.tm_sec = second;
-    tm.tm_isdst = -1;
-    std::tm copy = tm;
-    std::mktime(&copy);  // works out the day of the week
-    tm.tm_wday = copy.tm_wday;
-    return tm;
-}
 
 class VarcmdBuiltins : public VarcmdTest {
 protected:
