@@ -108,8 +108,8 @@ class XtermTest(unittest.TestCase):
         x.down()
         time.sleep(0.4)
         x.move(r + 3, c)
-        box = x.wait_for(lambda s: "2 Items" in s)
-        self.assertEqual(box.split("\n")[r + 3][c], "\u2588")
+        # The box may open where the button went down before it follows the pointer.
+        x.wait_for(lambda s: "2 Items" in s and s.split("\n")[r + 3][c] == "\u2588")
         x.key_down("ctrl")
         x.move(r + 4, c)
         x.wait_for(lambda s: s.split("\n")[r + 4][c] == "M")
