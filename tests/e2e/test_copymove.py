@@ -106,8 +106,9 @@ class CopyMoveTest(unittest.TestCase):
         t.wait_for("D:\\*.*")
         dwin = self.frame("D:\\*.*")
         # The D: window moved to the right, out of the C: window's way.
-        self.drag((dwin[0], dwin[1] + 10), (dwin[0], dwin[1] + 48))
-        t.wait_for(lambda s: self.frame("D:\\*.*")[1] >= 40)
+        self.drag((dwin[0], dwin[1] + 10), (dwin[0], dwin[1] + 48), shows="MOVING...")
+        # Until the release is handled the title reads "MOVING...".
+        t.wait_for(lambda s: "D:\\*.*" in s and self.frame("D:\\*.*")[1] >= 40)
         t.settle()
         dwin = self.frame("D:\\*.*")
         cwin = self.frame("C:\\*.*")

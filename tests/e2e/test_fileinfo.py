@@ -85,7 +85,8 @@ class FileInfoTest(unittest.TestCase):
         t.literal("newdir")
         t.wait_for(lambda s: s.split("\n")[6][1:8] == "\\NEWDIR")
         t.keys("Enter")
-        t.wait_for(lambda s: "Enter Directory Name" not in s)
+        # The box closes before the window is read again; its title comes back with the listing.
+        t.wait_for(lambda s: "Enter Directory Name" not in s and "C:\\*.*" in s.split("\n")[TOP])
         self.locate("NEWDIR")
         self.assertTrue(os.path.isdir(os.path.join(self.cdrive, "newdir")))
 

@@ -167,7 +167,9 @@ class MouseTest(unittest.TestCase):
         # A click on ".." selects nothing.
         r, c = self.locate("..")
         self.t.click(r, c + 1)
-        time.sleep(0.3)
+        # The pointer leaves the cell: drawn there once the click has been handled, so
+        # that the double click below does not take this click for its first.
+        self.park()
         self.assertTrue(self.status().startswith("1 Files in 6 bytes"))
         self.double_click(r, c + 1)
         self.t.wait_for("C:\\*.*")

@@ -7,7 +7,7 @@ import time
 import unittest
 
 from tmuxdriver import Tmux
-from vardeck_env import DesktopDirs, have_programs, locate_entry
+from vardeck_env import DesktopDirs, double_click, have_programs, locate_entry
 
 TOP, LEFT, BOTTOM, RIGHT = 5, 6, 18, 34
 TITLE, BOX_TEXT = 0x17, 0x71
@@ -74,10 +74,10 @@ class RelationsTest(unittest.TestCase):
 
         # The document opens with its program, which is given the document's host path.
         r, c = self.locate("A.TXT")
-        t.click(r, c + 1)
-        t.click(r, c + 1)
+        double_click(t, r, c + 1)
+        # The script's redirection makes the file before it writes the path into it.
         deadline = time.monotonic() + 10
-        while not os.path.exists(self.out) and time.monotonic() < deadline:
+        while not (os.path.exists(self.out) and os.path.getsize(self.out) > 0) and time.monotonic() < deadline:
             time.sleep(0.05)
         with open(self.out) as f:
             self.assertEqual(f.read(), os.path.join(self.dirs.cdrive, "A.TXT"))

@@ -73,7 +73,10 @@ class ScrollTest(unittest.TestCase):
         self.wait_first("F0000.TXT")
         # A window behind the DEL icon scrolls too, and stays where it lies.
         self.t.click(23, 63)
-        self.t.settle()
+        # Notches that come while the click is handled are taken as meant for it; the
+        # pointer moved away is drawn once it has been handled.
+        self.t.move(12, 70)
+        self.t.wait_cell(12, 70, lambda c: c.attr == 0x1F ^ 0x77)
         wheel(self.t, 10, 15, 2)
         self.wait_first("F0012.TXT")
         # Notches to reach the end of the listing: the window gets there within a moment.

@@ -7,10 +7,11 @@ import shutil
 import stat
 import subprocess
 import tempfile
+import time
 import unittest
 
 from tmuxdriver import Tmux
-from vardeck_env import BIN
+from vardeck_env import BIN, children_named
 
 VARCMD = os.path.join(BIN, "varcmd") if BIN else ""
 PROMPT = "Type EXIT to return to Vardeck$_$p$g"
@@ -83,11 +84,17 @@ class VarcmdTest(unittest.TestCase):
         self.t.keys("Right", "Right", "Right", "Right")
         self.t.literal(".")
         self.t.keys("Delete", "Enter")
-        self.t.wait_for("\nXabc")
+        # The edited line, "ECHO.Xabc", prints Xabc a second time.
+        self.t.wait_for(lambda s: s.count("\nXabc") == 2)
 
         # Ctrl+C ends the program that runs, and the prompt comes back.
         self.command("sleep 30")
-        self.t.settle(quiet=0.3)
+        # Before the program has started, Ctrl+C would reach only the interpreter.
+        varcmd = self.t.program_pid()
+        deadline = time.monotonic() + 10
+        while not children_named(varcmd, "sleep"):
+            self.assertLess(time.monotonic(), deadline, "sleep did not start")
+            time.sleep(0.05)
         self.t.keys("C-c")
         self.command("ECHO still here")
         self.t.wait_for("\nstill here")

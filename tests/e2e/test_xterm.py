@@ -79,6 +79,8 @@ class XtermTest(unittest.TestCase):
         x.move(TOP, 15)
         x.down()
         time.sleep(0.4)
+        # The grab point is where the pointer is once the hold is seen: no move before.
+        x.wait_for(lambda s: "MOVING..." in s.split("\n")[TOP])
         x.move(TOP + 2, 25)
         x.move(MOVED[0], 35)
         x.wait_for(lambda s: "MOVING..." in s.split("\n")[MOVED[0]])
