@@ -1,9 +1,14 @@
 // COPY: files a pattern matches into a directory (keeping their host names), to a name
 // made by a wildcard pattern, or to one file (several sources are joined in it). Dates
-// are kept; a full disk leaves no partial copy.
+// are kept; a full disk leaves no partial copy. COPY CON FILE keeps what is typed.
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include "varcmd/builtins_impl.h"
+#include "varcmd/console.h"
+#include "varcmd/redirect.h"
 
 namespace vd::varcmd {
 
@@ -63,6 +68,51 @@ int copyOne(CopyJob& job, const std::string& from, const std::string& to,
     return 1;
 }
 
+// COPY CON FILE (or NUL): what is typed up to Ctrl+Z, into a file or a device. The file
+// is written once the typing has ended: Ctrl+C leaves an existing one as it was.
+int copyDevice(CopyJob& job, const std::string& device, const std::string& to) {
+    Dos& dos = job.dos;
+    if (to.empty() || deviceOf(to) == device) {
+        complain(job.io, "File cannot be copied onto itself");
+        return 1;
+    }
+    uint8_t attr = 0;
+    if (to.back() == '\\' || to.back() == ':' || isDirectory(dos, to)) {
+        complain(job.io, "File creation error - " + to);
+        return 1;
+    }
+    if (deviceOf(to).empty() && dos.getAttributes(to, attr) && (attr & kAttrReadOnly)) {
+        complain(job.io, "Access denied - " + to);
+        return 1;
+    }
+    std::string text;
+    if (!readDevice(device, job.io.in, [&text](std::string_view piece) {
+            text.append(piece);
+            return true;
+        }))
+        return 1;
+    std::string error;
+    int out = openRedirectOutput(dos, to, false, error);
+    if (out < 0) {
+        complain(job.io, error + " - " + to);
+        return 1;
+    }
+    bool written = true;
+    for (size_t done = 0; written && done < text.size();) {
+        ssize_t n = ::write(out, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        written = n > 0;
+        if (written) done += static_cast<size_t>(n);
+    }
+    if (::close(out) != 0 || !written) {
+        if (deviceOf(to).empty()) dos.remove(to);
+        complain(job.io, "Insufficient disk space");
+        return 1;
+    }
+    put(job.io.out, "        1 file(s) copied\n");
+    return 0;
+}
+
 } // namespace
 
 int cmdCopy(Cmd& cmd, const BuiltinArgs& a, Io io) {
@@ -74,10 +124,12 @@ int cmdCopy(Cmd& cmd, const BuiltinArgs& a, Io io) {
         complain(io, "Required parameter missing");
         return 1;
     }
+    CopyJob job{dos, io};
+    if (std::string device = deviceOf(names[0]); !device.empty())
+        return copyDevice(job, device, names.size() > 1 ? names[1] : std::string());
     std::string pattern = filesOf(dos, names[0]);
     std::string srcDir = dirPartOf(pattern);
     std::vector<std::string> sources = matchingNames(dos, pattern, 0);
-    CopyJob job{dos, io};
     if (sources.empty()) {
         complain(io, "File not found - " + names[0]);
         put(io.out, "        0 file(s) copied\n");

@@ -1,8 +1,9 @@
 // The file commands: TYPE, MD, RD, DEL and REN, through the DOS layer and with DOS
-// wildcards.
+// wildcards. TYPE also reads the devices CON and NUL.
 #include <unistd.h>
 
 #include "varcmd/builtins_impl.h"
+#include "varcmd/console.h"
 #include "varcmd/lineedit.h"
 
 namespace vd::varcmd {
@@ -27,6 +28,14 @@ int cmdType(Cmd& cmd, const BuiltinArgs& a, Io io) {
     Dos& dos = cmd.dos;
     int rc = 0;
     for (const std::string& name : a.words) {
+        if (std::string device = deviceOf(name); !device.empty()) {
+            if (!readDevice(device, io.in, [&io](std::string_view text) {
+                    put(io.out, std::string(text));
+                    return true;
+                }))
+                return 1;
+            continue;
+        }
         int h = dos.open(name, Dos::kRead);
         if (h < 0) {
             complain(io, (dos.lastError() == kErrAccessDenied ? "Access denied - " : "File not found - ") + name);

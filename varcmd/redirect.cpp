@@ -4,25 +4,22 @@
 #include <unistd.h>
 
 #include "varcmd/cmd.h"
+#include "varcmd/console.h"
 
 namespace vd::varcmd {
 
 namespace {
 
-// The device a name stands for wherever it is ("NUL", "C:\TEMP\NUL", "NUL.TXT"), or "".
-std::string deviceOf(const std::string& name) {
-    size_t cut = name.find_last_of("\\/:");
-    std::string base = upper(cut == std::string::npos ? name : name.substr(cut + 1));
-    base = base.substr(0, base.find('.'));
-    if (base == "NUL") return "/dev/null";
-    if (base == "CON") return "/dev/tty";
-    return "";
+// The host file a device name opens, or "" for a file.
+std::string devicePath(const std::string& name) {
+    std::string device = deviceOf(name);
+    return device == "NUL" ? "/dev/null" : device == "CON" ? "/dev/tty" : "";
 }
 
 } // namespace
 
 int openRedirectInput(Dos& dos, const std::string& name, std::string& error) {
-    std::string device = deviceOf(name);
+    std::string device = devicePath(name);
     std::string host;
     uint8_t attr = 0;
     if (device.empty()) {
@@ -37,7 +34,7 @@ int openRedirectInput(Dos& dos, const std::string& name, std::string& error) {
 }
 
 int openRedirectOutput(Dos& dos, const std::string& name, bool append, std::string& error) {
-    std::string device = deviceOf(name);
+    std::string device = devicePath(name);
     if (!device.empty()) {
         int fd = ::open(device.c_str(), O_WRONLY | O_CLOEXEC);
         if (fd < 0) error = "File creation error";

@@ -1,6 +1,6 @@
 """The command interpreter varcmd in tmux at 80x25: the two-line prompt, DIR, a host
 program, line editing and the history, Ctrl+C ending the program but not the
-interpreter, and EXIT; the same prompt through "/c COMMAND.COM"."""
+interpreter, and EXIT; COPY CON and TYPE CON; the same prompt through "/c COMMAND.COM"."""
 
 import os
 import shutil
@@ -99,6 +99,31 @@ class VarcmdTest(unittest.TestCase):
         self.command("ECHO still here")
         self.t.wait_for("\nstill here")
         self.assertIsNone(self.t.exit_code())
+        self.command("EXIT")
+        self.assertEqual(self.t.wait_exit(), 0)
+
+    def test_copy_con_and_type_con(self):
+        self.start([VARCMD])
+        self.t.wait_for("C:\\>")
+        # What is typed up to Ctrl+Z and Enter becomes the file; Ctrl+Z does not suspend.
+        self.command("COPY CON NEW.TXT")
+        self.command("first line")
+        self.t.literal("second")
+        self.t.keys("C-z", "Enter")
+        self.t.wait_for("1 file(s) copied")
+        with open(os.path.join(self.cdrive, "new.txt")) as f:
+            self.assertEqual(f.read(), "first line\nsecond")
+        # Ctrl+C while typing leaves an existing file as it was.
+        self.command("COPY CON README.TXT")
+        self.command("lost")
+        self.t.wait_for(lambda s: s.count("\nlost") == 1)
+        self.t.keys("C-c")
+        self.command("TYPE CON")
+        self.command("echoed back")
+        self.t.keys("C-z", "Enter")
+        self.t.wait_for(lambda s: s.count("\nechoed back") == 2)
+        with open(os.path.join(self.cdrive, "readme.txt")) as f:
+            self.assertEqual(f.read(), "read me\n")
         self.command("EXIT")
         self.assertEqual(self.t.wait_exit(), 0)
 
