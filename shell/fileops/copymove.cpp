@@ -43,9 +43,17 @@ int driveNumber(const std::string& path) {
 }
 
 // Is a directory of that name in the target: listed there when the drop went onto a
-// subdirectory entry, else among the target window's own entries.
+// subdirectory entry, else among the target window's own entries. The tree is made
+// under the host name of `source`, which may stand there under another DOS name (the
+// aliases of two directories need not agree): that counts too.
 bool sameNameDir(Shell& s, const DirWindow& target, bool intoEntry, const std::string& targetDir,
-                 const std::string& name) {
+                 const std::string& name, const std::string& source) {
+    std::string longName, dirHost, there;
+    uint8_t attr = 0;
+    if (s.dos.longName(source, longName) && s.dos.toHost(targetDir, dirHost) &&
+        s.dos.fromHost(dirHost + (dirHost.back() == '/' ? "" : "/") + longName, there) &&
+        s.dos.getAttributes(there, attr) && (attr & kAttrDirectory))
+        return true;
     if (intoEntry) {
         for (const Listed& e : listDir(s, targetDir))
             if (e.isDir && e.name == name) return true;
@@ -165,7 +173,7 @@ int copyMove(Shell& s, int sourceWindow, int targetWindow, int targetEntry) {
         const FileEntry& e = source->entries[i];
         if (!e.selected) continue;
         if (e.isFile == 0) {
-            if (sameNameDir(s, *target, intoEntry, targetDir, e.name)) {
+            if (sameNameDir(s, *target, intoEntry, targetDir, e.name, sp.drive + sp.dir + e.name)) {
                 messageBox(s, "Directory of same name exists... SKIPPING");
                 ops.keepOriginals = 1;
             } else {

@@ -376,6 +376,37 @@ TEST_F(CopyMoveTest, LongNamesArriveAsTheyAre) {
     EXPECT_TRUE(hostNames("src").empty());
 }
 
+TEST_F(CopyMoveTest, ADirectoryOfTheSameHostNameUnderAnotherAliasIsSkippedToo) {
+    // Two long names with one 6-character base take hashed aliases in the source; alone
+    // in the target the same name is MYDOCU~1.
+    put("src/My Documents/r.txt", "new");
+    put("src/My Documents Old/o.txt", "o");
+    put("dst/My Documents/r.txt", "old");
+    std::filesystem::create_directories(dpath("dst/My Documents"));
+    std::ofstream(dpath("dst/My Documents/r.txt")) << "old";
+    int src = openWin("C:\\SRC"), cdst = openWin("C:\\DST"), ddst = openWin("D:\\DST");
+    std::string alias;
+    for (int k = 0; k < win(src).entryCount; ++k) {
+        std::string host;
+        std::string p = std::string("C:\\SRC\\") + win(src).entries[k].name;
+        if (dos->longName(p, host) && host == "My Documents") alias = win(src).entries[k].name;
+    }
+    ASSERT_FALSE(alias.empty());
+    ASSERT_NE(alias, "MYDOCU~1");
+    for (auto [target, move] : {std::pair{ddst, false}, std::pair{ddst, true}, std::pair{cdst, true}}) {
+        boxes.clear();
+        select(src, {alias.c_str()});
+        EXPECT_EQ(copyMove(src, target, -1, move), 1);
+        std::vector<std::string> expected{"Directory of same name exists... SKIPPING"};
+        if (move) expected.push_back("Item(s) were skipped... NOT DELETING ORIGINALS");
+        EXPECT_EQ(messages("problem"), expected) << move;
+        EXPECT_EQ(slurp("src/My Documents/r.txt"), "new");
+    }
+    EXPECT_EQ(slurp("dst/My Documents/r.txt"), "old");
+    EXPECT_EQ(dslurp("dst/My Documents/r.txt"), "old");
+    EXPECT_EQ(hostNames("dst/My Documents"), std::vector<std::string>{"r.txt"});
+}
+
 TEST_F(CopyMoveTest, SameNameDirectoryMissingTargetAndTheScratchFile) {
     put("src/tree/a.txt", "a");
     put("dst/tree/b.txt", "b");
