@@ -24,7 +24,13 @@ void appendNum(std::string& out, int n) {
 constexpr uint8_t kLuma[16] = {0, 19, 100, 119, 51, 70, 101, 170,
                                85, 104, 185, 204, 136, 155, 236, 255};
 
-bool monoReverse(uint8_t attr) { return kLuma[(attr >> 4) & 7] > kLuma[attr & 0x0F]; }
+// Without colours a light background shows in reverse video and a dark one (black, blue,
+// red) in normal video, whatever the text's colour: a cell keeps the look of its
+// background, so an attribute that differs from another by its background only (a
+// selected entry) still looks different. Text stays readable in either video.
+constexpr uint8_t kLightFrom = 64;
+
+bool monoReverse(uint8_t attr) { return kLuma[(attr >> 4) & 7] >= kLightFrom; }
 
 void appendMonoParts(uint8_t attr, int prev, int* parts, int& n) {
     bool full = prev < 0;

@@ -110,7 +110,7 @@ TEST(TermBackend, MonochromeSendsNoColour) {
     Sent r = runUnder("xterm-mono", colourScreen());
     for (int p : sgrParams(r.bytes))
         EXPECT_TRUE(p == 0 || p == 1 || p == 22 || p == 7 || p == 27) << "SGR " << p;
-    EXPECT_NE(r.bytes.find("\x1b[0;1mAB\x1b[22;7mC"), std::string::npos);
+    EXPECT_NE(r.bytes.find("\x1b[0;1mA\x1b[7mB\x1b[22mC"), std::string::npos);
     EXPECT_TRUE(r.mouse);
 }
 

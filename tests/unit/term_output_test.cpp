@@ -60,13 +60,17 @@ TEST(TermSgr, ChangesOnlyWhatDiffers) {
     }
 }
 
+// A light background shows in reverse video, a bright colour in bold.
 TEST(TermSgr, MonochromeShowsReverseAndBoldOnly) {
     const SgrCase cases[] = {
         {0x07, "\x1b[0m"},     {0x00, "\x1b[0m"},     {0x0F, "\x1b[0;1m"},
         {0x70, "\x1b[0;7m"},   {0x71, "\x1b[0;7m"},   {0x74, "\x1b[0;7m"},
-        {0x78, "\x1b[0;1;7m"}, {0x7E, "\x1b[0;1m"},   {0x17, "\x1b[0m"},
+        {0x78, "\x1b[0;1;7m"}, {0x7E, "\x1b[0;1;7m"}, {0x17, "\x1b[0m"},
         {0x1F, "\x1b[0;1m"},   {0x4F, "\x1b[0;1m"},   {0x8F, "\x1b[0;1m"},
-        {0x21, "\x1b[0;7m"},   {0x12, "\x1b[0m"},     {0x6E, "\x1b[0;1m"},
+        {0x21, "\x1b[0;7m"},   {0x12, "\x1b[0m"},     {0x6E, "\x1b[0;1;7m"},
+        // Entries on the window's cyan and, selected, on red: the selection shows.
+        {0x31, "\x1b[0;7m"},   {0x41, "\x1b[0m"},     {0x3F, "\x1b[0;1;7m"},
+        {0x5F, "\x1b[0;1;7m"},
     };
     for (const SgrCase& c : cases) {
         std::string s;
