@@ -291,8 +291,13 @@ struct TerminalBackend::Impl {
     }
 
     // A terminal smaller than the screen: say so and wait for it to grow. Input that
-    // arrives meanwhile is decoded (to keep the button state) and dropped.
-    void waitUntilLargeEnough() {
+    // arrives meanwhile is decoded (to keep the button state) and dropped, except that a
+    // button held before and released meanwhile is reported released (a drag that began
+    // before ends), by one mouse event in `out`.
+    void waitUntilLargeEnough(std::vector<InputEvent>& out) {
+        const uint8_t heldBefore = decoder.buttons();
+        InputEvent last{};
+        bool moved = false;
         showNotice();
         while (tooSmall) {
             pollfd fds[2] = {{pipeRead, POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
@@ -304,10 +309,21 @@ struct TerminalBackend::Impl {
             if (!inputDead && (fds[1].revents & (POLLIN | POLLHUP | POLLERR))) {
                 std::vector<InputEvent> dropped;
                 readInput(dropped);
+                for (const InputEvent& e : dropped)
+                    if (e.type == InputEvent::Mouse) {
+                        last = e;
+                        moved = true;
+                    }
             }
             if (drainWinch() && tooSmall) showNotice();
         }
         renderer.invalidate();
+        const uint8_t released = heldBefore & static_cast<uint8_t>(~decoder.buttons());
+        if (moved && released) {
+            last.buttons = heldBefore & decoder.buttons();
+            last.wheel = 0;
+            out.push_back(last);
+        }
     }
 
     void present(const Screen& screen, const PointerImage& ptr) {
@@ -390,11 +406,11 @@ void TerminalBackend::wait(uint32_t maxTicks, const Screen& screen, const Pointe
         if (!forever) sleepMs(ticksToMs(maxTicks));
         return;
     }
+    const size_t before = out.size();
     d.drainWinch();
-    if (d.tooSmall) d.waitUntilLargeEnough();
+    if (d.tooSmall) d.waitUntilLargeEnough(out);
     if (maxTicks > 0 && !d.programScreen) d.present(screen, ptr);
 
-    const size_t before = out.size();
     const uint64_t start = monotonicMs();
     const int64_t budget = maxTicks == 0 ? 0 : forever ? -1 : msUntilTicksPassed(maxTicks);
     for (;;) {
@@ -414,7 +430,7 @@ void TerminalBackend::wait(uint32_t maxTicks, const Screen& screen, const Pointe
         if (r > 0) {
             if (fds[0].revents & POLLIN) {
                 d.drainWinch();
-                if (d.tooSmall) d.waitUntilLargeEnough();
+                if (d.tooSmall) d.waitUntilLargeEnough(out);
                 if (maxTicks > 0 && !d.programScreen) d.present(screen, ptr);
             }
             if (nfds == 2 && (fds[1].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL))) {

@@ -257,6 +257,21 @@ class MouseTest(unittest.TestCase):
         # The drive icon opens it again.
         self.open_c()
 
+    def test_a_drag_released_while_the_terminal_is_too_small_ends_there(self):
+        self.open_c()
+        t = self.t
+        r, c = self.locate("A.TXT")
+        self.hold(r, c + 1, "1 Item")
+        self.drag_to((r, c + 1), (3, 50))
+        t.wait_for(lambda s: s.split("\n")[4][51:63].strip() == "1 Item")
+        t.resize(60, 20)
+        t.wait_for("at least 80x25")
+        self.release(3, 50)
+        time.sleep(0.3)
+        t.resize(80, 25)
+        # The drop happens where the box was: a file icon on the desktop.
+        t.wait_for(lambda s: s.split("\n")[3][50:64].strip() == "A.TXT" and "1 Item" not in s)
+
     def test_a_file_dragged_onto_the_desktop_becomes_an_icon_and_del_removes_it(self):
         self.open_c()
         t = self.t
