@@ -76,11 +76,11 @@ int copyDevice(CopyJob& job, const std::string& device, const std::string& to) {
         complain(job.io, "File cannot be copied onto itself");
         return 1;
     }
-    uint8_t attr = 0;
     if (to.back() == '\\' || to.back() == ':' || isDirectory(dos, to)) {
         complain(job.io, "File creation error - " + to);
         return 1;
     }
+    uint8_t attr = 0;
     if (deviceOf(to).empty() && dos.getAttributes(to, attr) && (attr & kAttrReadOnly)) {
         complain(job.io, "Access denied - " + to);
         return 1;
