@@ -4,8 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
-
 #include "varcmd/builtins_impl.h"
 #include "varcmd/console.h"
 #include "varcmd/redirect.h"
@@ -97,13 +95,7 @@ int copyDevice(CopyJob& job, const std::string& device, const std::string& to) {
         complain(job.io, error + " - " + to);
         return 1;
     }
-    bool written = true;
-    for (size_t done = 0; written && done < text.size();) {
-        ssize_t n = ::write(out, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        written = n > 0;
-        if (written) done += static_cast<size_t>(n);
-    }
+    bool written = put(out, text);
     if (::close(out) != 0 || !written) {
         if (deviceOf(to).empty()) dos.remove(to);
         complain(job.io, "Insufficient disk space");

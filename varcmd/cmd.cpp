@@ -16,14 +16,15 @@ void noteInterrupt(int) { interruptSeen = 1; }
 
 } // namespace
 
-void put(int fd, const std::string& text) {
+bool put(int fd, const std::string& text) {
     size_t done = 0;
     while (done < text.size()) {
         ssize_t n = ::write(fd, text.data() + done, text.size() - done);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
+        if (n <= 0) return false;
         done += static_cast<size_t>(n);
     }
+    return true;
 }
 
 void complain(const Io& io, const std::string& message) { put(io.err, message + "\n"); }

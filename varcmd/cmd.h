@@ -36,8 +36,8 @@ struct Cmd {
     BatchState* batch = nullptr; // the innermost batch file, null at the prompt
 };
 
-// Text to a handle (all of it, unless the reader has gone).
-void put(int fd, const std::string& text);
+// Text to a handle (all of it, unless the reader has gone or the write fails: false).
+bool put(int fd, const std::string& text);
 // A message of the interpreter's own, on the error handle, with a line end.
 void complain(const Io& io, const std::string& message);
 

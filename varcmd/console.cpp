@@ -1,41 +1,16 @@
 #include "varcmd/console.h"
 
 #include <fcntl.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
 
 #include "varcmd/cmd.h"
+#include "varcmd/termmode.h"
 
 namespace vd::varcmd {
 
-namespace {
-
 constexpr char kCtrlZ = 0x1A;
-
-// The terminal's suspend key off while the console is read, put back after.
-class SuspendOff {
-public:
-    explicit SuspendOff(int fd) : fd_(fd) {
-        if (tcgetattr(fd, &saved_) != 0) return;
-        termios t = saved_;
-        t.c_cc[VSUSP] = _POSIX_VDISABLE;
-        active_ = tcsetattr(fd, TCSANOW, &t) == 0;
-    }
-    ~SuspendOff() {
-        if (active_) tcsetattr(fd_, TCSANOW, &saved_);
-    }
-    SuspendOff(const SuspendOff&) = delete;
-    SuspendOff& operator=(const SuspendOff&) = delete;
-
-private:
-    int fd_;
-    termios saved_{};
-    bool active_ = false;
-};
-
-} // namespace
 
 std::string deviceOf(const std::string& name) {
     size_t cut = name.find_last_of("\\/:");
@@ -45,7 +20,8 @@ std::string deviceOf(const std::string& name) {
 }
 
 bool readConsole(int fd, const std::function<bool(std::string_view)>& take) {
-    SuspendOff suspend(fd);
+    // Ctrl+Z ends the text: the suspend key is off meanwhile.
+    TermMode suspendOff(fd, [](termios& t) { t.c_cc[VSUSP] = _POSIX_VDISABLE; });
     char buf[4096];
     for (;;) {
         ssize_t n = ::read(fd, buf, sizeof buf);

@@ -1,7 +1,6 @@
 #include "varcmd/lineedit.h"
 
 #include <poll.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,6 +9,7 @@
 #include "platform/cp437.h"
 #include "platform/termin.h"
 #include "varcmd/cmd.h"
+#include "varcmd/termmode.h"
 
 namespace vd::varcmd {
 
@@ -69,29 +69,15 @@ bool nextKeys(int in, InputDecoder& decoder, std::vector<InputEvent>& keys) {
 }
 
 // The terminal without line buffering and echo while a line or a key is read.
-class RawMode {
-public:
-    RawMode(int fd, bool keepSignals) : fd_(fd) {
-        if (tcgetattr(fd, &saved_) != 0) return;
-        termios raw = saved_;
+TermMode rawMode(int fd, bool keepSignals) {
+    return TermMode(fd, [keepSignals](termios& raw) {
         raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | IEXTEN);
         if (!keepSignals) raw.c_lflag &= ~static_cast<tcflag_t>(ISIG);
         raw.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL);
         raw.c_cc[VMIN] = 1;
         raw.c_cc[VTIME] = 0;
-        active_ = tcsetattr(fd, TCSANOW, &raw) == 0;
-    }
-    ~RawMode() {
-        if (active_) tcsetattr(fd_, TCSANOW, &saved_);
-    }
-    RawMode(const RawMode&) = delete;
-    RawMode& operator=(const RawMode&) = delete;
-
-private:
-    int fd_;
-    termios saved_{};
-    bool active_ = false;
-};
+    });
+}
 
 std::string utf8(const std::u32string& text) {
     std::string out;
@@ -218,7 +204,7 @@ bool edit(Editor& ed, uint16_t key, const LineHistory& history, size_t& browsing
 }
 
 int editLine(int in, int out, LineHistory& history, std::string& line) {
-    RawMode raw(in, false);
+    TermMode raw = rawMode(in, false);
     InputDecoder decoder;
     Editor ed{out, {}};
     size_t browsing = history.lines.size();  // the history entry shown; size() = the new line
@@ -278,7 +264,7 @@ int readLine(int in, int out, LineHistory& history, std::string& line) {
 }
 
 int readKey(int in) {
-    RawMode raw(in, true);
+    TermMode raw = rawMode(in, true);
     int c = readByte(in);
     return c < 0 || interrupted() ? 0 : 1;
 }

@@ -27,14 +27,16 @@ protected:
         // deletes re-read the windows in between. A box left waiting shows in the failure.
         auto ack = hb.onWait;
         hb.onWait = [this, ack](uint32_t now, const Screen& sc) {
-            if (hb.scriptDone() && now > cancelledAt_ && sc.rowText(8).find("About to ") != std::string::npos) {
-                cancelledAt_ = now + 1;
-                hb.key(cancelledAt_, 0x1C0D);
+            if (hb.scriptDone() && now > answeredAt_ && sc.rowText(8).find("About to ") != std::string::npos) {
+                answeredAt_ = now + 1;
+                hb.key(answeredAt_, 0x1C0D);
             }
-            if (hb.scriptDone()) {
+            // The screen for the failure, taken now and then: a box that waits stays.
+            if (hb.scriptDone() && now >= noteAt_) {
                 std::string t;
                 for (int r = 0; r < 25; ++r) t += sc.rowText(r) + "\n";
                 hb.starvationNote = t;
+                noteAt_ = now + 1000;
             }
             ack(now, sc);
         };
@@ -67,7 +69,7 @@ protected:
         hb.release(t, row, col);
     }
 
-    uint32_t cancelledAt_ = 0;
+    uint32_t answeredAt_ = 0, noteAt_ = 0;
 
     void expectConsistent(const std::string& step) {
         SCOPED_TRACE(step);
