@@ -59,11 +59,13 @@ bool nextKeys(int in, InputDecoder& decoder, std::vector<InputEvent>& keys) {
             decoder.flush(nowMs(), keys);
             continue;
         }
-        char buf[256];
-        ssize_t n = ::read(in, buf, sizeof buf);
+        // One byte at a time: what was typed after Enter stays in the terminal for the
+        // command that runs next (COPY CON, a program), as typed-ahead input should.
+        char c = 0;
+        ssize_t n = ::read(in, &c, 1);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return false;
-        decoder.feed(std::string_view(buf, static_cast<size_t>(n)), nowMs(), keys);
+        decoder.feed(std::string_view(&c, 1), nowMs(), keys);
     }
     return true;
 }

@@ -7,6 +7,7 @@ import shutil
 import stat
 import subprocess
 import tempfile
+import termios
 import time
 import unittest
 
@@ -40,6 +41,18 @@ class VarcmdTest(unittest.TestCase):
     def command(self, line):
         self.t.literal(line)
         self.t.keys("Enter")
+
+    def wait_for_console_reader(self):
+        """Until the interpreter reads CON: the suspend key is off only then. Text sent
+        earlier would reach the terminal while it still echoes nothing."""
+        fd = os.open(self.t.display("#{pane_tty}"), os.O_RDONLY | os.O_NOCTTY)
+        try:
+            deadline = time.monotonic() + 10
+            while termios.tcgetattr(fd)[6][termios.VSUSP] != b"\0":
+                self.assertLess(time.monotonic(), deadline, "CON is not read")
+                time.sleep(0.02)
+        finally:
+            os.close(fd)
 
     def prompt_rows(self, screen):
         """Row numbers whose text is the first line of the prompt."""
@@ -107,6 +120,7 @@ class VarcmdTest(unittest.TestCase):
         self.t.wait_for("C:\\>")
         # What is typed up to Ctrl+Z and Enter becomes the file; Ctrl+Z does not suspend.
         self.command("COPY CON NEW.TXT")
+        self.wait_for_console_reader()
         self.command("first line")
         self.t.literal("second")
         self.t.keys("C-z", "Enter")
@@ -115,10 +129,12 @@ class VarcmdTest(unittest.TestCase):
             self.assertEqual(f.read(), "first line\nsecond")
         # Ctrl+C while typing leaves an existing file as it was.
         self.command("COPY CON README.TXT")
+        self.wait_for_console_reader()
         self.command("lost")
         self.t.wait_for(lambda s: s.count("\nlost") == 1)
         self.t.keys("C-c")
         self.command("TYPE CON")
+        self.wait_for_console_reader()
         self.command("echoed back")
         self.t.keys("C-z", "Enter")
         self.t.wait_for(lambda s: s.count("\nechoed back") == 2)

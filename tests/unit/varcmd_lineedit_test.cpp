@@ -117,6 +117,14 @@ TEST_F(VarcmdLineEdit, CtrlCGivesUpTheLineAndTheTerminalIsGivenBack) {
     EXPECT_EQ(before.c_iflag, after.c_iflag);
 }
 
+TEST_F(VarcmdLineEdit, WhatIsTypedAfterEnterIsLeftForTheNextReader) {
+    EXPECT_EQ(typed({"COPY CON X\rtyped ahead"}), "COPY CON X");
+    char buf[64];
+    pollfd p{slave, POLLIN, 0};
+    ssize_t n = poll(&p, 1, 1000) > 0 ? ::read(slave, buf, sizeof buf) : 0;
+    EXPECT_EQ(std::string(buf, n > 0 ? static_cast<size_t>(n) : 0), "typed ahead");
+}
+
 TEST_F(VarcmdLineEdit, EndOfInputWithNothingTyped) {
     ::close(master);
     master = -1;
