@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "varcmd/cmd.h"
@@ -28,6 +29,9 @@ bool readConsole(int fd, const std::function<bool(std::string_view)>& take) {
         if (n < 0 && errno == EINTR && !interrupted()) continue;
         if (n < 0) return false;
         if (n == 0) return true;
+        // Text typed ahead, before the line editor gave the terminal back, keeps the raw
+        // Enter (CR): it ends a line as Enter does now.
+        std::replace(buf, buf + n, '\r', '\n');
         std::string_view piece(buf, static_cast<size_t>(n));
         size_t end = piece.find(kCtrlZ);
         if (!take(piece.substr(0, end))) return true;

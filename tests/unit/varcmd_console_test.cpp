@@ -66,6 +66,28 @@ TEST(VarcmdConsole, ATerminalIsReadUpToCtrlZWithTheSuspendKeyOff) {
     ::close(slave);
 }
 
+TEST(VarcmdConsole, TextTypedAheadWhileTheTerminalWasRawEndsItsLinesWithEnter) {
+    int master = -1, slave = -1;
+    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    termios cooked{};
+    tcgetattr(slave, &cooked);
+    termios raw = cooked;
+    cfmakeraw(&raw);
+    tcsetattr(slave, TCSANOW, &raw);
+    const char typed[] = "first\rsecond\x1a\r";
+    (void)!::write(master, typed, sizeof typed - 1);
+    usleep(50000);
+    tcsetattr(slave, TCSANOW, &cooked);
+    std::string got;
+    EXPECT_TRUE(varcmd::readConsole(slave, [&got](std::string_view piece) {
+        got.append(piece);
+        return true;
+    }));
+    EXPECT_EQ(got, "first\nsecond");
+    ::close(master);
+    ::close(slave);
+}
+
 TEST_F(VarcmdTest, NulAsASourceAndCopyConRefusals) {
     EXPECT_EQ(run("TYPE NUL"), 0);
     EXPECT_EQ(output, "");
