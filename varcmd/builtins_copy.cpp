@@ -70,7 +70,8 @@ int copyOne(CopyJob& job, const std::string& from, const std::string& to,
 // is written once the typing has ended: Ctrl+C leaves an existing one as it was.
 int copyDevice(CopyJob& job, const std::string& device, const std::string& to) {
     Dos& dos = job.dos;
-    if (to.empty() || deviceOf(to) == device) {
+    const std::string toDevice = deviceOf(to);
+    if (to.empty() || toDevice == device) {
         complain(job.io, "File cannot be copied onto itself");
         return 1;
     }
@@ -79,7 +80,7 @@ int copyDevice(CopyJob& job, const std::string& device, const std::string& to) {
         return 1;
     }
     uint8_t attr = 0;
-    if (deviceOf(to).empty() && dos.getAttributes(to, attr) && (attr & kAttrReadOnly)) {
+    if (toDevice.empty() && dos.getAttributes(to, attr) && (attr & kAttrReadOnly)) {
         complain(job.io, "Access denied - " + to);
         return 1;
     }
@@ -97,7 +98,7 @@ int copyDevice(CopyJob& job, const std::string& device, const std::string& to) {
     }
     bool written = put(out, text);
     if (::close(out) != 0 || !written) {
-        if (deviceOf(to).empty()) dos.remove(to);
+        if (toDevice.empty()) dos.remove(to);
         complain(job.io, "Insufficient disk space");
         return 1;
     }
