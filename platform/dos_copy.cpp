@@ -13,6 +13,7 @@
 #include <ctime>
 
 #include "platform/dos_impl.h"
+#include "platform/dos_tree.h"
 
 namespace vd {
 
@@ -66,16 +67,10 @@ bool isCopyTemp(const char* hostName) {
 } // namespace dosinternal
 
 int Dos::Impl::createCopy(const std::string& destination, int source, bool keepName) {
-    OpenFile* in = file(source);
-    if (!in) return fail(kErrBadHandle), -1;
-    // A source just opened is as its open found it, its pointer at the start.
-    struct stat src = in->opened;
+    struct stat src {};
     off_t sourcePos = 0;
-    if (!in->untouched) {
-        if (fstat(in->fd, &src) != 0) return fail(kErrBadHandle), -1;
-        sourcePos = lseek(in->fd, 0, SEEK_CUR);
-        if (sourcePos < 0) return fail(kErrBadHandle), -1;
-    }
+    if (!copySource(source, src, sourcePos)) return -1;
+    OpenFile* in = file(source);
     auto c = std::make_unique<CopyTarget>();
     // A small new file goes in one write: it is made exclusively under its own name,
     // removed again if the copy fails, and never seen unfinished for longer than that
@@ -103,23 +98,67 @@ int Dos::Impl::createCopy(const std::string& destination, int source, bool keepN
     }
     c->dirHost = e.dirHost;
     c->place = join(e.dirHost, c->hostName);
-    c->kernelCopy = S_ISREG(src.st_mode) && src.st_size > kKernelFrom;
-    c->kernelChunk = kFirstChunk;
-    c->sourceSize = src.st_size;
-    c->mtime = src.st_mtim;
-    c->mode = 0666 | (src.st_mode & 0111);
-    c->sourcePos = sourcePos;
+    sourceOf(*c, src, sourcePos);
+    // A small copy into a directory taken without a look: resolved afresh when it is no
+    // longer where it was.
+    auto again = [&] {
+        if (!unchecked) return 0;
+        if (!resolveDirOf(e.drive, comps, comps.size() - 1, e.dirHost, e.dirDos)) return -1;
+        c->dirHost = e.dirHost;
+        c->place = join(e.dirHost, c->hostName);
+        return 1;
+    };
+    return openCopy(c, src, small, again);
+}
 
-    if (faulted("create", c->place)) return hostError(errno, kErrPathNotFound), -1;
+int Dos::Impl::createCopyIn(int dirFd, const std::string& dirHost, const std::string& hostName, int source) {
+    if (!plainHostName(hostName)) return fail(kErrBadData), -1;
+    struct stat src {};
+    off_t sourcePos = 0;
+    if (!copySource(source, src, sourcePos)) return -1;
+    auto c = std::make_unique<CopyTarget>();
+    c->dirFd = dirFd;
+    c->dirHost = dirHost;
+    c->hostName = hostName;
+    c->place = hostName;
+    sourceOf(*c, src, sourcePos);
+    return openCopy(c, src, src.st_size <= kDirectUpTo && S_ISREG(src.st_mode), [] { return 0; });
+}
+
+int Dos::Impl::copySource(int source, struct stat& src, off_t& pos) {
+    OpenFile* in = file(source);
+    if (!in) return fail(kErrBadHandle);
+    // A source just opened is as its open found it, its pointer at the start.
+    src = in->opened;
+    pos = 0;
+    if (in->untouched) return 1;
+    if (fstat(in->fd, &src) != 0) return fail(kErrBadHandle);
+    pos = lseek(in->fd, 0, SEEK_CUR);
+    return pos < 0 ? fail(kErrBadHandle) : 1;
+}
+
+void Dos::Impl::sourceOf(CopyTarget& c, const struct stat& src, off_t sourcePos) {
+    c.kernelCopy = S_ISREG(src.st_mode) && src.st_size > kKernelFrom;
+    c.kernelChunk = kFirstChunk;
+    c.sourceSize = src.st_size;
+    c.mtime = src.st_mtim;
+    c.mode = 0666 | (src.st_mode & 0111);
+    c.sourcePos = sourcePos;
+}
+
+// The new file of copy c, made where c says; `again` resolves c's directory afresh: 1
+// done, 0 not wanted, -1 failed.
+int Dos::Impl::openCopy(std::unique_ptr<CopyTarget>& c, const struct stat& src, bool small,
+                        const std::function<int()>& again) {
+    const int at = c->dirFd;
+    if (faulted("create", c->shown(c->place))) return hostError(errno, kErrPathNotFound), -1;
     int fd = -1;
     if (small) {
-        fd = ::open(c->place.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, c->mode);
-        if (fd < 0 && unchecked && (errno == ENOENT || errno == ENOTDIR)) {
-            // The directory is no longer where it was: resolved afresh, the copy tries again.
-            if (!resolveDirOf(e.drive, comps, comps.size() - 1, e.dirHost, e.dirDos)) return -1;
-            c->dirHost = e.dirHost;
-            c->place = join(e.dirHost, c->hostName);
-            fd = ::open(c->place.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, c->mode);
+        fd = ::openat(at, c->place.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, c->mode);
+        if (fd < 0 && (errno == ENOENT || errno == ENOTDIR)) {
+            int afresh = again();
+            if (afresh < 0) return -1;
+            if (afresh > 0) fd = ::openat(at, c->place.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, c->mode);
         }
         if (fd >= 0) c->direct = true;
         else if (errno != EEXIST) return hostError(errno, kErrPathNotFound), -1;
@@ -128,11 +167,13 @@ int Dos::Impl::createCopy(const std::string& destination, int source, bool keepN
     bool exists = false;
     if (fd < 0) {
         struct stat st {};
-        if (faulted("stat", c->place) || ::lstat(c->place.c_str(), &st) != 0) {
+        if (faulted("stat", c->shown(c->place)) || ::fstatat(at, c->place.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
             if (errno != ENOENT) return hostError(errno, kErrPathNotFound), -1;
         } else {
             exists = true;
-            if (S_ISLNK(st.st_mode)) {
+            if (S_ISLNK(st.st_mode) && at != AT_FDCWD) {
+                exists = false;  // in a tree a link is replaced as a link, never followed
+            } else if (S_ISLNK(st.st_mode)) {
                 char real[PATH_MAX];
                 if (::stat(c->place.c_str(), &st) != 0) exists = false;  // a broken link is replaced
                 else if (S_ISREG(st.st_mode) && ::realpath(c->place.c_str(), real)) c->place = real;
@@ -149,10 +190,10 @@ int Dos::Impl::createCopy(const std::string& destination, int source, bool keepN
     // make one without a name is named only when it is complete (and leaves nothing
     // behind if the shell dies meanwhile); else it gets a hidden name no one else has.
     if (procFds < 0) procFds = ::access("/proc/self/fd", X_OK) == 0;
-    if (fd < 0 && !exists && procFds) fd = ::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, c->mode);
+    if (fd < 0 && !exists && procFds) fd = ::openat(at, dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, c->mode);
     for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
         c->temp = tempName(dir);
-        fd = ::open(c->temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, c->mode);
+        fd = ::openat(at, c->temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, c->mode);
         if (fd < 0 && errno != EEXIST) break;
     }
     if (fd < 0) return hostError(errno, kErrPathNotFound), -1;
@@ -171,8 +212,7 @@ int Dos::Impl::createCopy(const std::string& destination, int source, bool keepN
             sigaction(SIGXFSZ, &ignore, &savedXfsz);
         }
     }
-    std::string place = c->place;
-    int handle = addFile(fd, place);
+    int handle = addFile(fd, c->shown(c->place));
     file(handle)->copy = std::move(c);
     return handle;
 }
@@ -190,7 +230,7 @@ long Dos::Impl::copyData(int source, int copy, void* buf, size_t n, CopyFault& f
     int readErr = -1, writeErr = -1;
     if (dos.faults_) {
         readErr = faulted("read", in->host) ? errno : 0;
-        writeErr = readErr == 0 && faulted("write", c.place) ? errno : 0;
+        writeErr = readErr == 0 && faulted("write", c.shown(c.place)) ? errno : 0;
     }
     auto done = [&](size_t moved) {
         c.sourcePos += static_cast<off_t>(moved);
@@ -265,12 +305,12 @@ int Dos::Impl::commitCopy(int copy) {
         mode_t mode = c.mode & ~static_cast<mode_t>(umaskBits);
         if ((mode & (S_IRUSR | S_IWUSR)) != (S_IRUSR | S_IWUSR)) (void)fchmod(f->fd, mode | S_IRUSR | S_IWUSR);
         timespec times[2] = {{0, UTIME_OMIT}, c.mtime};
-        if (!faulted("utime", c.place)) (void)futimens(f->fd, times);
+        if (!faulted("utime", c.shown(c.place))) (void)futimens(f->fd, times);
         // A copy without a name gets the destination's name while it is still open.
         bool linked = c.direct;
-        if (c.direct && faulted("commit", c.place)) return hostError(errno, kErrPathNotFound);
+        if (c.direct && faulted("commit", c.shown(c.place))) return hostError(errno, kErrPathNotFound);
         if (c.temp.empty() && !c.direct) {
-            if (faulted("commit", c.place) || !linkUnnamed(f->fd, c)) return hostError(errno, kErrPathNotFound);
+            if (faulted("commit", c.shown(c.place)) || !linkUnnamed(f->fd, c)) return hostError(errno, kErrPathNotFound);
             linked = c.temp.empty();
         }
         int rc = ::close(f->fd);
@@ -285,7 +325,7 @@ int Dos::Impl::commitCopy(int copy) {
         if (linked) return committed(*f);
     }
     // Onto a directory that came to stand at the place meanwhile, the rename fails.
-    if (faulted("commit", c.place) || ::rename(c.temp.c_str(), c.place.c_str()) != 0)
+    if (faulted("commit", c.shown(c.place)) || ::renameat(c.dirFd, c.temp.c_str(), c.dirFd, c.place.c_str()) != 0)
         return hostError(errno, kErrPathNotFound);
     return committed(*f);
 }
@@ -296,7 +336,7 @@ int Dos::Impl::committed(OpenFile& f) {
     auto table = cacheFor(c.dirHost);
     if (c.typed) table->pinTyped(c.hostName, c.dosName);
     else table->touched();
-    if (parentOf(c.place) != c.dirHost) {
+    if (c.dirFd == AT_FDCWD && parentOf(c.place) != c.dirHost) {
         auto it = caches.find(parentOf(c.place));
         if (it != caches.end()) it->second->touched();
     }
@@ -312,12 +352,12 @@ int Dos::Impl::committed(OpenFile& f) {
 bool Dos::Impl::linkUnnamed(int fd, CopyTarget& c) {
     char proc[48];
     std::snprintf(proc, sizeof proc, "/proc/self/fd/%d", fd);
-    if (::linkat(AT_FDCWD, proc, AT_FDCWD, c.place.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+    if (::linkat(AT_FDCWD, proc, c.dirFd, c.place.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
     if (errno != EEXIST) return false;
     std::string dir = parentOf(c.place);
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string name = tempName(dir);
-        if (::linkat(AT_FDCWD, proc, AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+        if (::linkat(AT_FDCWD, proc, c.dirFd, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
             c.temp = name;
             return true;
         }
@@ -331,11 +371,11 @@ bool Dos::Impl::linkUnnamed(int fd, CopyTarget& c) {
 void Dos::Impl::removeOwn(CopyTarget& c, int fd) {
     c.direct = false;
     struct stat own {}, st {};
-    if (::lstat(c.place.c_str(), &st) != 0) return;
+    if (::fstatat(c.dirFd, c.place.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return;
     bool ours = fd >= 0 ? fstat(fd, &own) == 0 && own.st_dev == st.st_dev && own.st_ino == st.st_ino
                         : S_ISREG(st.st_mode) && st.st_size == c.written && st.st_mtim.tv_sec == c.mtime.tv_sec &&
                               st.st_mtim.tv_nsec == c.mtime.tv_nsec;
-    if (ours) ::unlink(c.place.c_str());
+    if (ours) ::unlinkat(c.dirFd, c.place.c_str(), 0);
 }
 
 std::string Dos::Impl::tempName(const std::string& dir) {
@@ -352,7 +392,7 @@ void Dos::Impl::dropCopy(OpenFile& f) {
     f.fd = -1;
     f.host.clear();
     if (!f.copy) return;
-    if (!f.copy->temp.empty()) ::unlink(f.copy->temp.c_str());
+    if (!f.copy->temp.empty()) ::unlinkat(f.copy->dirFd, f.copy->temp.c_str(), 0);
     f.copy.reset();
     if (--copiesOpen == 0 && xfszIgnored) sigaction(SIGXFSZ, &savedXfsz, nullptr);
 }
@@ -387,6 +427,9 @@ int Dos::Impl::within(const std::string& path, const std::string& dir) {
 
 int Dos::createCopy(const std::string& destination, int source, bool keepName) {
     return impl_->run([&] { return impl_->createCopy(destination, source, keepName); });
+}
+int Dos::createCopyIn(const TreeDir& dir, const std::string& hostName, int source) {
+    return impl_->run([&] { return impl_->createCopyIn(dir.fd_, dir.host_, hostName, source); });
 }
 long Dos::copyData(int source, int copy, void* buf, size_t n, CopyFault& fault) {
     return impl_->run([&] { return impl_->copyData(source, copy, buf, n, fault); });

@@ -2,11 +2,13 @@
 // resolution through the alias tables, the error and critical-error protocol.
 #pragma once
 #include <dirent.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 #include <sys/stat.h>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -39,6 +41,8 @@ std::string normalizeHost(const std::string& path);
 bool under(const std::string& path, const std::string& root, std::string& rest);
 // The hidden host name of a copy in progress, which no listing shows.
 bool isCopyTemp(const char* hostName);
+// renameat2 with RENAME_NOREPLACE; ENOSYS where the host has none.
+int renameNoReplaceAt(int fromDir, const char* from, int toDir, const char* to);
 
 } // namespace dosinternal
 
@@ -92,6 +96,9 @@ struct DirListing {
 
 // A copy being written (createCopy): its temporary host file and the place it is put.
 struct CopyTarget {
+    // temp and place are host paths, or names relative to dirFd when it is a directory
+    // held open (a copy inside a tree walk).
+    int dirFd = AT_FDCWD;
     std::string temp;        // host path of the temporary file; "" while it has no name
     std::string place;       // host path it is renamed onto
     std::string dirHost;     // the directory whose table learns of the new entry
@@ -107,6 +114,8 @@ struct CopyTarget {
     off_t sourceSize = 0;    // the source's size as the copy began
     timespec mtime{};        // the source's modification time
     mode_t mode = 0666;      // before the umask: read-write, the source's execute bits
+    // The host path of a temp or place name, as the fault hook is told it.
+    std::string shown(const std::string& name) const { return dirFd == AT_FDCWD ? name : join(dirHost, name); }
 };
 
 struct Dos::Impl {
@@ -304,10 +313,17 @@ struct Dos::Impl {
     // source is deleted. Any failure removes what was made of the destination.
     int crossMove(const std::string& from, const std::string& to);
     int copyFile(const std::string& from, const std::string& to, const struct stat& st);
-    int rename(const std::string& from, const std::string& to);
+    int rename(const std::string& from, const std::string& to, bool acrossFileSystems);
 
     // --- copying (dos_copy.cpp) ----------------------------------------------------------
     int createCopy(const std::string& destination, int source, bool keepName);
+    int createCopyIn(int dirFd, const std::string& dirHost, const std::string& hostName, int source);
+    // The open file `source` as a copy of it begins: its stat and its file pointer.
+    int copySource(int source, struct stat& src, off_t& pos);
+    // What a copy takes from its source as it begins.
+    void sourceOf(CopyTarget& c, const struct stat& src, off_t sourcePos);
+    int openCopy(std::unique_ptr<CopyTarget>& c, const struct stat& src, bool small,
+                 const std::function<int()>& again);
     long copyData(int source, int copy, void* buf, size_t n, CopyFault& fault);
     int commitCopy(int copy);
     // Close and remove the temporary file of an uncommitted copy.

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/dos_tree.h"
 #include "shell/core/shell.h"
 
 namespace vd {
@@ -28,6 +29,8 @@ std::string joinPath(const std::string& dir, const std::string& name);
 void deleteSelection(Shell& s, int window);
 int deleteTree(Shell& s, const std::string& name);  // 1 done, 0 cancelled
 int deleteFilesHere(Shell& s);                      // 0 all deleted, -1 cancelled
+// deleteFilesHere for the listing of an open directory of a tree.
+int deleteFilesIn(Shell& s, const TreeDir& dir, const std::vector<TreeEntry>& listed);
 // "About to " + verb with the counts: 1 OK, 0 Cancel.
 int confirmBox(Shell& s, const std::string& verb, int files, int dirs);
 // Opens the progress box and leaves it open as the active window.
@@ -50,6 +53,15 @@ struct Listed {
 // The files and subdirectories of a directory (no hidden or system entries, no "." or
 // ".."), in listing order.
 std::vector<Listed> listDir(Shell& s, const std::string& dir);
+// --- tree listings ---------------------------------------------------------------------------
+// Whether a tree's listing shows an entry as the search for "*.*" with the directory
+// attribute does (no hidden or system entries), and whether it counts as a directory.
+bool listedInTree(const TreeEntry& e);
+bool directoryInTree(const TreeEntry& e);
+// The box for a directory of a tree that is another file system or mount, not entered.
+void tellMountPoint(Shell& s, const std::string& dosPath);
+// The box for a directory of a tree that cannot be opened or listed: 1 Skip Item, 0 Abort.
+int unlistableBox(Shell& s, const std::string& dosPath);
 // copyDirFiles from a listing of sourceDir made just before, with nothing done since.
 int copyListedFiles(Shell& s, const std::vector<Listed>& listed, const std::string& sourceDir,
                     const std::string& targetDir);
