@@ -14,6 +14,9 @@ namespace vd {
 // Copies one file between two full DOS paths. 0 stop the whole operation, 1 this file was
 // not copied (go on), 2 copied.
 int copyFile(Shell& s, const std::string& source, const std::string& destination);
+// copyFile inside a tree walk: entry of `from` into `to` under its host name, both named
+// relative to the open directories.
+int copyFileIn(Shell& s, const TreeDir& from, const TreeEntry& entry, const TreeDir& to);
 // The two-button problem box: 0 first button, 1 second.
 int choiceBox(Shell& s, const std::string& message, const std::string& detail,
               const std::string& firstButton, const std::string& secondButton);
@@ -62,9 +65,13 @@ bool directoryInTree(const TreeEntry& e);
 void tellMountPoint(Shell& s, const std::string& dosPath);
 // The box for a directory of a tree that cannot be opened or listed: 1 Skip Item, 0 Abort.
 int unlistableBox(Shell& s, const std::string& dosPath);
-// copyDirFiles from a listing of sourceDir made just before, with nothing done since.
-int copyListedFiles(Shell& s, const std::vector<Listed>& listed, const std::string& sourceDir,
-                    const std::string& targetDir);
+// copyDirFiles inside a tree walk, from a listing of `from` made just before: its files,
+// and its links as links. 0 stop, 1 done.
+int copyTreeFiles(Shell& s, const TreeDir& from, const std::vector<TreeEntry>& listed, const TreeDir& to);
+// A symbolic link of a tree copied as a link: 0 stop, 1 skipped, 2 copied.
+int copyLinkItem(Shell& s, const TreeDir& from, const TreeEntry& entry, const TreeDir& to);
+// A tree's entry that is copied as a file is: a file, or a link that is not to a directory.
+bool fileInTree(const TreeEntry& e);
 
 // --- Show Info, rename, make directory ------------------------------------------------------
 // Mode 1 a directory window, 2 a drive icon, 5 the one selected file of a directory

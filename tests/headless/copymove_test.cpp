@@ -328,7 +328,7 @@ TEST_F(CopyMoveTest, ATreeMovedInPlaceLeavesItsHiddenFileAndTheDirectoriesAboveI
     EXPECT_EQ(hostNames("src/two"), std::vector<std::string>{".hidden"});
 }
 
-TEST_F(CopyMoveTest, LinksInATreeALoopEndsALinkMovesAsItself) {
+TEST_F(CopyMoveTest, LinksInATreeAreCopiedAndMovedAsLinks) {
     put("outside/o.txt", "outside");
     put("src/tree/t.txt", "t");
     std::filesystem::create_directory_symlink(path("src/tree"), path("src/tree/loop"));
@@ -338,8 +338,10 @@ TEST_F(CopyMoveTest, LinksInATreeALoopEndsALinkMovesAsItself) {
     select(src, {"TREE"});
     EXPECT_EQ(copyMove(src, dst, -1, false), 1);
     EXPECT_EQ(dslurp("dst/tree/t.txt"), "t");
-    EXPECT_EQ(dslurp("dst/tree/out/o.txt"), "outside");  // entered once, copied as a directory
-    EXPECT_EQ(dnames("dst/tree"), (std::vector<std::string>{"out", "t.txt"}));  // the loop was not entered
+    // Copied as links with their own text, never entered: nothing of outside is copied.
+    EXPECT_EQ(dnames("dst/tree"), (std::vector<std::string>{"loop", "out", "t.txt"}));
+    EXPECT_EQ(std::filesystem::read_symlink(dpath("dst/tree/out")), path("outside"));
+    EXPECT_EQ(std::filesystem::read_symlink(dpath("dst/tree/loop")), path("src/tree"));
     // Moved in place, the links move as links and what they name stays where it is.
     std::filesystem::create_directories(path("dst"));
     dst = openWin("C:\\DST");
