@@ -1,6 +1,5 @@
 // The files of one directory (not its subdirectories) copied into another; inside a
 // tree its symbolic links are copied as links.
-#include "shell/dirwin/dirwin.h"
 #include "shell/fileops/fileops.h"
 
 namespace vd {
@@ -11,11 +10,6 @@ int copyDirFiles(Shell& s, const std::string& sourceDir, const std::string& targ
     if (!s.dos.openTree(sourceDir, from) || !s.dos.listTree(from, listed)) return 1;  // nothing listed
     if (!s.dos.openTree(targetDir, to)) return 1;
     return copyTreeFiles(s, from, listed, to);
-}
-
-bool fileInTree(const TreeEntry& e) {
-    if (e.kind == TreeEntry::Kind::link) return !(e.attr & kAttrHidden) && !isDirectoryAttr(e.attr);
-    return listedInTree(e) && !isDirectoryAttr(e.attr);
 }
 
 int copyTreeFiles(Shell& s, const TreeDir& from, const std::vector<TreeEntry>& listed, const TreeDir& to) {

@@ -1,6 +1,5 @@
 // Deleting every listed file of a directory, for a tree being deleted.
 #include "shell/core/core.h"
-#include "shell/dirwin/dirwin.h"
 #include "shell/fileops/fileops.h"
 
 namespace vd {
@@ -14,7 +13,7 @@ int deleteFilesHere(Shell& s) {
 
 int deleteFilesIn(Shell& s, const TreeDir& dir, const std::vector<TreeEntry>& listed) {
     for (const TreeEntry& e : listed) {
-        if (!listedInTree(e) || isDirectoryAttr(e.attr)) continue;
+        if (!fileInTree(e)) continue;
         // A file that has gone meanwhile is as good as deleted.
         if (s.dos.removeEntry(dir, e) || s.dos.lastError() == kErrFileNotFound) continue;
         messageBox(s, "Could not delete " + e.name + ". (Read Only?) CANCELLING...");

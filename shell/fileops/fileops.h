@@ -61,6 +61,9 @@ std::vector<Listed> listDir(Shell& s, const std::string& dir);
 // attribute does (no hidden or system entries), and whether it counts as a directory.
 bool listedInTree(const TreeEntry& e);
 bool directoryInTree(const TreeEntry& e);
+// What a tree walk handles as a file: a listed file, or a link (not hidden) that does not
+// point to a directory, a broken one too: copied, moved and deleted as the link itself.
+bool fileInTree(const TreeEntry& e);
 // The box for a directory of a tree that is another file system or mount, not entered.
 void tellMountPoint(Shell& s, const std::string& dosPath);
 // The box for a directory of a tree that cannot be opened or listed: 1 Skip Item, 0 Abort.
@@ -70,8 +73,6 @@ int unlistableBox(Shell& s, const std::string& dosPath);
 int copyTreeFiles(Shell& s, const TreeDir& from, const std::vector<TreeEntry>& listed, const TreeDir& to);
 // A symbolic link of a tree copied as a link: 0 stop, 1 skipped, 2 copied.
 int copyLinkItem(Shell& s, const TreeDir& from, const TreeEntry& entry, const TreeDir& to);
-// A tree's entry that is copied as a file is: a file, or a link that is not to a directory.
-bool fileInTree(const TreeEntry& e);
 
 // --- Show Info, rename, make directory ------------------------------------------------------
 // Mode 1 a directory window, 2 a drive icon, 5 the one selected file of a directory

@@ -21,6 +21,11 @@ bool listedInTree(const TreeEntry& e) { return !(e.attr & (kAttrHidden | kAttrSy
 
 bool directoryInTree(const TreeEntry& e) { return listedInTree(e) && isDirectoryAttr(e.attr); }
 
+bool fileInTree(const TreeEntry& e) {
+    if (e.kind == TreeEntry::Kind::link) return !(e.attr & kAttrHidden) && !isDirectoryAttr(e.attr);
+    return listedInTree(e) && !isDirectoryAttr(e.attr);
+}
+
 void tellMountPoint(Shell& s, const std::string& dosPath) {
     const std::string tail = " is a mount point - Skipping...";
     messageBox(s, fitPath(dosPath, 71 - tail.size()) + tail);
