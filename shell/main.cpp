@@ -44,6 +44,7 @@ int main(int argc, char** argv) {
     dos.adoptHostWorkingDirectory();
     Shell shell(machine, kit, dos, block);
     shell.dataDir = defaultDataDir();
+    shell.systemDirs = systemSettingsDirs(programDirectory());
     shell.launcherPid = launcher;
     startShell(shell);
     mainLoop(shell);

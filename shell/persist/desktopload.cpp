@@ -13,6 +13,7 @@
 #include "shell/dirwin/dirwin.h"
 #include "shell/persist/desktopfile.h"
 #include "shell/persist/persist.h"
+#include "shell/persist/trust.h"
 #include "shell/programs/desktopicons.h"
 
 namespace vd {
@@ -336,11 +337,16 @@ void loadDesktop(Shell& s) {
     // temporary desktop is read once (so that no start can trip over it twice), the saved
     // one stays for the next launcher start.
     std::string text;
-    const bool opened = readSmallFile(path, kFileLimit, text);
-    if (temporary) ::unlink(path.c_str());
-    else s.block->restarted = 1;
-    if (!opened) {
+    const Trust trust = readTrustedFile(path, kFileLimit, text);
+    // A file that someone else may have placed is not the user's to delete.
+    if (temporary && trust != Trust::ForeignOwner && trust != Trust::OpenDirectory) ::unlink(path.c_str());
+    if (!temporary) s.block->restarted = 1;
+    if (trust == Trust::Unreadable) {
         messageBox(s, "Found but could not open saved desktop - Suggest re-saving desktop");
+        return;
+    }
+    if (trust != Trust::Trusted) {
+        messageBox(s, distrustMessage(temporary ? "VARDECK.TMP" : "VARDECK.DSK", trust, "Not loaded"));
         return;
     }
     s.desk.desktopLoaded = 1;

@@ -120,7 +120,7 @@ TEST(PrefsFile, MakesTheDataDirectoryAndItsParents) {
     EXPECT_EQ(why, "Could not make " + other + ": Not a directory");
 }
 
-TEST(PrefsFile, LeavesAReadOnlyFileAndFollowsALink) {
+TEST(PrefsFile, LeavesAReadOnlyFileAndReplacesALink) {
     Temp t;
     const std::string path = t.path + "/VARDECK.CFG";
     spit(path, "1\n");
@@ -134,10 +134,12 @@ TEST(PrefsFile, LeavesAReadOnlyFileAndFollowsALink) {
     spit(real, "2\n");
     ASSERT_EQ(symlink(real.c_str(), link.c_str()), 0);
     ASSERT_EQ(writeConfiguration(link, Settings{}, why), 1) << why;
+    // The link itself is replaced by a file; what it named is never written through it.
     struct stat st;
     ASSERT_EQ(lstat(link.c_str(), &st), 0);
-    EXPECT_TRUE(S_ISLNK(st.st_mode));
-    EXPECT_EQ(slurp(real), formatConfiguration(Settings{}));
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(slurp(link), formatConfiguration(Settings{}));
+    EXPECT_EQ(slurp(real), "2\n");
 }
 
 TEST(PrefsFile, ReadsWhatItCan) {
