@@ -393,6 +393,34 @@ TEST_F(DesktopFileTest, PartialLoadAtAMissingDrive) {
     expectConsistent(*shell);
 }
 
+// The saved active position names the object under it, at any of its cells; one on no
+// object leaves the first object, the DEL icon, active, and the desktop drawn as usual.
+TEST_F(DesktopFileTest, TheActivePositionNamesAnObjectOrLeavesTheDelIcon) {
+    enum Object { kDel, kDrive, kIcon, kWindow };
+    const struct {
+        int col, row;
+        Object active;
+    } cases[] = {{50, 10, kDel}, {7, 23, kDrive}, {45, 20, kIcon}, {10, 8, kWindow}, {79, 24, kDel}, {63, 23, kDel}};
+    for (const auto& c : cases) {
+        const std::string where = std::to_string(c.col) + "," + std::to_string(c.row);
+        data.write("VARDECK.DSK", "61 22 1 5 22 67 1 40 20 README\nA.TXT\nC:\\*.*\n0 0 1 6 5 12 27 1 1 0 C:\\*.*\n" +
+                                      std::to_string(c.col) + " " + std::to_string(c.row) + " 0 ");
+        auto next = restart(0);
+        next->start();
+        const Desktop& d = next->shell.desk;
+        ASSERT_EQ(d.dirWindows.size(), 1u) << where;
+        ASSERT_EQ(d.desktopIcons.size(), 1u) << where;
+        const WinHandle expected[] = {d.delIcon.handle, d.driveIcons[0]->handle, d.desktopIcons[0]->handle,
+                                      d.dirWindows[0]->handle};
+        EXPECT_EQ(next->kit.active(), expected[c.active]) << where;
+        EXPECT_TRUE(next->problems.empty()) << where;
+        for (int row = 0; row < kRows; ++row)
+            EXPECT_EQ(next->m.screen.rowText(row).find("Error"), std::string::npos) << where << " row " << row;
+        EXPECT_EQ(next->m.screen.rowText(23, 7, 2), "C:") << where;
+        EXPECT_EQ(next->m.screen.rowText(20, 40, 14), "    README    ") << where;
+    }
+}
+
 TEST_F(DesktopFileTest, NoDriveIconsSaveAndRestoreAsNone) {
     startWith("61 22 0 0 0 0 -1 -1 0 ");
     EXPECT_TRUE(shell->desk.driveIcons.empty());
