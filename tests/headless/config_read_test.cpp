@@ -5,13 +5,16 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <string>
 
 #include "support/shell_fixture.h"
 
+#include "platform/process.h"
 #include "shell/persist/persist.h"
+#include "shell/persist/trust.h"
 
 namespace vd::test {
 namespace {
@@ -142,6 +145,85 @@ INSTANTIATE_TEST_SUITE_P(Files, PlantedConfigTest, ::testing::ValuesIn(kPlanted)
                              for (char ch : std::string(p.param.name)) n += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
                              return n;
                          });
+
+// An environment variable set for one test and put back after it.
+struct EnvGuard {
+    std::string name;
+    bool had;
+    std::string saved;
+    EnvGuard(const char* n, const char* value) : name(n), had(std::getenv(n) != nullptr), saved(had ? std::getenv(n) : "") {
+        if (value) ::setenv(n, value, 1);
+        else ::unsetenv(n);
+    }
+    ~EnvGuard() {
+        if (had) ::setenv(name.c_str(), saved.c_str(), 1);
+        else ::unsetenv(name.c_str());
+    }
+};
+
+TEST(SystemSettingsDirs, XdgConfigDirsThenTheDataDirectoryBesideBin) {
+    {
+        EnvGuard xdg("XDG_CONFIG_DIRS", "/a:relative::/b/");
+        EXPECT_EQ(systemSettingsDirs("/opt/vd/bin"),
+                  (std::vector<std::string>{"/a/vardeck", "/b//vardeck", "/opt/vd/share/vardeck"}));
+    }
+    EnvGuard none("XDG_CONFIG_DIRS", nullptr);
+    EXPECT_EQ(systemSettingsDirs("/usr/bin"), (std::vector<std::string>{"/etc/xdg/vardeck", "/usr/share/vardeck"}));
+    EXPECT_EQ(systemSettingsDirs(""), std::vector<std::string>{"/etc/xdg/vardeck"});
+}
+
+// The build tree holds the system's settings where an installed prefix does, with the
+// built-in defaults.
+TEST(SystemSettingsDirs, TheBuildTreeProvidesTheSettings) {
+    const std::string beside = systemSettingsDirs(programDirectory()).back() + "/VARDECK.CFG";
+    std::string text;
+    ASSERT_EQ(readTrustedFile(beside, kConfigReadLimit, text), Trust::Trusted) << beside;
+    Settings read;
+    read.desktopColor = 0;
+    EXPECT_EQ(parseConfiguration(text, read), kSettingCount);
+    EXPECT_EQ(read, Settings{});
+}
+
+// An installed prefix (etc/xdg and share/vardeck) and nothing in the data directory: the
+// system's file is read without a box; the user's own file still wins; the box stays for
+// no file anywhere.
+TEST_F(ConfigReadTest, TheSystemsSettingsWhenTheUserHasNone) {
+    TempDir prefix;
+    prefix.mkdir("etc");
+    prefix.mkdir("etc/xdg");
+    prefix.mkdir("etc/xdg/vardeck");
+    prefix.mkdir("share");
+    const std::string share = prefix.mkdir("share/vardeck");
+    prefix.write("share/vardeck/VARDECK.CFG", "4 4 4\n");
+    std::remove((data.path + "/VARDECK.CFG").c_str());
+    answerProblemBoxes();
+    makeShell();
+    shell->dos.setEnv("PATH", "");
+    shell->systemDirs = {prefix.path + "/etc/xdg/vardeck", share};
+    block->startDrive = 2;
+    readConfiguration(*shell);
+    EXPECT_TRUE(problems.empty()) << problems[0];
+    EXPECT_EQ(shell->cfg.doubleClickTicks, 4);
+
+    prefix.write("etc/xdg/vardeck/VARDECK.CFG", "5\n");
+    readConfiguration(*shell);
+    EXPECT_EQ(shell->cfg.doubleClickTicks, 5);
+    data.write("VARDECK.CFG", "6\n");
+    readConfiguration(*shell);
+    EXPECT_EQ(shell->cfg.doubleClickTicks, 6);
+    EXPECT_TRUE(problems.empty()) << problems[0];
+
+    // A system directory others may change is not trusted either.
+    std::remove((data.path + "/VARDECK.CFG").c_str());
+    ASSERT_EQ(::chmod((prefix.path + "/etc/xdg/vardeck").c_str(), 0777), 0);
+    readConfiguration(*shell);
+    EXPECT_EQ(problems, std::vector<std::string>{"Other users can change the directory of VARDECK.CFG - Using defaults..."});
+
+    shell->systemDirs.clear();
+    problems.clear();
+    readConfiguration(*shell);
+    EXPECT_EQ(problems, std::vector<std::string>{"Could not find VARDECK.CFG in path - Using defaults..."});
+}
 
 }  // namespace
 }  // namespace vd::test
