@@ -51,25 +51,17 @@ Answer onClick(int row, int col) {
 } // namespace
 
 int confirmDiscard(Kit& kit) {
-    Machine& m = kit.machine();
     if (!kit.open(kTop, kLeft, kBottom, kRight, kBorderSingleHorzDoubleVert, kBorder, kText)) return 0;
     kit.title(" Discard changes? ", kTitleCenter, kText);
     bool yesFocused = false;
     Answer answer = kOpen;
-    draw(kit, yesFocused);
-    while (answer == kOpen) {
-        if (kit.keyReady()) {
-            answer = onKey(yesFocused, kit.readKeyRaw());
-        } else if (m.mouse().buttons & kLeftButton) {
-            const MouseState ms = m.mouse();
-            answer = onClick(ms.row, ms.col);
-            while (m.mouse().buttons != 0) m.pump(1);
-        } else {
-            m.pump(1);
-            continue;
-        }
-        if (answer == kOpen) draw(kit, yesFocused);
-    }
+    modalLoop(
+        kit,
+        [&](const ModalInput& in) {
+            answer = in.clicked ? onClick(in.row, in.col) : onKey(yesFocused, in.key);
+            return answer == kOpen;
+        },
+        [&] { draw(kit, yesFocused); });
     kit.close();
     return answer == kYes ? 1 : 0;
 }

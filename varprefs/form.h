@@ -80,6 +80,17 @@ void drawBox(Kit& kit, int top, int left, int bottom, int right, int border, uin
 // colour field `f`. 1 and the new value in `value` when one is taken, 0 when left.
 int choosePalette(Kit& kit, const FieldDef& f, const Settings& cfg, int64_t& value);
 
+// --- small windows over the form (modal.cpp, palette.cpp, discard.cpp) ------------------------
+// A key, or a left click at a screen cell.
+struct ModalInput {
+    uint16_t key = 0;
+    bool clicked = false;
+    int row = 0, col = 0;
+};
+// Draws, then hands each key and click to `answer` and draws again, until `answer`
+// returns false.
+void modalLoop(Kit& kit, const std::function<bool(const ModalInput&)>& answer, const std::function<void()>& draw);
+
 // --- the question before edits are dropped (discard.cpp) ------------------------------------
 // "Discard changes?" with Yes and No over the form; 1 for Yes, 0 for No or Esc.
 int confirmDiscard(Kit& kit);
