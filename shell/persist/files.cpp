@@ -26,8 +26,9 @@ std::vector<std::string> systemSettingsDirs(const std::string& programDir) {
     const std::string list = xdg && *xdg ? xdg : "/etc/xdg";
     for (size_t start = 0; start <= list.size();) {
         size_t end = std::min(list.find(':', start), list.size());
-        const std::string dir = list.substr(start, end - start);
-        if (!dir.empty() && dir[0] == '/') dirs.push_back(dir + "/vardeck");
+        std::string dir = list.substr(start, end - start);
+        while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+        if (!dir.empty() && dir[0] == '/') dirs.push_back(dir + (dir == "/" ? "vardeck" : "/vardeck"));
         start = end + 1;
     }
     if (!programDir.empty() && programDir[0] == '/') {

@@ -163,9 +163,9 @@ struct EnvGuard {
 
 TEST(SystemSettingsDirs, XdgConfigDirsThenTheDataDirectoryBesideBin) {
     {
-        EnvGuard xdg("XDG_CONFIG_DIRS", "/a:relative::/b/");
+        EnvGuard xdg("XDG_CONFIG_DIRS", "/a:relative::/b//:/");
         EXPECT_EQ(systemSettingsDirs("/opt/vd/bin"),
-                  (std::vector<std::string>{"/a/vardeck", "/b//vardeck", "/opt/vd/share/vardeck"}));
+                  (std::vector<std::string>{"/a/vardeck", "/b/vardeck", "/vardeck", "/opt/vd/share/vardeck"}));
     }
     EnvGuard none("XDG_CONFIG_DIRS", nullptr);
     EXPECT_EQ(systemSettingsDirs("/usr/bin"), (std::vector<std::string>{"/etc/xdg/vardeck", "/usr/share/vardeck"}));
