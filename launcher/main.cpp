@@ -114,6 +114,11 @@ int main() {
         int status = 0;
         while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
         g_shell = 0;
+        // A shell that handed its process to a program had started; however quickly that
+        // program ended, this end is no failed start. What that program left changed goes
+        // back before the next shell shows its pause prompt.
+        const bool handedOver = vd::takeHandOver(block);
+        if (handedOver) vd::resetProgramModes(tty);
         // The shell holds the terminal raw whenever it has it in its modes: a shell killed
         // outright leaves it so, and the next shell would take that for the user's.
         if (vd::terminalChanged(tty)) vd::restoreTerminal(tty, true);
@@ -123,9 +128,6 @@ int main() {
             if (WIFEXITED(status) && WEXITSTATUS(status) != 0) code = WEXITSTATUS(status);
             break;
         }
-        // A shell that handed its process to a program had started; however quickly that
-        // program ended, this end is no failed start.
-        const bool handedOver = vd::takeHandOver(block);
         quickEnds = !handedOver && monotonicMs() - started < kQuickEndMs ? quickEnds + 1 : 0;
         if (quickEnds == kQuickEndsToGiveUp) {
             std::fprintf(stderr,
@@ -136,7 +138,7 @@ int main() {
             break;
         }
     }
-    vd::restoreTerminal(tty, false);
+    vd::finishTerminal(tty);
     vd::detachResidentBlock(block);
     vd::removeResidentBlock(address);
     return code;
