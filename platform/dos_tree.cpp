@@ -218,7 +218,7 @@ bool describe(const char* host, std::string_view dos, const EntryStat& st, TreeE
 int Dos::listTree(const TreeDir& dir, std::vector<TreeEntry>& out) {
     return impl_->run([&] {
         out.clear();
-        TreeDir& d = const_cast<TreeDir&>(dir);  // the stream is the directory's own
+        const TreeDir& d = dir;
         if (d.fd_ < 0) return impl_->fail(kErrBadHandle);
         if (impl_->faulted("readdir", d.host_)) return impl_->hostError(errno, kErrPathNotFound);
         if (!d.stream_) {

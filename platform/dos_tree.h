@@ -36,8 +36,9 @@ public:
 private:
     friend class Dos;
     int fd_ = -1;
-    DIR* stream_ = nullptr;  // made on the first listing; it owns fd_ from then on
-    bool listed_ = false;    // the stream was read: rewound before the next listing
+    // The stream is the listing's own state, not the directory's.
+    mutable DIR* stream_ = nullptr;  // made on the first listing; it owns fd_ from then on
+    mutable bool listed_ = false;    // the stream was read: rewound before the next listing
     int drive_ = 0;
     std::string host_;  // the host path the walk reached it by: its name table, the fault hook
     std::string dos_;
