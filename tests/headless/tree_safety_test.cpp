@@ -211,6 +211,23 @@ TEST_F(TreeSafetyTest, ADirectorySwappedForALinkAsTheWalkReachesItIsNeverEntered
         EXPECT_EQ(hostNames("src/tree"), (Names{"a", "b", "c"}));
         EXPECT_EQ(saw("Item(s) were skipped... NOT DELETING ORIGINALS"), move);
     }
+
+    // On the target side: a link put where the copy is about to make TREE\B is never
+    // written through.
+    scene();
+    src = openWin("C:\\SRC");
+    int dst = openWin("D:\\DST");
+    select(src, {"TREE"});
+    boxes.clear();
+    dos->setFaultHook([this](const char* op, const std::string& p) {
+        if (std::string(op) == "mkdir" && p == dpath("dst/tree/b")) fs::create_directory_symlink(outside.path, p);
+        return 0;
+    });
+    EXPECT_EQ(copyMove(src, dst, -1, false), 1);
+    dos->setFaultHook(nullptr);
+    EXPECT_EQ(messages("problem"), Names{"Could not create a new directory name - Cancelling"});
+    EXPECT_EQ(snapshot(outside.path), victim);
+    EXPECT_EQ(slurp("src/tree/b/g.txt"), "g");
 }
 
 // --- directories that cannot be listed -------------------------------------------------------------
