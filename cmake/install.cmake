@@ -1,5 +1,5 @@
-# `make install` and `make package`: the four programs, the manual pages and the
-# documents, and a Debian package of the same files.
+# `make install` and `make package`: the four programs, the manual pages, the documents
+# and the system's settings, and a Debian package of the same files.
 include(GNUInstallDirs)
 
 install(TARGETS vardeck varshell varcmd varprefs RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
@@ -48,6 +48,15 @@ file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/copyright CONTENT "${VARDECK_COPYRIGHT}
 install(FILES README.md docs/VARDECK.CFG ${VARDECK_CHANGELOG} ${CMAKE_BINARY_DIR}/copyright
   DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES docs/screenshot.png DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
+
+# The system's settings, read when the user has no VARDECK.CFG of their own: in
+# share/vardeck beside the programs' bin directory, installed and in the build tree
+# alike. Never writable by others, or the programs would not trust it.
+set(VARDECK_SETTINGS_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+configure_file(${CMAKE_SOURCE_DIR}/docs/VARDECK.CFG ${CMAKE_BINARY_DIR}/share/vardeck/VARDECK.CFG
+  COPYONLY FILE_PERMISSIONS ${VARDECK_SETTINGS_PERMISSIONS})
+install(FILES docs/VARDECK.CFG DESTINATION ${CMAKE_INSTALL_DATADIR}/vardeck
+  PERMISSIONS ${VARDECK_SETTINGS_PERMISSIONS})
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME vardeck)
