@@ -108,6 +108,24 @@ TEST_F(VarcmdBuiltins, DirListsWithSizesDatesAndTotals) {
     EXPECT_EQ(errors, "Invalid switch - /Q\n");
 }
 
+TEST_F(VarcmdBuiltins, DirShowsTheLastTwoDigitsOfTheYear) {
+    struct Case { int year; const char* line; } cases[] = {
+        {1980, "\nA        TXT             1 01-02-80   3:25p\n"},
+        {1999, "\nA        TXT             1 01-02-99   3:25p\n"},
+        {2000, "\nA        TXT             1 01-02-00   3:25p\n"},
+        {2027, "\nA        TXT             1 01-02-27   3:25p\n"},
+        {2107, "\nA        TXT             1 01-02-07   3:25p\n"},
+    };
+    file("a.txt", "x");
+    for (const Case& c : cases) {
+        std::tm tm = localTime(c.year, 1, 2, 15, 25, 0);
+        timespec times[2] = {{std::mktime(&tm), 0}, {std::mktime(&tm), 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, host("a.txt").c_str(), times, 0), 0);
+        EXPECT_EQ(run("DIR A.TXT"), 0);
+        EXPECT_NE(output.find(c.line), std::string::npos) << c.year << "\n" << output;
+    }
+}
+
 TEST_F(VarcmdBuiltins, TypeMakeAndRemoveDirectories) {
     file("a.txt", "line 1\nline 2\n");
     EXPECT_EQ(run("TYPE A.TXT"), 0);
