@@ -1,11 +1,11 @@
-#include "platform/dos_dircache.h"
+#include "platform/internal/dos_dircache.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <malloc.h>
 
 #include "platform/dos.h"
-#include "platform/dos_names.h"
+#include "platform/internal/dos_names.h"
 
 namespace vd::dosdir {
 

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <ctime>
 
-#include "platform/dos_impl.h"
+#include "platform/internal/dos_impl.h"
 
 namespace vd {
 

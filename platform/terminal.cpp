@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "platform/internal/terminal_impl.h"
+#include "platform/internal/terminfo.h"
 #include "platform/internal/termrestore.h"
 #include "platform/internal/tickclock.h"
-#include "platform/terminfo.h"
 #include "platform/termreset.h"
 
 namespace vd {

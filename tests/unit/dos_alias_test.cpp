@@ -13,7 +13,7 @@
 #include <set>
 
 #include "platform/dos.h"
-#include "platform/dos_names.h"
+#include "platform/internal/dos_names.h"
 
 namespace vd {
 namespace {

@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "platform/dos.h"
-#include "platform/dos_dircache.h"
-#include "platform/dos_statahead.h"
-#include "platform/dos_internal.h"
-#include "platform/dos_names.h"
+#include "platform/internal/dos_dircache.h"
+#include "platform/internal/dos_statahead.h"
+#include "platform/internal/dos_internal.h"
+#include "platform/internal/dos_names.h"
 
 namespace vd {
 
