@@ -105,7 +105,7 @@ bool prepareProgram(Shell& s, const std::string& location, RunState& r) {
         prepFailed(s, r, "Bad or missing disk where application should be");
         return false;
     }
-    if (!s.dos.getCurrentDir(r.programDrive + 1, r.savedDir)) {
+    if (!s.dos.getCurrentDir(r.programDrive, r.savedDir)) {
         prepFailed(s, r, "Bad or missing disk where selected file is");
         return false;
     }
@@ -116,7 +116,7 @@ bool prepareProgram(Shell& s, const std::string& location, RunState& r) {
 bool prepareRelation(Shell& s, const std::string& location, const std::string& command, RunState& r) {
     r.savedDrive = s.dos.currentDrive();
     std::string here;
-    if (!s.dos.getCurrentDir(0, here)) {
+    if (!s.dos.getCurrentDir(s.dos.currentDrive(), here)) {
         prepFailed(s, r, "Bad or missing disk where selected file is");
         return false;
     }
@@ -124,7 +124,7 @@ bool prepareRelation(Shell& s, const std::string& location, const std::string& c
     const Relation& rel = *s.desk.relations[r.relationIndex];
     r.programDrive = driveOf(rel.programPath);
     if (r.programDrive < 0) r.programDrive = r.savedDrive;
-    if (!makeCurrent(s, r.programDrive) || !s.dos.getCurrentDir(r.programDrive + 1, r.savedDir)) {
+    if (!makeCurrent(s, r.programDrive) || !s.dos.getCurrentDir(r.programDrive, r.savedDir)) {
         prepFailed(s, r, "Bad or missing disk where application should be");
         return false;
     }
