@@ -155,12 +155,12 @@ TEST_F(DosCopy, TheCopyIsHiddenUntilCommittedAndGoneWhenClosed) {
     EXPECT_EQ(slurp("dst/old.txt"), "old");
 }
 
-TEST_F(DosCopy, ASmallNewFileIsMadeUnderItsNameAndGoneWhenTheCopyFails) {
+TEST_F(DosCopy, ASmallNewFileHasNoNameUntilCommittedAndNoneWhenTheCopyFails) {
     put("small.txt", "abc");
     int in = dos->open("C:\\SMALL.TXT", Dos::kRead);
     int out = dos->createCopy("C:\\DST\\SMALL.TXT", in);
     ASSERT_GE(out, 0);
-    EXPECT_EQ(hostNames("dst"), std::vector<std::string>{"small.txt"});
+    EXPECT_TRUE(hostNames("dst").empty());
     dos->close(out);  // not committed
     EXPECT_TRUE(hostNames("dst").empty());
     // A file put in its place meanwhile is not the copy's to remove.
