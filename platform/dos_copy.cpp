@@ -116,7 +116,7 @@ int Dos::Impl::createCopy(const std::string& destination, int source, bool keepN
         } else if (!replaceable(*c, st)) {
             return err = 0, -1;
         } else {
-            c->replaces = st.st_mode != 0;
+            c->replaces = true;
         }
         std::string dir = parentOf(c->place);
         int fd = -1;
@@ -329,12 +329,12 @@ int Dos::Impl::commitCopy(int copy) {
             c.replaces = false;
             if (::lstat(c.place.c_str(), &st) == 0) {
                 if (!replaceable(c, st)) return 0;
-                c.replaces = st.st_mode != 0;
+                c.replaces = true;
             } else if (errno != ENOENT) {
                 return hostError(errno, kErrPathNotFound);
             }
         }
-        if (c.replaces) takeOver(f->fd, st);
+        if (c.replaces && st.st_mode != 0) takeOver(f->fd, st);
         else ownMode(f->fd, c);
         // The source's time to the nanosecond. Failures here are not the copy's: its
         // data is whole.
@@ -380,9 +380,9 @@ bool Dos::Impl::nameUnnamed(int fd, CopyTarget& c) {
     if (errno != EEXIST) return hostError(errno, kErrPathNotFound);
     struct stat st {};
     if (::lstat(c.place.c_str(), &st) != 0) return hostError(errno, kErrPathNotFound);
-    if (!replaceable(c, st)) return false;
+    if (!replaceable(c, st)) return 0;
     if (st.st_mode != 0) takeOver(fd, st);
-    c.replaces = st.st_mode != 0;
+    c.replaces = true;
     std::string dir = parentOf(c.place);
     for (int attempt = 0; attempt < kTempAttempts; ++attempt) {
         std::string name = tempName(dir);
