@@ -250,8 +250,15 @@ long Dos::Impl::copyData(int source, int copy, void* buf, size_t n, CopyFault& f
     ssize_t r = -1;
     if (readErr > 0) errno = readErr;
     else
-        do r = pread(in->fd, buf, std::min(n, most), c.sourcePos);
-        while (r < 0 && errno == EINTR);
+        for (;;) {
+            size_t want = std::min(n, most);
+            r = c.stream ? ::read(in->fd, buf, want) : pread(in->fd, buf, want, c.sourcePos);
+            if (r >= 0) break;
+            if (errno == EINTR) continue;
+            // A file that can only be read in turn (some virtual files are) is a stream.
+            if (errno != ESPIPE || c.stream) break;
+            c.stream = true;
+        }
     if (r < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
         // Nothing to read yet: a while for data to come, then the caller hears back.
         pollfd ready{in->fd, POLLIN, 0};

@@ -23,8 +23,8 @@ namespace {
 
 using dosdir::kCopyTempPrefix;
 constexpr size_t kBootTagLength = 8;
-// A process id's start time is field 22 of its stat line, the 20th after the name.
-constexpr int kStartTimeField = 20;
+// A process's start time is field 22 of its stat line, 19 fields after its state (3).
+constexpr int kFieldsFromState = 19;
 
 // The first line of a small file, "" when it cannot be read.
 std::string readSmall(const char* path) {
@@ -46,8 +46,8 @@ long long startTime(const char* statPath) {
     if (line.empty()) return errno == ENOENT || errno == ESRCH ? 0 : -1;
     size_t at = line.rfind(')');
     if (at == std::string::npos) return -1;
-    const char* p = line.c_str() + at + 1;
-    for (int field = 0; field < kStartTimeField; ++field) {
+    const char* p = line.c_str() + at + 1;  // the blank before the state
+    for (int field = 0; field < kFieldsFromState; ++field) {
         p = std::strchr(p + 1, ' ');
         if (!p) return -1;
     }

@@ -106,6 +106,7 @@ struct CopyTarget {
     bool closed = false;     // flushed and closed, only the rename is left
     bool replaces = false;   // a file stood at the place at createCopy
     bool sparse = false;     // the source has holes: its data is looked for (SEEK_DATA)
+    bool stream = false;     // the source can only be read in turn (no pread)
     off_t dataEnd = 0;       // where the source's data found last ends (a hole or the end)
     off_t extent = 0;        // the end of what was written; less than `written` after a hole
     int64_t written = 0;     // bytes in the copy so far (holes included)
