@@ -1,0 +1,147 @@
+// The copy engine's guarantees as the user meets them in the headless shell: a source
+// that changes while it is copied is told and kept (a move then keeps every original),
+// a special file is skipped with a message, and a source whose read would block still
+// answers Esc.
+#include "headless/copy_fixture.h"
+
+#include <filesystem>
+
+namespace vd::test {
+namespace {
+
+constexpr const char* kChanged = "Source file changed while it was being copied!";
+
+class CopySafetyTest : public CopyTest {
+protected:
+    TempDir ddrive;
+    void SetUp() override {
+        CopyTest::SetUp();
+        std::filesystem::create_directories(path("dst"));
+        start({DriveMapEntry{'C', cdrive.path, false}, DriveMapEntry{'D', ddrive.path, false}});
+        m.alloc.reset();
+    }
+    int copy(const std::string& from, const std::string& to) { return copyFile(*shell, from, to); }
+    // The source grows at the read of its second chunk.
+    void growAtSecondRead(const std::string& ending, const std::string& rel) {
+        onCall("read", ending, [this, rel](int call) {
+            if (call == 2) std::ofstream(path(rel), std::ios::app | std::ios::binary) << "appended";
+            return 0;
+        });
+    }
+};
+
+TEST_F(CopySafetyTest, AChangedSourceAsksSkipOrAbortAndNothingIsPutInPlace) {
+    struct Case {
+        size_t size;
+        bool replaces;
+        char answer;
+        int result;
+    } cases[] = {
+        {1000, false, 'S', 1}, {1000, true, 'A', 0}, {300000, false, 'A', 0}, {300000, true, 'S', 1},
+    };
+    for (const Case& c : cases) {
+        std::string what = std::to_string(c.size) + (c.replaces ? " replacing" : "") + " " + c.answer;
+        std::filesystem::remove_all(path("dst"));
+        put("src.bin", pattern(c.size));
+        if (c.replaces) put("dst/src.bin", "old");
+        else std::filesystem::create_directories(path("dst"));
+        boxes.clear();
+        answers[kChanged] = {c.answer};
+        growAtSecondRead("/src.bin", "src.bin");
+        EXPECT_EQ(copy("C:\\SRC.BIN", "C:\\DST\\SRC.BIN"), c.result) << what;
+        dos->setFaultHook(nullptr);
+        ASSERT_EQ(boxes.size(), 1u) << what;
+        EXPECT_EQ(boxes[0].kind, "choice") << what;
+        EXPECT_EQ(boxes[0].message, kChanged) << what;
+        EXPECT_EQ(boxes[0].detail, "C:\\SRC.BIN") << what;
+        EXPECT_EQ(slurp("src.bin"), pattern(c.size) + "appended") << what;
+        if (c.replaces) {
+            EXPECT_EQ(slurp("dst/src.bin"), "old") << what;
+        }
+        EXPECT_EQ(hostNames("dst"), c.replaces ? std::vector<std::string>{"src.bin"} : std::vector<std::string>{})
+            << what;
+    }
+}
+
+TEST_F(CopySafetyTest, AMoveWithASourceThatChangedKeepsEveryOriginal) {
+    std::filesystem::create_directories(ddrive.path + "/dst");
+    put("src/a.txt", pattern(2000, 1));
+    put("src/b.txt", pattern(2000, 2));
+    put("src/c.txt", pattern(2000, 3));
+    growAtSecondRead("/src/b.txt", "src/b.txt");
+    answers[kChanged] = {'S'};
+    ASSERT_EQ(openDirWindow(*shell, 'C'), 1);
+    ASSERT_EQ(openDirWindow(*shell, 'D'), 1);
+    DirWindow& src = *shell->desk.dirWindows[0];
+    DirWindow& dst = *shell->desk.dirWindows[1];
+    src.path = "C:\\SRC\\*.*";
+    dst.path = "D:\\DST\\*.*";
+    readDirectory(*shell, src, 0);
+    readDirectory(*shell, dst, 1);
+    for (int k = 0; k < src.entryCount; ++k)
+        if (src.entries[k].name[0] != '.') src.entries[k].selected = 1, ++src.selectedCount;
+    ASSERT_EQ(src.selectedCount, 3);
+    shell->core.moveFlag = 1;
+    kit.activate(src.handle);
+    EXPECT_EQ(vd::copyMove(*shell, 0, 1, -1), 1);
+    dos->setFaultHook(nullptr);
+    EXPECT_EQ(messages("choice"), std::vector<std::string>{kChanged});
+    EXPECT_TRUE(saw("Item(s) were skipped... NOT DELETING ORIGINALS"));
+    EXPECT_EQ(slurp("src/a.txt"), pattern(2000, 1));
+    EXPECT_EQ(slurp("src/b.txt"), pattern(2000, 2) + "appended");
+    EXPECT_EQ(slurp("src/c.txt"), pattern(2000, 3));
+    std::vector<std::string> arrived;
+    for (auto& e : std::filesystem::directory_iterator(ddrive.path + "/dst")) arrived.push_back(e.path().filename());
+    std::sort(arrived.begin(), arrived.end());
+    EXPECT_EQ(arrived, (std::vector<std::string>{"a.txt", "c.txt"}));
+}
+
+TEST_F(CopySafetyTest, ASpecialFileIsSkippedWithAMessageAndStays) {
+    // Listings leave such files out; one can still come to stand under a listed name.
+    ASSERT_EQ(mkfifo(path("pipe").c_str(), 0644), 0);  // no writer: opening it to read would block
+    std::filesystem::create_symlink(path("pipe"), path("topipe"));
+    std::filesystem::create_symlink("/dev/null", path("device"));
+    EXPECT_EQ(copy("C:\\PIPE", "C:\\DST\\PIPE"), 1);
+    EXPECT_EQ(copy("C:\\TOPIPE", "C:\\DST\\TOPIPE"), 1);
+    EXPECT_EQ(copy("C:\\DEVICE", "C:\\DST\\DEVICE"), 1);
+    EXPECT_EQ(messages("problem"), (std::vector<std::string>{"C:\\PIPE is not a regular file!  Skipping...",
+                                                             "C:\\TOPIPE is not a regular file!  Skipping...",
+                                                             "C:\\DEVICE is not a regular file!  Skipping..."}));
+    EXPECT_EQ(std::filesystem::status(path("pipe")).type(), std::filesystem::file_type::fifo);
+    EXPECT_TRUE(hostNames("dst").empty());
+}
+
+TEST_F(CopySafetyTest, ASourceWhoseReadWouldBlockStillAnswersEsc) {
+    // A pipe with a writer and no data takes the source's place as its first chunk is
+    // read: its reads would block as those of /proc/kmsg do.
+    ASSERT_EQ(mkfifo(path("pipe").c_str(), 0644), 0);
+    int readEnd = open(path("pipe").c_str(), O_RDONLY | O_NONBLOCK);
+    int writeEnd = open(path("pipe").c_str(), O_WRONLY);
+    ASSERT_GE(readEnd, 0);
+    ASSERT_GE(writeEnd, 0);
+    put("src.bin", pattern(1000));
+    put("dst/src.bin", "old");
+    answers["ESC key was pressed"] = {'R', 'A'};
+    onCall("read", "/src.bin", [&](int call) {
+        if (call == 1) {
+            for (auto& e : std::filesystem::directory_iterator("/proc/self/fd")) {
+                std::error_code ec;
+                if (std::filesystem::read_symlink(e.path(), ec) == std::filesystem::path(path("src.bin")))
+                    dup2(readEnd, std::stoi(e.path().filename()));
+            }
+        }
+        if (call == 3 || call == 6) hb.key(hb.ticks(), 0x011B);
+        return 0;
+    });
+    EXPECT_EQ(copy("C:\\SRC.BIN", "C:\\DST\\SRC.BIN"), 0);
+    dos->setFaultHook(nullptr);
+    EXPECT_EQ(messages("choice"), (std::vector<std::string>{"ESC key was pressed", "ESC key was pressed"}));
+    EXPECT_EQ(slurp("dst/src.bin"), "old");
+    EXPECT_EQ(hostNames("dst"), std::vector<std::string>{"src.bin"});
+    EXPECT_EQ(slurp("src.bin"), pattern(1000));
+    close(readEnd);
+    close(writeEnd);
+}
+
+} // namespace
+} // namespace vd::test
