@@ -21,11 +21,18 @@ configure-fuzz:
 	@command -v clang++ >/dev/null 2>&1 || { echo "make fuzz needs clang++: install the Debian packages clang and libclang-rt-14-dev" >&2; exit 1; }
 	@test -f $(FUZZBUILD)/build.ninja || cmake -S . -B $(FUZZBUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DVARDECK_FUZZ=ON
 
-run: all
+# Each command first installs the Debian packages it needs and finds missing.
+NEEDS = tools/needs.sh
+
+run:
+	@$(NEEDS) run
+	@$(MAKE) --no-print-directory all
 	@if [ -x $(BUILD)/bin/vardeck ]; then exec $(BUILD)/bin/vardeck; else exec $(BUILD)/bin/kitdemo; fi
 
 # Every test runs in the sanitizer build, the end-to-end tests on its programs too.
-test: configure-debug
+test:
+	@$(NEEDS) test
+	@$(MAKE) --no-print-directory configure-debug
 	cmake --build $(DEBUGBUILD) -j $(JOBS)
 	cd $(DEBUGBUILD) && ctest --output-on-failure -j $(JOBS) --timeout 300
 	@$(MAKE) --no-print-directory test-release
@@ -45,16 +52,22 @@ install: all
 	cmake --install $(BUILD) --prefix "$(PREFIX)" --strip
 
 # A Debian package of the same files, in $(BUILD)/.
-package: all
+package:
+	@$(NEEDS) package
+	@$(MAKE) --no-print-directory all
 	cmake --build $(BUILD) --target package
 
-bench: all
+bench:
+	@$(NEEDS) run
+	@$(MAKE) --no-print-directory all
 	cmake --build $(BUILD) --target benchmarks -j $(JOBS)
 	$(BUILD)/bin/run-benchmarks
 
 # Each fuzz target (libFuzzer, clang) for FUZZ_SECONDS; what it finds joins its corpus
 # under tests/fuzz/corpus, which `make test` replays. FUZZ_TARGETS picks some of them.
-fuzz: configure-fuzz
+fuzz:
+	@$(NEEDS) fuzz
+	@$(MAKE) --no-print-directory configure-fuzz
 	cmake --build $(FUZZBUILD) --target fuzz-targets -j $(JOBS)
 	tests/fuzz/run-fuzzers.sh $(FUZZBUILD) $(FUZZ_SECONDS) $(FUZZ_TARGETS)
 

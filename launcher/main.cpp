@@ -27,7 +27,9 @@ namespace {
 constexpr int64_t kQuickEndMs = 2000;
 constexpr int kQuickEndsToGiveUp = 5;
 
-// Exit code for a VARDECK_DRIVES that cannot be used.
+// Exit codes: standard input or output is no terminal; a VARDECK_DRIVES that cannot be
+// used.
+constexpr int kNoTerminal = 1;
 constexpr int kBadDriveSetting = 2;
 
 // Signals: SIGTERM, SIGHUP and a sent SIGQUIT are passed on to a running shell (as
@@ -71,6 +73,10 @@ bool driveSettingUsable() {
 
 int main() {
     if (!driveSettingUsable()) return kBadDriveSetting;
+    if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {
+        std::fputs("vardeck: standard input and output must be a terminal\n", stderr);
+        return kNoTerminal;
+    }
     vd::removeStaleBlocks();
     vd::SavedTerminal tty;
     vd::saveTerminal(tty);
@@ -108,13 +114,20 @@ int main() {
         int status = 0;
         while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
         g_shell = 0;
+        // A shell that handed its process to a program had started; however quickly that
+        // program ended, this end is no failed start. What that program left changed goes
+        // back before the next shell shows its pause prompt.
+        const bool handedOver = vd::takeHandOver(block);
+        if (handedOver) vd::resetProgramModes(tty);
         // The shell holds the terminal raw whenever it has it in its modes: a shell killed
         // outright leaves it so, and the next shell would take that for the user's.
         if (vd::terminalChanged(tty)) vd::restoreTerminal(tty, true);
-        if (block->quit != 0) break;
-        // A shell that handed its process to a program had started; however quickly that
-        // program ended, this end is no failed start.
-        const bool handedOver = vd::takeHandOver(block);
+        if (block->quit != 0) {
+            // A shell that ended for good with a failure (it found no terminal) fails the
+            // launcher too.
+            if (WIFEXITED(status) && WEXITSTATUS(status) != 0) code = WEXITSTATUS(status);
+            break;
+        }
         quickEnds = !handedOver && monotonicMs() - started < kQuickEndMs ? quickEnds + 1 : 0;
         if (quickEnds == kQuickEndsToGiveUp) {
             std::fprintf(stderr,
@@ -125,7 +138,7 @@ int main() {
             break;
         }
     }
-    vd::restoreTerminal(tty, false);
+    vd::finishTerminal(tty);
     vd::detachResidentBlock(block);
     vd::removeResidentBlock(address);
     return code;

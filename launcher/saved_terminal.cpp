@@ -1,9 +1,13 @@
 #include "launcher/saved_terminal.h"
 
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <string>
+
+#include "platform/termreset.h"
 
 namespace vd {
 
@@ -17,6 +21,11 @@ constexpr const char kModeResets[] =
 bool sameSettings(const termios& a, const termios& b) {
     return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
            a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
+int terminalWidth() {
+    winsize ws{};
+    return ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 ? ws.ws_col : 0;
 }
 
 void writeAll(const char* p, size_t n) {
@@ -45,6 +54,18 @@ void restoreTerminal(const SavedTerminal& tty, bool resetModes) {
     if (!tty.saved) return;
     if (resetModes && ::isatty(STDOUT_FILENO)) writeAll(kModeResets, sizeof kModeResets - 1);
     if (terminalChanged(tty)) ::tcsetattr(STDIN_FILENO, TCSANOW, &tty.settings);
+}
+
+void resetProgramModes(const SavedTerminal& tty) {
+    if (tty.saved && ::isatty(STDOUT_FILENO)) writeAll(kProgramModesReset, sizeof kProgramModesReset - 1);
+}
+
+void finishTerminal(const SavedTerminal& tty) {
+    if (tty.saved && ::isatty(STDOUT_FILENO)) {
+        std::string tail = kProgramModesReset + freshLine(terminalWidth());
+        writeAll(tail.data(), tail.size());
+    }
+    restoreTerminal(tty, false);
 }
 
 } // namespace vd

@@ -19,5 +19,12 @@ bool terminalChanged(const SavedTerminal& tty);
 // what a shell turns on: mouse reporting, the alternate screen, the hidden cursor,
 // application keys and colours.
 void restoreTerminal(const SavedTerminal& tty, bool resetModes);
+// Puts back the modes a program may have left changed (insert, wrap, character sets and
+// the like), keeping what the screen shows: after a program ran in the shell's place.
+void resetProgramModes(const SavedTerminal& tty);
+// The launcher's end: those modes put back, the cursor at the start of a line of its own
+// (a program's last line or the pause prompt may have been left unfinished), and the
+// saved settings back.
+void finishTerminal(const SavedTerminal& tty);
 
 } // namespace vd

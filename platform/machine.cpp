@@ -69,6 +69,16 @@ void Machine::flushKeys() {
     keys_.clear();
 }
 
+bool Machine::takeKey(uint16_t code) {
+    collect(0);
+    for (auto it = keys_.begin(); it != keys_.end(); ++it)
+        if (*it == code) {
+            keys_.erase(it);
+            return true;
+        }
+    return false;
+}
+
 bool Machine::mouseReset() {
     present_ = backend_.mouseAvailable();
     if (!present_) return false;

@@ -40,6 +40,7 @@ public:
     bool keyWaiting();              // collects pending input first
     uint16_t readKey();             // waits for a key (no idle routine at this level)
     void flushKeys();               // read and discard every waiting key
+    bool takeKey(uint16_t code);    // remove the first waiting key of this code, if any
     bool ctrlHeld() const { return ctrl_; }
     bool shiftHeld() const { return shift_; }
 

@@ -41,8 +41,13 @@ bool executableFile(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
 }
 
-// The directory of the running program's file; "" when it cannot be known.
-std::string ownDirectory() {
+std::string joined(const std::string& dir, const std::string& name) {
+    return dir.back() == '/' ? dir + name : dir + "/" + name;
+}
+
+} // namespace
+
+std::string programDirectory() {
     char self[PATH_MAX];
     ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
     if (n <= 0) return {};
@@ -50,12 +55,6 @@ std::string ownDirectory() {
     size_t slash = path.rfind('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash == 0 ? 1 : slash);
 }
-
-std::string joined(const std::string& dir, const std::string& name) {
-    return dir.back() == '/' ? dir + name : dir + "/" + name;
-}
-
-} // namespace
 
 std::string findProgramIn(const std::string& name, const std::string& besideDir,
                           const std::string& pathList) {
@@ -75,7 +74,7 @@ std::string findProgramIn(const std::string& name, const std::string& besideDir,
 
 std::string findSystemProgram(const std::string& name) {
     const char* path = std::getenv("PATH");
-    return findProgramIn(name, ownDirectory(), path ? path : "");
+    return findProgramIn(name, programDirectory(), path ? path : "");
 }
 
 bool tieToParent(int parent) {

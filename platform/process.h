@@ -20,6 +20,8 @@ int runProgramWait(Machine& machine, const std::string& hostProgram,
 // PATH. Never the current directory, which empty and relative entries of PATH name.
 // "" when there is none.
 std::string findSystemProgram(const std::string& name);
+// The directory of the running program's file; "" when it cannot be known.
+std::string programDirectory();
 // The look-up itself: besideDir first (unless empty), then the absolute entries of the
 // colon-separated pathList.
 std::string findProgramIn(const std::string& name, const std::string& besideDir,

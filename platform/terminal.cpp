@@ -22,6 +22,7 @@
 #include "platform/termin.h"
 #include "platform/terminfo.h"
 #include "platform/termout.h"
+#include "platform/termreset.h"
 
 namespace vd {
 namespace {
@@ -194,6 +195,7 @@ struct TerminalBackend::Impl {
     bool inputDead = false;   // standard input hung up: poll only the wake-up pipe
     bool tooSmall = false;
     bool programScreen = false;  // the normal screen shows; no frames are presented
+    bool programText = false;    // text was written on the programs' screen since it showed
     std::string smcup, rmcup;
     int rows = kRows, cols = kCols;
     termios raw{};
@@ -474,6 +476,9 @@ void TerminalBackend::resume() {
     d.suspended = false;
     g_restore.handedOver = 0;
     d.inputDead = false;
+    // Whatever modes the program left changed go back before anything is shown: the pause
+    // prompt under its output, then the desktop.
+    d.out(kProgramModesReset);
     d.enter();
 }
 
@@ -498,7 +503,11 @@ void TerminalBackend::showProgramScreen(bool on) {
     if (on) {
         // The normal screen with what programs left on it; raw input and the mouse stay.
         d.out("\x1b[0m" + d.rmcup);
+        d.programText = false;
     } else {
+        // The text written there was a prompt, answered now: its line is emptied, so that
+        // what stays on the normal screen is the programs' output.
+        if (d.programText) d.out("\r\x1b[2K");
         d.out(d.smcup);
         d.renderer.invalidate();
     }
@@ -517,6 +526,7 @@ void TerminalBackend::writeProgramText(const std::string& text) {
             appendCp437(utf8, ch);
     }
     d.out(utf8);
+    d.programText = true;
 }
 
 uint64_t TerminalBackend::bytesWritten() const { return impl_->bytes; }

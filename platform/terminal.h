@@ -32,12 +32,13 @@ public:
     bool mouseAvailable() override;
     // Normal modes back for a child program (which then has Ctrl+C to itself) on a
     // cleared normal screen, and the terminal taken again with a full repaint at the
-    // next frame.
+    // next frame, once the modes programs commonly leave changed are put back.
     void suspend() override;
     void resume() override;
     // Modes, alternate screen and termios back as they were. Also done at exit and on
     // ending and fatal signals.
     void shutdown() override;
+    // Leaving the programs' screen empties the line of the prompt written on it.
     void showProgramScreen(bool on) override;
     void writeProgramText(const std::string& text) override;
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/cp437.h"
+#include "platform/termreset.h"
 
 namespace vd {
 namespace {
@@ -126,7 +127,11 @@ void TermRenderer::render(const Screen& screen, const PointerImage& ptr, std::st
         target[ptr.row][ptr.col].attr = pointerAttr(target[ptr.row][ptr.col].attr, opts_.colors);
 
     if (!valid_) {
-        out += "\x1b[0m\x1b[H\x1b[2J";
+        // Positions count from the screen's corner whatever origin mode and scrolling
+        // region a program left behind.
+        out += "\x1b[0m";
+        out += kScreenRegionReset;
+        out += "\x1b[H\x1b[2J";
         row_ = col_ = 0;
         posKnown_ = true;
         attr_ = -1;

@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
         // Without a terminal the shell cannot run at all; stop the launcher's loop too.
         std::fputs("\nvarshell: standard input and output must be a terminal\n", stdout);
         block->quit = 1;
-        return 0;
+        return 1;
     }
     Machine machine(terminal);
     Kit kit(machine);
@@ -44,6 +44,7 @@ int main(int argc, char** argv) {
     dos.adoptHostWorkingDirectory();
     Shell shell(machine, kit, dos, block);
     shell.dataDir = defaultDataDir();
+    shell.systemDirs = systemSettingsDirs(programDirectory());
     shell.launcherPid = launcher;
     startShell(shell);
     mainLoop(shell);

@@ -138,6 +138,18 @@ int cmdCopy(Cmd& cmd, const BuiltinArgs& a, Io io) {
         kind = Target::pattern;
         destDir = dirPartOf(dest);
     }
+    // The sources join in one file, which is emptied first: a destination that is one of
+    // them (by identity, whatever its spelling or links) would be lost before it is read.
+    // Nothing is written then.
+    if (kind == Target::file) {
+        const std::string destHost = hostOf(dos, dest);
+        for (const std::string& name : sources)
+            if (sameFile(destHost, hostOf(dos, srcDir + name))) {
+                complain(io, "File cannot be copied onto itself");
+                put(io.out, "        0 file(s) copied\n");
+                return 1;
+            }
+    }
     bool listNames = hasWildcard(namePartOf(pattern)) || sources.size() > 1;
     int rc = 0;
     bool made = false;

@@ -8,11 +8,12 @@ namespace vd::varcmd {
 namespace {
 
 constexpr int kLinesPerPage = 23;
+constexpr unsigned kDosEpochYear = 1980;  // year 0 of a packed DOS date
 
 std::string dateText(uint16_t date) {
     char buf[16];
     snprintf(buf, sizeof buf, "%02u-%02u-%02u", (date >> 5) & 0x0Fu, date & 0x1Fu,
-             ((date >> 9) + 80u) % 100u);
+             (kDosEpochYear + (date >> 9)) % 100u);
     return buf;
 }
 

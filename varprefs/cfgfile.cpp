@@ -1,4 +1,4 @@
-// Finding, reading and safely replacing VARDECK.CFG.
+// Finding, reading (when it can be trusted) and safely replacing VARDECK.CFG.
 #include "varprefs/cfgfile.h"
 
 #include <fcntl.h>
@@ -6,10 +6,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 
 #include "shell/persist/persist.h"
 
@@ -18,6 +16,7 @@ namespace vd::varprefs {
 namespace {
 
 constexpr const char* kFileName = "VARDECK.CFG";
+constexpr mode_t kOthersWrite = S_IWGRP | S_IWOTH;
 
 std::string dirName(const std::string& path) {
     size_t slash = path.rfind('/');
@@ -46,55 +45,62 @@ int writeAll(int fd, const std::string& text) {
 
 } // namespace
 
-ConfigPlace locateConfiguration(Dos& dos, const std::string& dataDir) {
+ConfigPlace locateConfiguration(Dos& dos, const std::string& dataDir, const std::vector<std::string>& systemDirs) {
     ConfigPlace place;
     std::string host;
-    if (findSystemFileIn(dos, dataDir, kFileName, host)) {
-        place.path = host;
-        place.exists = true;
-    } else {
-        place.path = dataDir + "/" + kFileName;
-    }
+    const int found = findSystemFileIn(dos, dataDir, systemDirs, kFileName, host);
+    place.exists = found != kNotFound;
+    place.path = place.exists ? host : dataDir + "/" + kFileName;
+    // The system's settings are where the user's own start from, not theirs to change.
+    place.savePath = found == kFoundForSystem ? dataDir + "/" + kFileName : place.path;
     return place;
 }
 
-int loadConfiguration(const std::string& path, Settings& cfg) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return -1;
-    return parseConfiguration(in, cfg);
+int loadConfiguration(const std::string& path, Settings& cfg, Trust* trust) {
+    std::string text;
+    const Trust t = readTrustedFile(path, kConfigReadLimit + 1, text);
+    if (trust) *trust = t;
+    return t == Trust::Trusted ? parseConfiguration(text, cfg) : -1;
 }
 
 int writeConfiguration(const std::string& path, const Settings& cfg, std::string& why,
                        const WriteFault& fault) {
-    // A link is followed, so that the file it names is replaced and the link stays.
-    std::string target = path;
-    char resolved[PATH_MAX];
-    if (::realpath(path.c_str(), resolved)) target = resolved;
-
-    mode_t mode = 0644;
-    struct stat st;
-    if (::stat(target.c_str(), &st) == 0) {
-        if (!S_ISREG(st.st_mode)) {
-            why = target + " is not a file";
-            return 0;
-        }
-        if (!(st.st_mode & S_IWUSR)) {
-            why = target + " is read-only";
-            return 0;
-        }
-        mode = st.st_mode & 07777;
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
-
-    const std::string dir = dirName(target);
+    const std::string dir = dirName(path);
     errno = 0;
     if (!makeDataDir(dir)) {
         why = failure("make", dir, errno != 0 ? errno : ENOTDIR);
         return 0;
     }
+    // The shell would not read a file there.
+    if (directoryTrust(dir) != Trust::Trusted) {
+        why = "Not saved: other users can change " + dir;
+        return 0;
+    }
+
+    mode_t mode;
+    struct stat st;
+    const bool there = ::lstat(path.c_str(), &st) == 0;
+    if (there && !trustedOwner(st.st_uid)) {
+        why = "Not saved: " + path + " belongs to another user";
+        return 0;
+    }
+    if (there && !S_ISLNK(st.st_mode)) {
+        if (!S_ISREG(st.st_mode)) {
+            why = path + " is not a file";
+            return 0;
+        }
+        if (!(st.st_mode & S_IWUSR)) {
+            why = path + " is read-only";
+            return 0;
+        }
+        mode = st.st_mode & 0777;
+    } else {
+        // Nothing there, or a link: the link itself is replaced by a file of our own.
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    mode &= ~kOthersWrite;
 
     std::string temp = dir + "/.VARDECK.CFG.XXXXXX";
     int err = failStep(fault, "create", temp);
@@ -110,7 +116,7 @@ int writeConfiguration(const std::string& path, const Settings& cfg, std::string
     auto abandon = [&](const char* what, int e) {
         if (fd >= 0) ::close(fd);
         ::unlink(temp.c_str());
-        why = failure(what, target, e);
+        why = failure(what, path, e);
         return 0;
     };
 
@@ -121,12 +127,12 @@ int writeConfiguration(const std::string& path, const Settings& cfg, std::string
     const int closed = ::close(fd);
     fd = -1;
     if (closed != 0) return abandon("write", errno);
-    if ((err = failStep(fault, "rename", temp)) == 0 && ::rename(temp.c_str(), target.c_str()) != 0)
+    if ((err = failStep(fault, "rename", temp)) == 0 && ::rename(temp.c_str(), path.c_str()) != 0)
         err = errno;
     if (err != 0) return abandon("replace", err);
 
     // The rename itself made durable (a directory that cannot be synced is no failure).
-    int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+    int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dfd >= 0) {
         ::fsync(dfd);
         ::close(dfd);

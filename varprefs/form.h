@@ -80,11 +80,27 @@ void drawBox(Kit& kit, int top, int left, int bottom, int right, int border, uin
 // colour field `f`. 1 and the new value in `value` when one is taken, 0 when left.
 int choosePalette(Kit& kit, const FieldDef& f, const Settings& cfg, int64_t& value);
 
+// --- small windows over the form (modal.cpp, palette.cpp, discard.cpp) ------------------------
+// A key, or a left click at a screen cell.
+struct ModalInput {
+    uint16_t key = 0;
+    bool clicked = false;
+    int row = 0, col = 0;
+};
+// Draws, then hands each key and click to `answer` and draws again, until `answer`
+// returns false.
+void modalLoop(Kit& kit, const std::function<bool(const ModalInput&)>& answer, const std::function<void()>& draw);
+
+// --- the question before edits are dropped (discard.cpp) ------------------------------------
+// "Discard changes?" with Yes and No over the form; 1 for Yes, 0 for No or Esc.
+int confirmDiscard(Kit& kit);
+
 // --- the loop (run.cpp) -------------------------------------------------------------------------
 // Writes the settings; 0 with the reason when that fails.
 using SaveFn = std::function<int(const Settings& cfg, std::string& why)>;
 // Shows the form and runs it until the user saves (1, once `save` succeeded) or leaves
-// without saving (0). The screen is given back as it was.
+// without saving (0), which asks first when a value was changed or digits are typed.
+// The screen is given back as it was.
 int runForm(Kit& kit, FormState& st, const SaveFn& save);
 
 } // namespace vd::varprefs

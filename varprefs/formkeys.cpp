@@ -111,7 +111,14 @@ Action handleKey(FormState& st, uint16_t key) {
     }
     if (ch >= '0' && ch <= '9') {
         if (typedDigits(f) == 0) return Action::None;
-        if (static_cast<int>(st.typed.size()) < typedDigits(f)) st.typed += ch;
+        // A digit past the field's widest value makes a number it cannot take: refused
+        // with the range, the value as it was.
+        if (static_cast<int>(st.typed.size()) >= typedDigits(f)) {
+            st.typed += ch;
+            commitTyped(st);
+            return Action::None;
+        }
+        st.typed += ch;
         return Action::None;
     }
     switch (std::tolower(static_cast<unsigned char>(ch))) {

@@ -5,6 +5,7 @@
 #include "kit/kit.h"
 #include "platform/dos.h"
 #include "platform/machine.h"
+#include "platform/process.h"
 #include "platform/terminal.h"
 #include "shell/persist/persist.h"
 #include "varprefs/cfgfile.h"
@@ -17,22 +18,27 @@ int main() {
     // The file first: the shell's search from the directory the program was started in.
     Dos dos(Dos::defaultDriveMap());
     dos.adoptHostWorkingDirectory();
-    const ConfigPlace place = locateConfiguration(dos, defaultDataDir());
+    const std::string dataDir = defaultDataDir();
+    const ConfigPlace place = locateConfiguration(dos, dataDir, systemSettingsDirs(programDirectory()));
 
     FormState st;
     Settings read;
-    int count = place.exists ? loadConfiguration(place.path, read) : 0;
+    Trust trust = Trust::Trusted;
+    int count = place.exists ? loadConfiguration(place.path, read, &trust) : 0;
     std::string changed;
     st.values = normalisedSettings(read, changed);
     if (!place.exists) {
         st.fileLine = "New file: " + place.path;
         showMessage(st, "No VARDECK.CFG was found: these are the built-in defaults.", false);
     } else {
-        st.fileLine = "Editing " + place.path;
-        if (count < 0) showMessage(st, "The file cannot be read: these are the built-in defaults.", true);
+        st.fileLine = (place.savePath == place.path ? "Editing " : "New file: ") + place.savePath;
+        if (count < 0 && trust != Trust::Unreadable)
+            showMessage(st, distrustMessage("VARDECK.CFG", trust, "Using defaults"), true);
+        else if (count < 0) showMessage(st, "The file cannot be read: these are the built-in defaults.", true);
         else if (count < kSettingCount)
             showMessage(st, "Only " + std::to_string(count) + " of the 26 values could be read; the rest are defaults.", true);
         else if (!changed.empty()) showMessage(st, "Brought into range: " + changed, true);
+        else if (place.savePath != place.path) showMessage(st, "The system's settings, from " + place.path, false);
     }
 
     TerminalBackend terminal;
@@ -48,7 +54,7 @@ int main() {
         machine.setPointer(12, 39);
     }
     runForm(kit, st, [&](const Settings& cfg, std::string& why) {
-        return writeConfiguration(place.path, cfg, why);
+        return writeConfiguration(place.savePath, cfg, why);
     });
     kit.closeAll();
     terminal.shutdown();

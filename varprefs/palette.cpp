@@ -130,7 +130,6 @@ Answer onClick(Palette& p, int row, int col) {
 } // namespace
 
 int choosePalette(Kit& kit, const FieldDef& f, const Settings& cfg, int64_t& value) {
-    Machine& m = kit.machine();
     Palette p{f, cfg};
     p.fore = static_cast<int>(value & 0x0F);
     p.back = static_cast<int>((value >> 4) & 0x07);
@@ -140,20 +139,13 @@ int choosePalette(Kit& kit, const FieldDef& f, const Settings& cfg, int64_t& val
     if (!kit.open(kTop, kLeft, kBottom, kRight, kBorderSingleHorzDoubleVert, kBorder, kText)) return 0;
     kit.title(std::string(" Colour: ") + f.name + " ", kTitleCenter, kText);
     Answer answer = kOpen;
-    draw(kit, p);
-    while (answer == kOpen) {
-        if (kit.keyReady()) {
-            answer = onKey(p, kit.readKeyRaw());
-        } else if (m.mouse().buttons & kLeftButton) {
-            const MouseState ms = m.mouse();
-            answer = onClick(p, ms.row, ms.col);
-            while (m.mouse().buttons != 0) m.pump(1);
-        } else {
-            m.pump(1);
-            continue;
-        }
-        if (answer == kOpen) draw(kit, p);
-    }
+    modalLoop(
+        kit,
+        [&](const ModalInput& in) {
+            answer = in.clicked ? onClick(p, in.row, in.col) : onKey(p, in.key);
+            return answer == kOpen;
+        },
+        [&] { draw(kit, p); });
     kit.close();
     if (answer != kTaken) return 0;
     value = p.value();

@@ -1,5 +1,5 @@
 // The form's loop: keys, the pointer's explanation, clicks on fields and buttons, the
-// palette, and saving until it succeeds or the user leaves.
+// palette, saving until it succeeds, and leaving once changes may be dropped.
 #include "varprefs/form.h"
 
 namespace vd::varprefs {
@@ -41,6 +41,7 @@ int runForm(Kit& kit, FormState& st, const SaveFn& save) {
     // The explanation follows the pointer once it moves, and the keyboard once a key
     // is typed.
     MouseState last = m.mouse();
+    const Settings original = st.values;
     int result = -1;
     while (result < 0) {
         Action action = Action::None;
@@ -71,7 +72,8 @@ int runForm(Kit& kit, FormState& st, const SaveFn& save) {
             if (save(st.values, why)) result = 1;
             else showMessage(st, why, true);
         } else if (action == Action::Cancel) {
-            result = 0;
+            const bool changed = !(st.values == original) || !st.typed.empty();
+            if (!changed || confirmDiscard(kit)) result = 0;
         }
         if (result < 0) drawForm(kit, st);
     }

@@ -23,6 +23,7 @@ constexpr uint16_t kItemKeys[5][10] = {
     {0x1700, 0x1300, 0x1200, 0, 0x1900, 0x4000, 0x4100},
 };
 constexpr uint16_t kSelectTemplateKey = 0x4400;
+constexpr uint16_t kEscKey = 0x011B;
 
 MenuItem& item(Shell& s, int menu, int k) { return s.menus.menus[menu].items[k]; }
 
@@ -136,14 +137,23 @@ int openMenu(Shell& s, int menuIndex) {
     auto unlight = [&] {
         if (lit >= 0 && menu.items[lit].enabled) printItem(s, menu, lit, textAttr);
     };
+    // Esc closes the menu and is used up; other keys wait for the menu to close.
+    bool escaped = false;
     auto pass = [&] {
         s.m.pump(1);
         ms = s.m.mouse();
         idleRoutine(s);
+        escaped = s.m.takeKey(kEscKey);
+    };
+    auto leaveByEsc = [&] {
+        closeMenu(s, menu);
+        if (ms.row == 0) s.menus.escaped = static_cast<int16_t>(menuIndex);
+        return -1;
     };
 
     for (;;) {
         while (ms.row != 0) {
+            if (escaped) return leaveByEsc();
             bool inside = menu.column < ms.col && ms.col < menu.right && menu.top < ms.row && ms.row < menu.bottom;
             if (ms.buttons == kLeftButton) {
                 closeMenu(s, menu);
@@ -171,6 +181,7 @@ int openMenu(Shell& s, int menuIndex) {
         // that has already left the bar goes back to tracking the pull-down, so a quick
         // diagonal move from the title into the menu keeps it open.
         pass();
+        if (escaped) return leaveByEsc();
         if (ms.row == 0 &&
             (ms.col < menu.column || ms.col >= menu.column + static_cast<int>(menu.title.size()))) {
             closeMenu(s, menu);
@@ -181,7 +192,8 @@ int openMenu(Shell& s, int menuIndex) {
 
 void handleMenuBar(Shell& s) {
     int menu = menuAtColumn(s.m.mouse().col);
-    if (menu < 0) return;
+    if (menu != s.menus.escaped) s.menus.escaped = -1;
+    if (menu < 0 || menu == s.menus.escaped) return;
     int k = openMenu(s, menu);
     if (k < 0) return;
     if (menu == kInfo) {

@@ -20,6 +20,9 @@ struct Menu {
 
 struct MenuState {
     Menu menus[5];
+    // The menu Esc closed while the pointer rested on its title: it does not open again
+    // until the pointer has left that title. -1 for none.
+    int16_t escaped = -1;
 };
 
 struct Shell;

@@ -55,6 +55,9 @@ struct Shell {
 
     // The user's data directory (host path) holding VARDECK.CFG, VARDECK.DSK, VARDECK.TMP.
     std::string dataDir;
+    // Where the system's own VARDECK.CFG is looked for when the user has none (host
+    // paths, in order); empty: nowhere.
+    std::vector<std::string> systemDirs;
 
     // Ends the process (after the terminal is restored). Tests run fatal paths in a
     // child process, so the default really exits.

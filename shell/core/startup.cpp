@@ -136,6 +136,8 @@ void mainLoopPass(Shell& s) {
         const MouseState after = s.m.mouse();
         barAgain = after.row == 0 && after.col != bar.col;
         handled = true;
+    } else {
+        s.menus.escaped = -1;  // the pointer left the bar: every title opens its menu again
     }
     // Notches turned while a press, a key or a menu was handled were meant for them.
     if (handled) s.m.takeWheel();

@@ -12,6 +12,7 @@ namespace vd {
 namespace {
 
 constexpr int kGap = 3;  // blanks between entry columns
+constexpr unsigned kDosEpochYear = 1980;  // year 0 of a packed DOS date
 
 uint8_t entryAttr(const DirWindow& w, const FileEntry& e) {
     return static_cast<uint8_t>((e.isFile ? w.fileColor : w.dirColor) |
@@ -144,14 +145,16 @@ std::string formatEntry(const DirWindow& w, const FileEntry& e) {
     return text + field;
 }
 
+// The year shows as its last two digits (2027 as 27), so the date is always 8 characters.
 void formatDateTime(int mode, std::string& text, uint16_t date, uint16_t time) {
-    unsigned month = (date >> 5) & 0x0F, day = date & 0x1F, year = (date >> 9) + 80u;
+    unsigned month = (date >> 5) & 0x0F, day = date & 0x1F;
+    unsigned year = (kDosEpochYear + (date >> 9)) % 100u;
     unsigned hours = time >> 11, minutes = (time >> 5) & 0x3F;
     char suffix = hours >= 12 ? 'p' : 'a';
     if (hours >= 13) hours -= 12;
     if (hours == 0) hours = 12;
     char buf[32];
-    std::snprintf(buf, sizeof buf, "%02u/%02u/%u%s%u:%02u%c", month, day, year,
+    std::snprintf(buf, sizeof buf, "%02u/%02u/%02u%s%u:%02u%c", month, day, year,
                   hours >= 10 ? "  " : "   ", hours, minutes, suffix);
     if (mode == 1) text = buf;
     else text += buf;

@@ -22,8 +22,7 @@ struct FileBox {
 };
 
 // The date text (up to its blanks) and the time text of formatDateTime, the time with a
-// blank in front of a one-digit hour. A year from 2000 on has three digits (100), so the
-// date is not always 8 characters long.
+// blank in front of a one-digit hour.
 void splitDateTime(const FileEntry& e, std::string& date, std::string& time) {
     std::string text;
     formatDateTime(1, text, e.date, e.time);

@@ -2,11 +2,11 @@
 #include <cctype>
 #include <climits>
 #include <cstdio>
-#include <fstream>
 #include <sstream>
 
 #include "shell/core/core.h"
 #include "shell/persist/persist.h"
+#include "shell/persist/trust.h"
 
 namespace vd {
 
@@ -91,9 +91,15 @@ void readConfiguration(Shell& s) {
         messageBox(s, "Could not find VARDECK.CFG in path - Using defaults...");
         return;
     }
-    std::ifstream in(host, std::ios::binary);
-    if (!in) return;
-    parseConfiguration(in, s.cfg);
+    // One character past the limit tells whether the limit cuts a number.
+    std::string text;
+    const Trust trust = readTrustedFile(host, kConfigReadLimit + 1, text);
+    if (trust == Trust::Unreadable) return;
+    if (trust != Trust::Trusted) {
+        messageBox(s, distrustMessage("VARDECK.CFG", trust, "Using defaults..."));
+        return;
+    }
+    parseConfiguration(text, s.cfg);
 }
 
 } // namespace vd

@@ -13,6 +13,7 @@
 #include "shell/dirwin/dirwin.h"
 #include "shell/persist/desktopfile.h"
 #include "shell/persist/persist.h"
+#include "shell/persist/trust.h"
 #include "shell/programs/desktopicons.h"
 
 namespace vd {
@@ -275,6 +276,23 @@ bool loadDirWindow(Shell& s, DesktopReader& in, int i) {
     return true;
 }
 
+bool within(int row, int col, int top, int left, int bottom, int right) {
+    return row >= top && row <= bottom && col >= left && col <= right;
+}
+
+// Whether a desktop cell lies on one of the loaded objects (the DEL icon at its place).
+bool namesObject(const Desktop& d, int row, int col) {
+    if (!onDesktop(row, col, row, col)) return false;
+    if (within(row, col, d.delIcon.row, d.delIcon.col, d.delIcon.row + 2, d.delIcon.col + 4)) return true;
+    for (const auto& icon : d.driveIcons)
+        if (within(row, col, icon->top, icon->left, icon->bottom, icon->right)) return true;
+    for (const auto& icon : d.desktopIcons)
+        if (within(row, col, icon->top, icon->left, icon->top, icon->left + kIconWidth - 1)) return true;
+    for (const auto& w : d.dirWindows)
+        if (within(row, col, w->top, w->left, w->top + w->height + 1, w->left + w->width + 1)) return true;
+    return false;
+}
+
 // Text mode: a line end written as CR LF reads as LF.
 std::string withoutCarriageReturns(const std::string& text) {
     std::string out;
@@ -314,7 +332,8 @@ void loadItems(Shell& s, DesktopReader& in) {
     int16_t left = 0, top = 0, pause = 0;
     if (!in.number(left) || !in.number(top) || !in.number(pause)) return;
     const bool none = left == -1 && top == -1;
-    if (none || onDesktop(top, left, top, left)) {
+    // A position on no object leaves the first object, the DEL icon, to be active.
+    if (none || namesObject(d, top, left)) {
         d.activeLeft = left;
         d.activeTop = top;
     }
@@ -336,11 +355,16 @@ void loadDesktop(Shell& s) {
     // temporary desktop is read once (so that no start can trip over it twice), the saved
     // one stays for the next launcher start.
     std::string text;
-    const bool opened = readSmallFile(path, kFileLimit, text);
-    if (temporary) ::unlink(path.c_str());
-    else s.block->restarted = 1;
-    if (!opened) {
+    const Trust trust = readTrustedFile(path, kFileLimit, text);
+    // A file that someone else may have placed is not the user's to delete.
+    if (temporary && trust != Trust::ForeignOwner && trust != Trust::OpenDirectory) ::unlink(path.c_str());
+    if (!temporary) s.block->restarted = 1;
+    if (trust == Trust::Unreadable) {
         messageBox(s, "Found but could not open saved desktop - Suggest re-saving desktop");
+        return;
+    }
+    if (trust != Trust::Trusted) {
+        messageBox(s, distrustMessage(temporary ? "VARDECK.TMP" : "VARDECK.DSK", trust, "Not loaded"));
         return;
     }
     s.desk.desktopLoaded = 1;

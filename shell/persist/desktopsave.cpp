@@ -9,6 +9,7 @@
 #include "shell/fileops/fileops.h"
 #include "shell/persist/desktopfile.h"
 #include "shell/persist/persist.h"
+#include "shell/persist/trust.h"
 
 namespace vd {
 
@@ -98,6 +99,12 @@ int saveDesktop(Shell& s, int target) {
         return 0;
     };
     if (!makeDataDir(s.dataDir)) return cannotWrite();
+    // A file the next start would refuse to read is not written.
+    if (directoryTrust(s.dataDir) != Trust::Trusted) {
+        messageBox(s, distrustMessage(target == 1 ? "VARDECK.DSK" : "VARDECK.TMP", Trust::OpenDirectory,
+                                      "Cancelling"));
+        return 0;
+    }
 
     struct stat st;
     if (target != 1) {

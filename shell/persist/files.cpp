@@ -1,7 +1,6 @@
 // Where the system's own files live: found beside the user's current directory, in the
-// data directory, or along PATH; the desktop files only in the data directory. Host file
-// reading and replacing for the data directory.
-#include <fcntl.h>
+// data directory, along PATH or in the system's directories; the desktop files only in
+// the data directory. Replacing host files of the data directory.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,6 +20,24 @@ std::string defaultDataDir() {
     return std::string(home && *home ? home : ".") + "/.config/vardeck";
 }
 
+std::vector<std::string> systemSettingsDirs(const std::string& programDir) {
+    std::vector<std::string> dirs;
+    const char* xdg = std::getenv("XDG_CONFIG_DIRS");
+    const std::string list = xdg && *xdg ? xdg : "/etc/xdg";
+    for (size_t start = 0; start <= list.size();) {
+        size_t end = std::min(list.find(':', start), list.size());
+        std::string dir = list.substr(start, end - start);
+        while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+        if (!dir.empty() && dir[0] == '/') dirs.push_back(dir + (dir == "/" ? "vardeck" : "/vardeck"));
+        start = end + 1;
+    }
+    if (!programDir.empty() && programDir[0] == '/') {
+        const size_t slash = programDir.find_last_of('/');
+        dirs.push_back(programDir.substr(0, slash) + "/share/vardeck");
+    }
+    return dirs;
+}
+
 int restoreStartDrive(Shell& s) {
     s.dos.selectDrive(s.block->startDrive);
     if (s.dos.currentDrive() != s.block->startDrive) {
@@ -36,31 +53,39 @@ static bool isRegularFile(const std::string& host) {
 }
 
 int findSystemFile(Shell& s, const std::string& name, std::string& hostPath) {
-    return findSystemFileIn(s.dos, s.dataDir, name, hostPath);
+    return findSystemFileIn(s.dos, s.dataDir, s.systemDirs, name, hostPath);
 }
 
-int findSystemFileIn(Dos& dos, const std::string& dataDir, const std::string& name,
-                     std::string& hostPath) {
+// NAME or name in a host directory.
+static bool foundInDir(const std::string& dir, const std::string& name, std::string& hostPath) {
+    if (dir.empty()) return false;
+    std::string lower = name;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const std::string& candidate : {name, lower}) {
+        hostPath = dir + "/" + candidate;
+        if (isRegularFile(hostPath)) return true;
+    }
+    return false;
+}
+
+int findSystemFileIn(Dos& dos, const std::string& dataDir, const std::vector<std::string>& systemDirs,
+                     const std::string& name, std::string& hostPath) {
     // The current directory of the current drive, through the DOS view (8.3 names match
     // host names in any case).
-    if (dos.toHost(name, hostPath) && isRegularFile(hostPath)) return 1;
+    if (dos.toHost(name, hostPath) && isRegularFile(hostPath)) return kFoundForUser;
     // The data directory, where the system writes its files.
-    if (!dataDir.empty()) {
-        std::string lower = name;
-        for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        for (const std::string& candidate : {name, lower}) {
-            hostPath = dataDir + "/" + candidate;
-            if (isRegularFile(hostPath)) return 1;
-        }
-    }
+    if (foundInDir(dataDir, name, hostPath)) return kFoundForUser;
     for (const std::string& dir : dos.pathDirs()) {
         std::string dosPath = dir;
         if (dosPath.empty() || dosPath.back() != '\\') dosPath += '\\';
         dosPath += name;
-        if (dos.toHost(dosPath, hostPath) && isRegularFile(hostPath)) return 1;
+        if (dos.toHost(dosPath, hostPath) && isRegularFile(hostPath)) return kFoundForUser;
     }
+    // The settings the system came with, when the user has none of their own.
+    for (const std::string& dir : systemDirs)
+        if (foundInDir(dir, name, hostPath)) return kFoundForSystem;
     hostPath.clear();
-    return 0;
+    return kNotFound;
 }
 
 std::string desktopFilePath(const Shell& s, int target) {
@@ -96,25 +121,6 @@ int replaceFile(const std::string& path, const std::string& content) {
     if (::close(fd) != 0) ok = false;
     if (ok && ::rename(fresh.c_str(), path.c_str()) != 0) ok = false;
     if (!ok) ::unlink(fresh.c_str());
-    return ok ? 1 : 0;
-}
-
-int readSmallFile(const std::string& path, size_t limit, std::string& content) {
-    content.clear();
-    // Non-blocking, so that a FIFO of that name cannot hold up the start.
-    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return 0;
-    struct stat st;
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    char buf[8192];
-    while (ok && content.size() < limit) {
-        ssize_t n = ::read(fd, buf, std::min(sizeof buf, limit - content.size()));
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) ok = false;
-        if (n <= 0) break;
-        content.append(buf, static_cast<size_t>(n));
-    }
-    ::close(fd);
     return ok ? 1 : 0;
 }
 

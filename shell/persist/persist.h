@@ -4,6 +4,7 @@
 #include <functional>
 #include <istream>
 #include <string>
+#include <vector>
 
 #include "shell/core/shell.h"
 
@@ -11,16 +12,22 @@ namespace vd {
 
 // The user's data directory: $XDG_CONFIG_HOME/vardeck, default ~/.config/vardeck.
 std::string defaultDataDir();
+// The system's settings directories, looked in after the user's own places: vardeck in
+// each absolute directory of $XDG_CONFIG_DIRS (default /etc/xdg), then the installed
+// programs' data directory, share/vardeck beside the directory `programDir` (their bin).
+std::vector<std::string> systemSettingsDirs(const std::string& programDir);
 // Make the start drive current; shows "Could not restore original drive" and returns 0
 // when it cannot be.
 int restoreStartDrive(Shell& s);
-// Look for one of the system's files: the current directory of the current drive, then
-// the data directory, then PATH. 1 and the host path when found.
+// Where findSystemFile found a file.
+constexpr int kNotFound = 0, kFoundForUser = 1, kFoundForSystem = 2;
+// Look for one of the system's files: the current directory of the current drive, the
+// data directory, PATH, then the system's directories. The place and the host path.
 int findSystemFile(Shell& s, const std::string& name, std::string& hostPath);
-// The same search on a DOS view and a data directory of its own (a program that is not
-// the shell, looking for the shell's files).
-int findSystemFileIn(Dos& dos, const std::string& dataDir, const std::string& name,
-                     std::string& hostPath);
+// The same search on a DOS view and directories of its own (a program that is not the
+// shell, looking for the shell's files).
+int findSystemFileIn(Dos& dos, const std::string& dataDir, const std::vector<std::string>& systemDirs,
+                     const std::string& name, std::string& hostPath);
 
 // Reads up to 26 values from the text; returns how many were read. Settings that cannot
 // be read keep their values. Reading stops after the 26th value and never goes beyond
@@ -59,8 +66,5 @@ int makeDataDir(const std::string& dir);
 // and renamed over it only when every byte was written and the file closed without
 // error. 0 on any failure, the old file untouched.
 int replaceFile(const std::string& path, const std::string& content);
-// Reads a regular file of at most `limit` bytes (a longer one is cut there). 0 when it
-// cannot be opened or read, or is not a regular file.
-int readSmallFile(const std::string& path, size_t limit, std::string& content);
 
 } // namespace vd

@@ -231,10 +231,16 @@ void runProgram(Shell& s, const std::string& location, const std::string& comman
     RunState r;
     std::string word = firstWord(command);
     std::string ext = splitPath(word).ext;
-    bool program = isProgramExtension(ext) || isProgramFile(s, programFileOf(s, location, word));
+    // The DOS program extensions always run. Otherwise a relation for the extension comes
+    // before the execute bit (an executable XNOTES.TXT opens as a document), and a file
+    // with no such relation runs when the host can execute it. An empty relation field
+    // names files without an extension, but it does not turn an executable into one.
+    bool program = isProgramExtension(ext);
     if (!program) {
-        r.relation = true;
-        r.relationIndex = findRelation(s, ext);
+        r.relationIndex = ext.empty() ? -1 : findRelation(s, ext);
+        program = r.relationIndex < 0 && isProgramFile(s, programFileOf(s, location, word));
+        if (!program && r.relationIndex < 0) r.relationIndex = findRelation(s, ext);
+        r.relation = !program;
     }
     if (!r.relation || r.relationIndex >= 0) {
         bool ready = r.relation ? prepareRelation(s, location, command, r) : prepareProgram(s, location, r);

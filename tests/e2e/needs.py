@@ -1,6 +1,7 @@
 """What the end-to-end tests need from the machine, each by the Debian package that
-brings it. Run as a program, it fails naming every package that is missing, so that
-`make test` says what to install instead of leaving a level of tests out."""
+brings it (`make test` installs them: tools/needs.sh lists every one). Run as a program,
+it fails naming every package that is missing, so that a test run started otherwise says
+what to install instead of leaving a level of tests out."""
 
 import importlib.util
 import os
@@ -21,6 +22,7 @@ PACKAGES = {
     "dpkg-shlibdeps": "dpkg-dev",
     "file": "file",
     "readelf": "binutils",
+    "lintian": "lintian",
     "module:PIL": "python3-pil",
     FONT: "fonts-dejavu-core",
 }
@@ -47,7 +49,7 @@ def main():
     missing = missing_packages()
     if missing:
         print("The end-to-end tests need these Debian packages, which are not installed:\n"
-              "    %s\nInstall them with:\n    sudo apt-get install -y %s"
+              "    %s\n`make test` installs them, or:\n    sudo apt-get install -y %s"
               % (" ".join(missing), " ".join(missing)))
         return 1
     print("Everything the end-to-end tests need is installed.")

@@ -8,6 +8,7 @@ import shlex
 import shutil
 import signal
 import subprocess
+import tempfile
 import time
 import unittest
 
@@ -278,6 +279,7 @@ class StartCheckTest(unittest.TestCase):
         finally:
             os.remove(path)
         self.assertIn("must be a terminal", r.stdout.decode())
+        self.assertEqual(r.returncode, 1)
         self.assertEqual(quit_field, b"\1\0")
 
     def test_an_unusable_drive_setting_is_reported_with_exit_code_2(self):
@@ -295,10 +297,29 @@ class StartCheckTest(unittest.TestCase):
                 self.assertIn('X=/absolute/dir', err)
                 self.assertIn('separated by ";"', err)
                 self.assertEqual(r.stdout, b"")
-        # A directory that does not exist is a drive without a medium: the shell starts.
+        # A directory that does not exist is a drive without a medium: the launcher goes
+        # on, to find that it has no terminal.
         r = run_program([os.path.join(BIN, "vardeck")], dict(os.environ, VARDECK_DRIVES="C=/does/not/exist"))
-        self.assertEqual(r.returncode, 0)
-        self.assertIn("must be a terminal", r.stdout.decode())
+        self.assertEqual(r.returncode, 1)
+        self.assertIn("must be a terminal", r.stderr.decode())
+
+    def test_without_a_terminal_the_launcher_says_so_and_fails(self):
+        r = run_program([os.path.join(BIN, "vardeck")], os.environ)
+        self.assertEqual(r.returncode, 1)
+        self.assertEqual(r.stderr.decode(), "vardeck: standard input and output must be a terminal\n")
+        self.assertEqual(r.stdout, b"")
+        # Output to a file from a terminal (make run > file): the terminal is left alone.
+        tmp = tempfile.mkdtemp(prefix="vd-e2e-noterm-")
+        self.addCleanup(shutil.rmtree, tmp, True)
+        out = os.path.join(tmp, "out")
+        t = Tmux()
+        self.addCleanup(t.close)
+        t.start(["sh", "-c", '"$0" > "$1"', os.path.join(BIN, "vardeck"), out])
+        self.assertEqual(t.wait_exit(), 1)
+        self.assertIn("vardeck: standard input and output must be a terminal", t.text())
+        self.assertEqual(os.path.getsize(out), 0)
+        self.assertFalse(t.modes()["alternate_on"])
+        self.assertTrue(t.tty_restored())
 
     def test_an_unusable_drive_setting_leaves_the_terminal_alone(self):
         t = Tmux()

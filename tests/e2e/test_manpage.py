@@ -1,6 +1,7 @@
-"""The manual page vardeck(1): groff formats it without a warning, man shows it within
-80 columns, and its table of the 26 settings names them, in file order and with their
-defaults, as the shell's settings record does."""
+"""The manual pages vardeck(1), varcmd(1) and varprefs(1): groff formats each without a
+warning, man shows each within 80 columns with its sections, and the table of the 26
+settings in vardeck(1) names them, in file order and with their defaults, as the shell's
+settings record does. varshell(1) is vardeck(1) under the shell's name."""
 
 import os
 import re
@@ -13,6 +14,14 @@ SETTINGS_H = os.path.join(SOURCE, "shell", "persist", "settings.h")
 
 SECTIONS = ["NAME", "SYNOPSIS", "DESCRIPTION", "GESTURES", "HOT KEYS", "THE DRIVE MAP", "FILES",
             "ENVIRONMENT", "THE COMMAND INTERPRETER", "EXIT STATUS", "TERMINALS"]
+# Each page: its sections and the start of its NAME line.
+PAGES = {
+    "vardeck": (SECTIONS + ["SEE ALSO"], "vardeck - mouse-driven desktop and file manager"),
+    "varcmd": (["NAME", "SYNOPSIS", "DESCRIPTION", "BUILT-IN COMMANDS", "ENVIRONMENT", "EXIT STATUS",
+                "SEE ALSO"], "varcmd - Vardeck's DOS-style command interpreter"),
+    "varprefs": (["NAME", "SYNOPSIS", "DESCRIPTION", "FILES", "EXIT STATUS", "SEE ALSO"],
+                 "varprefs - edit the settings of the Vardeck desktop"),
+}
 
 
 def run(argv, env=None):
@@ -20,24 +29,40 @@ def run(argv, env=None):
 
 
 class ManPageTest(unittest.TestCase):
+    def page(self, name):
+        return os.path.join(SOURCE, "docs", name + ".1")
+
     def test_groff_reports_no_warning(self):
-        for preprocess in ([], ["-t"]):
-            r = run(["groff", *preprocess, "-man", "-ww", "-z", PAGE])
-            self.assertEqual(r.returncode, 0)
-            self.assertEqual(r.stderr.decode(), "", "groff %s" % " ".join(preprocess))
+        for name in PAGES:
+            for preprocess in ([], ["-t"]):
+                r = run(["groff", *preprocess, "-man", "-ww", "-z", self.page(name)])
+                self.assertEqual(r.returncode, 0, name)
+                self.assertEqual(r.stderr.decode(), "", "%s: groff %s" % (name, " ".join(preprocess)))
 
     def test_man_shows_it_in_80_columns(self):
         env = dict(os.environ, MANWIDTH="80", LANG="C.UTF-8", LC_ALL="C.UTF-8", MANPAGER="cat", PAGER="cat")
-        r = run(["man", "-l", PAGE], env)
-        self.assertEqual(r.returncode, 0, r.stderr.decode())
-        self.assertEqual(r.stderr.decode(), "")
-        text = r.stdout.decode()
-        headings = [line for line in text.splitlines() if re.match(r"^[A-Z]", line)]
-        for section in SECTIONS:
-            self.assertIn(section, headings)
-        long = [line for line in text.splitlines() if len(line) > 80]
-        self.assertEqual(long, [])
-        self.assertIn("vardeck - mouse-driven desktop and file manager", text)
+        for name, (sections, title) in PAGES.items():
+            with self.subTest(name):
+                r = run(["man", "-l", self.page(name)], env)
+                self.assertEqual(r.returncode, 0, r.stderr.decode())
+                self.assertEqual(r.stderr.decode(), "")
+                text = r.stdout.decode()
+                headings = [line for line in text.splitlines() if re.match(r"^[A-Z]", line)]
+                for section in sections:
+                    self.assertIn(section, headings)
+                long = [line for line in text.splitlines() if len(line) > 80]
+                self.assertEqual(long, [])
+                self.assertIn(title, text)
+                others = sorted(set(PAGES) - {name})
+                for other in others:
+                    self.assertIn(other + "(1)", text[text.index("\nSEE ALSO"):])
+
+    def test_varshell_is_the_launchers_page(self):
+        with open(self.page("varshell")) as f:
+            self.assertEqual(f.read(), ".so man1/vardeck.1\n")
+        env = dict(os.environ, MANWIDTH="80", LANG="C.UTF-8", LC_ALL="C.UTF-8", MANPAGER="cat", PAGER="cat")
+        text = run(["man", "-l", PAGE], env).stdout.decode()
+        self.assertRegex(" ".join(text.split()), r"varshell is started only by the launcher")
 
     def test_the_settings_table_matches_the_settings(self):
         with open(SETTINGS_H) as f:

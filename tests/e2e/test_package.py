@@ -1,9 +1,9 @@
 """Installation and the Debian package, from the build the tests run on: `cmake --install`
-lays out the programs, the manual page and the documents under a prefix; CPack makes a
-package named vardeck whose dependencies cover every library the programs link, and
-whose contents, unpacked into a temporary root with dpkg-deb, start from there in tmux:
-the launcher finds its shell, the command interpreter and the preferences program beside
-itself, with nothing of the build on PATH."""
+lays out the programs, the manual pages and the documents under a prefix; CPack makes a
+package named vardeck whose dependencies cover every library the programs link, in which
+lintian finds no error, and whose contents, unpacked into a temporary root with dpkg-deb,
+start from there in tmux: the launcher finds its shell, the command interpreter and the
+preferences program beside itself, with nothing of the build on PATH."""
 
 import gzip
 import os
@@ -22,10 +22,11 @@ CMAKE = os.environ.get("CMAKE") or shutil.which("cmake") or "cmake"
 CPACK = os.environ.get("CPACK") or shutil.which("cpack") or "cpack"
 
 PROGRAMS = ["vardeck", "varshell", "varcmd", "varprefs"]
+MANPAGES = ["share/man/man1/%s.1.gz" % p for p in PROGRAMS]
 # Below the prefix.
-FILES = (["bin/" + p for p in PROGRAMS] +
-         ["share/man/man1/vardeck.1.gz"] +
-         ["share/doc/vardeck/" + f for f in ("README.md", "LICENSE", "VARDECK.CFG", "docs/screenshot.png")])
+FILES = (["bin/" + p for p in PROGRAMS] + MANPAGES +
+         ["share/doc/vardeck/" + f for f in ("README.md", "VARDECK.CFG", "changelog.gz", "copyright",
+                                             "docs/screenshot.png")])
 
 
 def run(argv, **kw):
@@ -73,9 +74,20 @@ def assert_layout(test, prefix):
         test.assertTrue(os.path.isfile(os.path.join(prefix, rel)), rel)
     for p in PROGRAMS:
         test.assertTrue(os.access(os.path.join(prefix, "bin", p), os.X_OK), p)
-    with gzip.open(os.path.join(prefix, "share/man/man1/vardeck.1.gz"), "rt") as f, \
-            open(os.path.join(SOURCE, "docs/vardeck.1")) as g:
-        test.assertEqual(f.read(), g.read())
+    for page in MANPAGES:
+        with gzip.open(os.path.join(prefix, page), "rt") as f, \
+                open(os.path.join(SOURCE, "docs", os.path.basename(page)[:-3])) as g:
+            test.assertEqual(f.read(), g.read())
+    # The license in Debian's machine-readable form: its holders, then its text indented.
+    with open(os.path.join(SOURCE, "LICENSE")) as f:
+        license_lines = f.read().splitlines()
+    with open(os.path.join(prefix, "share/doc/vardeck/copyright")) as f:
+        copyright_lines = f.read().splitlines()
+    holders = license_lines[2][len("Copyright (c) "):]
+    test.assertEqual(copyright_lines[:6], [
+        "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/",
+        "Upstream-Name: vardeck", "", "Files: *", "Copyright: " + holders, "License: Expat"])
+    test.assertEqual(copyright_lines[6:], [" " + (line or ".") for line in license_lines[4:]])
     with open(os.path.join(prefix, "share/doc/vardeck/VARDECK.CFG")) as f:
         test.assertEqual(f.read().split(), CONFIG.split(), "the sample holds the 26 defaults")
 
@@ -122,6 +134,22 @@ class PackageTest(unittest.TestCase):
 
     def test_contents_under_usr(self):
         assert_layout(self, os.path.join(self.root, "usr"))
+
+    def test_the_changelog_names_this_version(self):
+        with gzip.open(os.path.join(self.root, "usr/share/doc/vardeck/changelog.gz"), "rt") as f:
+            first = f.readline()
+        self.assertEqual(first.split()[:2], ["vardeck", "(%s)" % self.field("Version")])
+
+    def test_lintian_finds_no_error(self):
+        r = subprocess.run(["lintian", "--allow-root", "--fail-on", "error", self.deb],
+                           stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=300)
+        out = r.stdout.decode(errors="replace")
+        self.assertEqual([line for line in out.splitlines() if line.startswith("E:")], [], out)
+        self.assertEqual(r.returncode, 0, out)
+        # Each line of the description fits in 80 columns.
+        description = self.field("Description").splitlines()
+        self.assertGreater(len(description), 2)
+        self.assertEqual([line for line in description if len(line) > 80], [])
 
     def test_the_installed_launcher_starts_its_own_programs(self):
         usrbin = os.path.join(self.root, "usr", "bin")

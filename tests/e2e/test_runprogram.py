@@ -4,7 +4,9 @@ script double-clicked in wait mode and in overlay mode, with and without the pau
 prompt; the desktop back afterwards (in overlay mode restored from VARDECK.TMP, which is
 gone then); quick overlay runs in a row that the launcher does not take for a shell that
 cannot start; a desktop icon of COMMAND.COM, the interactive interpreter with its
-two-line prompt, left by EXIT; Format a Floppy, which finds no FORMAT.COM."""
+two-line prompt, left by EXIT; Format a Floppy, which finds no FORMAT.COM; the terminal modes a program leaves changed
+put back for the pause prompt, the desktop and the end; the end on a fresh line under
+what the last program wrote, its answered pause prompt gone."""
 
 import os
 import re
@@ -24,6 +26,25 @@ SCRIPT = """#!/bin/sh
 echo "HELLO FROM THE SCRIPT, ARGUMENTS [$*]"
 if [ -e "$VD_DATA/VARDECK.TMP" ]; then echo tmp >> "$VD_MARKS"; else echo no-tmp >> "$VD_MARKS"; fi
 """
+
+# A program that leaves the terminal in a mess: insert on, auto-wrap off, line drawing in
+# both character sets and shifted in, application keys, bracketed paste, origin mode, a
+# scrolling region, bold reverse video.
+MODES = r"""#!/bin/sh
+printf 'MODES SET\n'
+printf '\033[4h\033[?7l\033(0\033)0\016\033[?1h\033=\033[?2004h\033[?6h\033[3;10r\033[1;7m'
+echo modes >> "$VD_MARKS"
+"""
+
+# A program whose last line has no line end.
+LAST = """#!/bin/sh
+printf 'LAST WORDS'
+echo last >> "$VD_MARKS"
+"""
+
+# The pane's modes that tmux shows, as they are when nothing changed them.
+PLAIN_MODES = {"insert_flag": "0", "wrap_flag": "1", "origin_flag": "0", "keypad_flag": "0",
+               "keypad_cursor_flag": "0", "scroll_region_upper": "0", "scroll_region_lower": "24"}
 
 
 def config(run_mode):
@@ -72,11 +93,11 @@ class RunProgramTest(unittest.TestCase):
         pids = children_named(self.t.program_pid(), "varshell")
         return pids[0] if pids else None
 
-    def run_script(self, restarts=False):
-        """Double-clicks HELLO.SH and waits until it has run; with `restarts`, until the
-        launcher has started a new shell too (the screen may still show the old one's
-        desktop for a moment)."""
-        r, c = self.locate("HELLO.SH")
+    def run_script(self, restarts=False, name="HELLO.SH"):
+        """Double-clicks the script `name` and waits until it has run; with `restarts`,
+        until the launcher has started a new shell too (the screen may still show the old
+        one's desktop for a moment)."""
+        r, c = self.locate(name)
         n = len(self.marks_seen())
         shell = self.shell_pid()
         double_click(self.t, r, c)
@@ -139,6 +160,66 @@ class RunProgramTest(unittest.TestCase):
             self.desktop_back()
         self.assertEqual(self.marks_seen(), ["tmp"] * 7)
         self.assertIsNone(self.t.exit_code(), "the launcher is still running")
+
+    def pane_modes(self, *names):
+        names = names or tuple(PLAIN_MODES)
+        return dict(zip(names, self.t.display(" ".join("#{%s}" % n for n in names)).split()))
+
+    def expect_modes_put_back(self, run_mode):
+        os.chmod(self.dirs.file("modes.sh", MODES), 0o755)
+        self.start(run_mode)
+        self.open_c()
+        self.t.keys("M-p")
+        self.t.settle()
+        # The clock's columns aside, the desktop comes back as it was.
+        before = [row[:72] for row in self.t.text().split("\n")]
+        self.run_script(restarts=run_mode == 0, name="MODES.SH")
+        # The prompt reads right under the output, neither inserted nor in line drawing.
+        screen = self.t.wait_for(PAUSE)
+        self.assertIn("MODES SET", screen)
+        self.assertEqual(self.pane_modes("insert_flag", "wrap_flag"), {"insert_flag": "0", "wrap_flag": "1"})
+        self.t.keys("Enter")
+        self.desktop_back()
+        self.t.settle()
+        self.assertEqual([row[:72] for row in self.t.text().split("\n")], before)
+        self.assertEqual(self.t.cell(0, 4).attr, 0x71)
+        self.assertEqual(self.t.cell(12, 40).attr, 0x1F)
+        desktop = ("insert_flag", "wrap_flag", "origin_flag", "scroll_region_upper", "scroll_region_lower")
+        self.assertEqual(self.pane_modes(*desktop), {n: PLAIN_MODES[n] for n in desktop})
+        self.t.keys("M-x")
+        self.assertEqual(self.t.wait_exit(), 0)
+        self.assertEqual(self.pane_modes(), PLAIN_MODES)
+        self.assertFalse(self.t.modes()["alternate_on"])
+        self.assertTrue(self.t.tty_restored())
+
+    def test_a_programs_modes_are_put_back_in_wait_mode(self):
+        self.expect_modes_put_back(1)
+
+    def test_a_programs_modes_are_put_back_in_overlay_mode(self):
+        self.expect_modes_put_back(0)
+
+    def test_the_end_leaves_the_cursor_on_a_fresh_line_and_no_pause_prompt(self):
+        os.chmod(self.dirs.file("last.sh", LAST), 0o755)
+        for pause in (True, False):
+            with self.subTest(pause=pause):
+                self.t.close()
+                self.t = Tmux()
+                self.addCleanup(self.t.close)
+                self.start(1)
+                self.open_c()
+                if pause:
+                    self.t.keys("M-p")
+                self.run_script(name="LAST.SH")
+                if pause:
+                    self.t.wait_for(PAUSE)
+                    self.t.keys("Enter")
+                self.desktop_back()
+                self.t.keys("M-x")
+                self.assertEqual(self.t.wait_exit(), 0)
+                rows = self.t.text().split("\n")
+                self.assertEqual(rows[0].rstrip(), "LAST WORDS")
+                self.assertTrue(all(not row.strip() for row in rows[1:]), "\n".join(rows))
+                self.assertEqual(self.t.cursor()[:2], (1, 0))
 
     def make_icon(self, name):
         """Drags the file `name` out of the C: window onto the desktop at row 3, column 50."""

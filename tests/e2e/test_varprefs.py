@@ -1,7 +1,8 @@
 """The preferences program varprefs in tmux at 80x25: a value changed by keys and saved
 into the VARDECK.CFG of the data directory, a yes/no switched and saved by the mouse into
-a data directory made for it, and Esc leaving the file as it was; then F6 on the desktop,
-in overlay and in wait mode, changing the desktop colour and switching the clock off."""
+a data directory made for it, and Esc leaving the file as it was (asking first after a
+change); then F6 on the desktop, in overlay and in wait mode, changing the desktop colour
+and switching the clock off."""
 
 import os
 import shutil
@@ -79,6 +80,22 @@ class VarprefsTest(unittest.TestCase):
         with open(self.cfg) as f:
             self.assertEqual(f.read(), "1 1\n")
 
+
+    def test_escape_after_a_change_asks_before_it_drops_it(self):
+        with open(self.cfg, "w") as f:
+            f.write("1 1\n")
+        self.start()
+        self.t.keys("+", "Escape")
+        self.t.wait_for("Discard changes?")
+        self.t.keys("n")
+        self.t.wait_for(lambda s: "Discard changes?" not in s)
+        self.assertEqual(self.t.row(3)[1:23].rstrip(), " Double click       2")
+        self.t.keys("Escape")
+        self.t.wait_for("Discard changes?")
+        self.t.keys("y")
+        self.assertEqual(self.t.wait_exit(), 0)
+        with open(self.cfg) as f:
+            self.assertEqual(f.read(), "1 1\n")
 
 @unittest.skipUnless(VARPREFS and os.path.exists(VARPREFS) and have_programs(), "programs not built")
 class SetPreferencesTest(unittest.TestCase):

@@ -341,6 +341,60 @@ TEST_F(DesktopFileTest, ADataDirectoryThatCannotBeMadeCancelsTheSave) {
     EXPECT_EQ(problems, std::vector<std::string>{"Could not create or overwrite desktop save file - Cancelling"});
 }
 
+// Another user's id: root (which the tests run as) can give files to it.
+constexpr uid_t kOtherUser = 4321;
+
+// A desktop file someone else could have written is not loaded (its relations would run
+// their programs as this user), nor deleted when it is theirs or in their reach.
+TEST_F(DesktopFileTest, ADesktopFileAnotherUserCouldHaveWrittenIsNotLoaded) {
+    ASSERT_EQ(::geteuid(), 0u) << "giving files to another user needs root";
+    data.write("VARDECK.DSK", kHandWritten);
+    ASSERT_EQ(::chown(dsk().c_str(), kOtherUser, kOtherUser), 0);
+    start();
+    EXPECT_EQ(problems, std::vector<std::string>{"VARDECK.DSK belongs to another user - Not loaded"});
+    EXPECT_EQ(shell->desk.desktopLoaded, 0);
+    EXPECT_TRUE(shell->desk.relations.empty());
+    EXPECT_TRUE(shell->desk.dirWindows.empty());
+    EXPECT_EQ(shell->desk.driveIcons.size(), 1u);  // the default C: icon
+    EXPECT_EQ(block->restarted, 1);
+    EXPECT_TRUE(exists(dsk()));
+
+    data.write("VARDECK.TMP", kHandWritten);
+    ASSERT_EQ(::chmod(data.path.c_str(), 0777), 0);
+    auto next = restart(1);
+    next->start();
+    EXPECT_EQ(next->problems, (std::vector<std::string>{
+                                  "Other users can change the directory of VARDECK.CFG - Using defaults...",
+                                  "Other users can change the directory of VARDECK.TMP - Not loaded"}));
+    EXPECT_TRUE(next->shell.desk.relations.empty());
+    EXPECT_TRUE(exists(tmp()));
+    EXPECT_EQ(slurp(tmp()), kHandWritten);
+}
+
+// The desktop is not saved where the next start would refuse it; a link at its name is
+// replaced by the file, never written through.
+TEST_F(DesktopFileTest, SavesOnlyWhereNoOtherUserCanChangeTheFile) {
+    start();
+    ASSERT_EQ(::chmod(data.path.c_str(), 0777), 0);
+    EXPECT_EQ(saveDesktop(*shell, 1), 0);
+    EXPECT_EQ(saveDesktop(*shell, 0), 0);
+    EXPECT_EQ(problems, (std::vector<std::string>{"Other users can change the directory of VARDECK.DSK - Cancelling",
+                                                  "Other users can change the directory of VARDECK.TMP - Cancelling"}));
+    EXPECT_EQ(namesIn(data.path), std::vector<std::string>{"VARDECK.CFG"});
+
+    ASSERT_EQ(::chmod(data.path.c_str(), 0700), 0);
+    const std::string victim = cdrive.write("VICTIM.TXT", "keep me");
+    ASSERT_EQ(::symlink(victim.c_str(), dsk().c_str()), 0);
+    int asked = 0;
+    answerBox("File exists, overwrite?", 0x1559, asked);  // Y
+    EXPECT_EQ(saveDesktop(*shell, 1), 1);
+    EXPECT_EQ(asked, 1);
+    struct stat st;
+    ASSERT_EQ(::lstat(dsk().c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(slurp(victim), "keep me");
+}
+
 // A save that cannot complete leaves the old file exactly as it was and no stray file.
 TEST_F(DesktopFileTest, AFullDiskKeepsTheSavedDesktop) {
     startWith(kHandWritten);
@@ -391,6 +445,34 @@ TEST_F(DesktopFileTest, PartialLoadAtAMissingDrive) {
     EXPECT_EQ(block->pauseAfterRun, 0);
     EXPECT_EQ(kit.active(), shell->desk.delIcon.handle);
     expectConsistent(*shell);
+}
+
+// The saved active position names the object under it, at any of its cells; one on no
+// object leaves the first object, the DEL icon, active, and the desktop drawn as usual.
+TEST_F(DesktopFileTest, TheActivePositionNamesAnObjectOrLeavesTheDelIcon) {
+    enum Object { kDel, kDrive, kIcon, kWindow };
+    const struct {
+        int col, row;
+        Object active;
+    } cases[] = {{50, 10, kDel}, {7, 23, kDrive}, {45, 20, kIcon}, {10, 8, kWindow}, {79, 24, kDel}, {63, 23, kDel}};
+    for (const auto& c : cases) {
+        const std::string where = std::to_string(c.col) + "," + std::to_string(c.row);
+        data.write("VARDECK.DSK", "61 22 1 5 22 67 1 40 20 README\nA.TXT\nC:\\*.*\n0 0 1 6 5 12 27 1 1 0 C:\\*.*\n" +
+                                      std::to_string(c.col) + " " + std::to_string(c.row) + " 0 ");
+        auto next = restart(0);
+        next->start();
+        const Desktop& d = next->shell.desk;
+        ASSERT_EQ(d.dirWindows.size(), 1u) << where;
+        ASSERT_EQ(d.desktopIcons.size(), 1u) << where;
+        const WinHandle expected[] = {d.delIcon.handle, d.driveIcons[0]->handle, d.desktopIcons[0]->handle,
+                                      d.dirWindows[0]->handle};
+        EXPECT_EQ(next->kit.active(), expected[c.active]) << where;
+        EXPECT_TRUE(next->problems.empty()) << where;
+        for (int row = 0; row < kRows; ++row)
+            EXPECT_EQ(next->m.screen.rowText(row).find("Error"), std::string::npos) << where << " row " << row;
+        EXPECT_EQ(next->m.screen.rowText(23, 7, 2), "C:") << where;
+        EXPECT_EQ(next->m.screen.rowText(20, 40, 14), "    README    ") << where;
+    }
 }
 
 TEST_F(DesktopFileTest, NoDriveIconsSaveAndRestoreAsNone) {

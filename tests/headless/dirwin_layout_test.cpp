@@ -134,7 +134,7 @@ TEST_F(LayoutTest, DateOfAFileFrom2000) {
     ASSERT_EQ(openDirWindow(*shell, 'C'), 1);
     win().viewType = 1;
     relayout();
-    EXPECT_EQ(inside(0, 0, 0, 30), "Y2K.TXT" + std::string(6, ' ') + "01/01/100  12:00p");
+    EXPECT_EQ(inside(0, 0, 0, 30), "Y2K.TXT" + std::string(7, ' ') + "01/01/00  12:00p");
 }
 
 TEST_F(LayoutTest, ScrollingStopsAtBothEnds) {

@@ -53,7 +53,7 @@ TEST_F(FileInfoTest, TheBoxShowsNameSizeDateAndTime) {
 
     struct { const char* name; const char* size; const char* date; int timeCol; const char* time; } cases[] = {
         {"REPORT.TXT", "1234   ", "03/07/91", 38, " 9:05a"},
-        {"NEW.DAT", "7      ", "12/25/124", 39, "12:00p"},  // a year from 2000 on has three digits
+        {"NEW.DAT", "7      ", "12/25/24", 39, "12:00p"},  // a year from 2000 on: its last two digits
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -6,6 +6,7 @@
 #include "support/shell_fixture.h"
 
 #include "shell/desktop/desktop.h"
+#include "shell/dirwin/dirwin.h"
 
 namespace vd::test {
 namespace {
@@ -263,6 +264,63 @@ TEST_F(MenuTest, ClicksThatCloseWithoutAction) {
     moveTo(20, 40);
     run();
     EXPECT_EQ(kit.active(), driveIcon());
+}
+
+// Esc closes an open menu wherever the pointer rests and is used up: the active window
+// keeps what it shows (Esc alone would update it). A menu closed while the pointer rests
+// on its title stays closed until the pointer leaves the title; a click after Esc below
+// the bar reaches the desktop.
+TEST_F(MenuTest, EscClosesTheOpenMenuAndNothingElse) {
+    DirWindow& w = openC();
+    w.path = "C:\\SUB\\*.*";
+    ASSERT_EQ(readDirectory(*shell, w, 0), 1);
+    t = hb.ticks() + 5;
+    auto esc = [this] {
+        t += 6;
+        hb.key(t, 0x011B);
+        return t;
+    };
+    struct Case { const char* name; int row, col; } cases[] = {
+        {"on an item", 5, 20}, {"below the menu", 20, 50}, {"on the title", 0, 10}};
+    struct Seen { const Snap *before, *open, *closed; };
+    std::vector<Seen> seen;
+    for (const Case& c : cases) {
+        const Snap& before = after(moveTo(15, 60));
+        openAt(10);
+        const Snap& open = after(moveTo(c.row, c.col));
+        seen.push_back({&before, &open, &after(esc())});
+    }
+    // Resting on the title, the closed menu stays closed; the next title opens its menu,
+    // and coming back opens the first one again.
+    t += 20;
+    const Snap& stillClosed = after(t);
+    const Snap& next = after(moveTo(0, 16));
+    const Snap& again = after(moveTo(0, 10));
+    // Closed by Esc below the bar, the next click reaches the drive icon.
+    openAt(10);
+    moveTo(23, 7);
+    const Snap& closedBelow = after(esc());
+    clickAt(23, 7);
+    moveTo(20, 40);
+    run();
+    for (size_t i = 0; i < seen.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        ASSERT_TRUE(seen[i].before->taken && seen[i].open->taken && seen[i].closed->taken);
+        EXPECT_EQ(seen[i].open->windows, baseWindows + 2);
+        EXPECT_EQ(seen[i].closed->windows, baseWindows + 1);
+        EXPECT_EQ(at(*seen[i].closed, 0, 10), kOn);
+        for (int r = 0; r <= 12; ++r) EXPECT_EQ(seen[i].closed->screen.rowText(r), seen[i].before->screen.rowText(r)) << r;
+    }
+    ASSERT_TRUE(stillClosed.taken && next.taken && again.taken && closedBelow.taken);
+    EXPECT_EQ(stillClosed.windows, baseWindows + 1);
+    EXPECT_EQ(next.windows, baseWindows + 2);
+    EXPECT_EQ(next.front.left, 15);
+    EXPECT_EQ(again.windows, baseWindows + 2);
+    EXPECT_EQ(again.front.left, 9);
+    EXPECT_EQ(closedBelow.windows, baseWindows + 1);
+    EXPECT_EQ(kit.active(), driveIcon());
+    EXPECT_EQ(w.path, "C:\\SUB\\*.*");
+    EXPECT_FALSE(kit.keyReady());
 }
 
 TEST_F(MenuTest, PauseItemTogglesAndShowsItsText) {

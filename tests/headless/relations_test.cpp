@@ -13,6 +13,7 @@
 #include "shell/persist/persist.h"
 #include "shell/programs/programkind.h"
 #include "shell/programs/relations.h"
+#include "shell/programs/runprogram.h"
 
 namespace vd::test {
 namespace {
@@ -251,6 +252,42 @@ TEST_F(RelationTest, WhatCountsAsAProgram) {
     EXPECT_EQ(establish(w, {"TOOL"}, "txt\r\r"), 1);
     EXPECT_EQ(lines(), std::vector<std::string>{".TXT||TOOL|C:\\*.*|0"});
     EXPECT_TRUE(problems.empty());
+}
+
+// A relation for a file's extension comes before its execute bit: an executable text file
+// opens through its relation. Only the DOS program extensions always run, and a file
+// without a relation for its extension runs when the host can execute it.
+TEST_F(RelationTest, ARelationComesBeforeTheExecuteBit) {
+    const char* comspec = std::getenv("COMSPEC");
+    const std::string savedComspec = comspec ? comspec : "";
+    ::setenv("COMSPEC", "/stand-in/varcmd", 1);
+    std::vector<std::string> tails;
+    shell->startProgram = [&tails](bool, const std::string&, const std::vector<std::string>& argv) {
+        tails.push_back(argv.size() == 3 ? " " + argv[1] + " " + argv[2] : "?");
+        return 0;
+    };
+    shell->cfg.runMode = 1;
+    addRelation(".TXT", "", "EDIT.COM");     // its empty field stands for no extension
+    addRelation(".BAT", ".LOG", "VIEW.COM");
+    struct { const char* host; const char* dos; const char* content; mode_t mode; const char* tail; } cases[] = {
+        {"XNOTES.TXT", "XNOTES.TXT", "#!/bin/sh\necho run\n", 0755, " /c EDIT.COM C:\\XNOTES.TXT"},
+        {"elf.txt", "ELF.TXT", "\x7f" "ELF\x02\x01", 0755, " /c EDIT.COM C:\\ELF.TXT"},
+        {"RUN.BAT", "RUN.BAT", "echo", 0644, " /c RUN.BAT  "},
+        {"tool.sh", "TOOL.SH", "#!/bin/sh\n", 0755, " /c TOOL.SH  "},
+        {"tool", "TOOL", "#!/bin/sh\n", 0755, " /c TOOL  "},
+        {"notes", "NOTES", "#!/bin/sh\n", 0644, " /c EDIT.COM C:\\NOTES"},
+        {"plain.sh", "PLAIN.SH", "#!/bin/sh\n", 0644, nullptr},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.host);
+        ::chmod(cdrive.write(c.host, c.content).c_str(), c.mode);
+        tails.clear();
+        runProgram(*shell, "C:\\*.*", c.dos, " ");
+        EXPECT_EQ(tails, c.tail ? std::vector<std::string>{c.tail} : std::vector<std::string>{});
+    }
+    EXPECT_TRUE(problems.empty());
+    if (comspec) ::setenv("COMSPEC", savedComspec.c_str(), 1);
+    else ::unsetenv("COMSPEC");
 }
 
 // --- Edit Relations ------------------------------------------------------------------------

@@ -130,6 +130,44 @@ TEST_F(FormTest, CancelSavesNothing) {
     EXPECT_TRUE(saved.empty());
 }
 
+// Leaving after a change asks first; Esc or No goes back to the form with the change,
+// Yes leaves it unsaved. The Cancel button asks the same.
+TEST_F(FormTest, LeavingAfterAChangeAsksFirst) {
+    constexpr uint16_t kYes = 0x1579, kNo = 0x314E;
+    keys({kPlus});  // Double click 3 -> 4
+    keys({keys::Esc});
+    const uint32_t asked = snapNow();
+    keys({keys::Esc});                 // back to the form
+    keys({keys::Esc, kNo});            // asked again, No
+    const uint32_t back = snapNow();
+    keys({keys::Esc, keys::Enter});    // Enter takes No, where the answer starts
+    click(kButtonTop + 1, button(1).left + 3);  // Cancel asks the same
+    click(13, 44);                     // No, by the mouse
+    keys({keys::Esc, kYes});
+    EXPECT_EQ(run(), 0);
+    EXPECT_TRUE(saved.empty());
+    const Screen& box = snap(asked);
+    EXPECT_NE(box.rowText(9).find(" Discard changes? "), std::string::npos);
+    EXPECT_EQ(box.rowText(11, 22, 35), "  Your changes have not been saved.");
+    EXPECT_EQ(box.rowText(13, 32, 16), "[ Yes ]   [ No ]");
+    EXPECT_EQ(box.at(13, 42).attr, 0x17);  // No has the focus
+    const Screen& form = snap(back);
+    EXPECT_EQ(form.rowText(9).find("Discard"), std::string::npos);
+    EXPECT_NE(form.rowText(fieldRow(0)).find("Double click       4"), std::string::npos);
+    EXPECT_EQ(st.values.doubleClickTicks, 4);
+
+    // Digits typed and not yet taken count as a change for the Cancel button; once the
+    // value is back as it was, leaving does not ask.
+    st = FormState{};
+    typeDigits("7");
+    keys({static_cast<uint16_t>(0x2E63), kYes});  // c, Yes
+    EXPECT_EQ(run(), 0);
+    st = FormState{};
+    keys({kPlus, kMinus, keys::Esc});
+    EXPECT_EQ(run(), 0);
+    EXPECT_TRUE(saved.empty());
+}
+
 TEST_F(FormTest, DefaultsReplaceEveryValue) {
     st.values.desktopColor = 0x20;
     st.values.blankMinutes = 0;
@@ -158,6 +196,27 @@ TEST_F(FormTest, ValuesOutOfRangeAreRefusedWithTheReason) {
     EXPECT_EQ(sc.rowText(kMessageRow, 2, 44), "Refused 50: Double click takes 1 to 36 ticks");
     EXPECT_EQ(sc.at(kMessageRow, 2).attr, 0x4F);
     EXPECT_NE(sc.rowText(fieldRow(0)).find("Double click       3"), std::string::npos);
+}
+
+// A digit past the widest value a field takes is refused at once with its range; the
+// digits do not silently make a smaller number.
+TEST_F(FormTest, ADigitTooManyIsRefusedWithTheRange) {
+    const int blank = displayOf(19), desktop = displayOf(4);
+    for (int k = 0; k < blank; ++k) keys({keys::Down});
+    typeDigits("9999");
+    const uint32_t refused = snapNow();
+    keys({keys::Home});
+    for (int k = 0; k < desktop; ++k) keys({keys::Down});
+    typeDigits("2550");
+    const uint32_t colour = snapNow();
+    keys({kF10});
+    EXPECT_EQ(run(), 1);
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(saved[0].blankMinutes, 5u);
+    EXPECT_EQ(saved[0].desktopColor, 0x1F);
+    EXPECT_EQ(snap(refused).rowText(kMessageRow, 2, 48), "Refused 9999: Blank after takes 0 to 999 minutes");
+    EXPECT_NE(snap(refused).rowText(fieldRow(blank)).find("Blank after        5 min"), std::string::npos);
+    EXPECT_EQ(snap(colour).rowText(kMessageRow, 2, 36), "Refused 2550: Desktop takes 0 to 255");
 }
 
 TEST_F(FormTest, SaveFailureIsShownAndTheFormStays) {

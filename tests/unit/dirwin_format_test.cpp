@@ -18,10 +18,13 @@ TEST(FormatDateTime, Table) {
     struct Case { uint16_t date, time; const char* text; } cases[] = {
         {day(1991, 3, 7), clock(9, 5), "03/07/91   9:05a"},
         {day(1990, 12, 25), clock(12, 0), "12/25/90  12:00p"},
-        {day(2000, 1, 1), clock(0, 0), "01/01/100  12:00a"},   // 17 characters
-        {day(1980, 1, 1), clock(13, 30, 58), "01/01/80   1:30p"},
-        {day(2107, 12, 31), clock(23, 59), "12/31/207  11:59p"},
         {day(1995, 10, 9), clock(11, 0), "10/09/95  11:00a"},
+        // The year is its last two digits, so every date is 8 characters.
+        {day(1980, 1, 1), clock(13, 30, 58), "01/01/80   1:30p"},
+        {day(1999, 12, 31), clock(23, 59), "12/31/99  11:59p"},
+        {day(2000, 1, 1), clock(0, 0), "01/01/00  12:00a"},
+        {day(2027, 1, 2), clock(15, 25), "01/02/27   3:25p"},
+        {day(2107, 12, 31), clock(23, 59), "12/31/07  11:59p"},
     };
     for (const auto& c : cases) {
         std::string text = "junk";

@@ -180,11 +180,23 @@ private:
         auto arg = [&](size_t k, int def) { return k < p.size() && p[k] > 0 ? p[k] : def; };
         if (priv) {
             ASSERT_TRUE(f == 'h' || f == 'l');
+            if (p[0] == 6) {  // origin mode off: positions count from the corner; home
+                ASSERT_EQ(f, 'l');
+                row_ = col_ = 0;
+                pending_ = false;
+                return;
+            }
             ASSERT_EQ(p[0], 25);
             cursorVisible = f == 'h';
             return;
         }
         switch (f) {
+        case 'r':  // the scrolling region the whole screen; home
+            ASSERT_EQ(p.size(), 1u);
+            ASSERT_EQ(p[0], -1);
+            row_ = col_ = 0;
+            pending_ = false;
+            break;
         case 'H': row_ = arg(0, 1) - 1; col_ = arg(1, 1) - 1; pending_ = false; break;
         case 'G': col_ = arg(0, 1) - 1; pending_ = false; break;
         case 'C': col_ = std::min(col_ + arg(0, 1), cols_ - 1); pending_ = false; break;

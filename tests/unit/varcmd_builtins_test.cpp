@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <ctime>
+#include <map>
 
 #include "support/local_time.h"
 #include "support/varcmd_fixture.h"
@@ -107,6 +108,24 @@ TEST_F(VarcmdBuiltins, DirListsWithSizesDatesAndTotals) {
     EXPECT_EQ(errors, "Invalid switch - /Q\n");
 }
 
+TEST_F(VarcmdBuiltins, DirShowsTheLastTwoDigitsOfTheYear) {
+    struct Case { int year; const char* line; } cases[] = {
+        {1980, "\nA        TXT             1 01-02-80   3:25p\n"},
+        {1999, "\nA        TXT             1 01-02-99   3:25p\n"},
+        {2000, "\nA        TXT             1 01-02-00   3:25p\n"},
+        {2027, "\nA        TXT             1 01-02-27   3:25p\n"},
+        {2107, "\nA        TXT             1 01-02-07   3:25p\n"},
+    };
+    file("a.txt", "x");
+    for (const Case& c : cases) {
+        std::tm tm = localTime(c.year, 1, 2, 15, 25, 0);
+        timespec times[2] = {{std::mktime(&tm), 0}, {std::mktime(&tm), 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, host("a.txt").c_str(), times, 0), 0);
+        EXPECT_EQ(run("DIR A.TXT"), 0);
+        EXPECT_NE(output.find(c.line), std::string::npos) << c.year << "\n" << output;
+    }
+}
+
 TEST_F(VarcmdBuiltins, TypeMakeAndRemoveDirectories) {
     file("a.txt", "line 1\nline 2\n");
     EXPECT_EQ(run("TYPE A.TXT"), 0);
@@ -193,6 +212,40 @@ TEST_F(VarcmdBuiltins, CopyToDirectoriesPatternsAndOneFile) {
     EXPECT_EQ(slurp("ro.txt"), "old");
     EXPECT_EQ(run("COPY NONE.TXT X"), 1);
     EXPECT_EQ(errors, "File not found - NONE.TXT\n");
+}
+
+// Joining a wildcard's files into one of them would empty it before it is read: refused
+// before anything is written, however the destination is named.
+TEST_F(VarcmdBuiltins, CopyOfAWildcardOntoOneOfItsFilesWritesNothing) {
+    file("a.txt", "aaa");
+    file("b.txt", "bee");
+    file("c.txt", "sea");
+    fs::create_directories(host("sub"));
+    ASSERT_EQ(::link(host("b.txt").c_str(), host("sub/hard.dat").c_str()), 0);
+    fs::create_symlink("../c.txt", host("sub/soft.dat"));
+    auto contents = [this] {
+        std::map<std::string, std::string> all;
+        for (const auto& e : fs::recursive_directory_iterator(root))
+            if (e.is_regular_file() && e.path().parent_path().filename() != ".io") {
+                const std::string rel = e.path().lexically_relative(root).string();
+                all[rel] = (e.is_symlink() ? "link:" : "") + slurp(rel);
+            }
+        return all;
+    };
+    const auto before = contents();
+    const auto stamp = fs::last_write_time(host("b.txt"));
+    for (const char* line : {"COPY *.TXT B.TXT", "COPY *.TXT .\\b.txt", "COPY C:*.* C:\\A.TXT",
+                             "COPY *.TXT SUB\\HARD.DAT", "COPY *.TXT SUB\\SOFT.DAT", "COPY A.TXT A.TXT"}) {
+        SCOPED_TRACE(line);
+        EXPECT_EQ(run(line), 1);
+        EXPECT_EQ(errors, "File cannot be copied onto itself\n");
+        EXPECT_EQ(output, "        0 file(s) copied\n");
+        EXPECT_EQ(contents(), before);
+        EXPECT_EQ(fs::last_write_time(host("b.txt")), stamp);
+    }
+    // A destination that no source is still gets them all.
+    EXPECT_EQ(run("COPY *.TXT SUB\\ALL.DAT"), 0);
+    EXPECT_EQ(slurp("sub/all.dat").size(), 9u);
 }
 
 TEST_F(VarcmdBuiltins, CopyThatFillsTheDiskLeavesNoPartialFile) {

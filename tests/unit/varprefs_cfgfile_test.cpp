@@ -120,7 +120,7 @@ TEST(PrefsFile, MakesTheDataDirectoryAndItsParents) {
     EXPECT_EQ(why, "Could not make " + other + ": Not a directory");
 }
 
-TEST(PrefsFile, LeavesAReadOnlyFileAndFollowsALink) {
+TEST(PrefsFile, LeavesAReadOnlyFileAndReplacesALink) {
     Temp t;
     const std::string path = t.path + "/VARDECK.CFG";
     spit(path, "1\n");
@@ -134,10 +134,55 @@ TEST(PrefsFile, LeavesAReadOnlyFileAndFollowsALink) {
     spit(real, "2\n");
     ASSERT_EQ(symlink(real.c_str(), link.c_str()), 0);
     ASSERT_EQ(writeConfiguration(link, Settings{}, why), 1) << why;
+    // The link itself is replaced by a file; what it named is never written through it.
     struct stat st;
     ASSERT_EQ(lstat(link.c_str(), &st), 0);
-    EXPECT_TRUE(S_ISLNK(st.st_mode));
-    EXPECT_EQ(slurp(real), formatConfiguration(Settings{}));
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(slurp(link), formatConfiguration(Settings{}));
+    EXPECT_EQ(slurp(real), "2\n");
+}
+
+// Another user's id: root (which the tests run as) can give files to it.
+constexpr uid_t kOtherUser = 4321;
+
+// Nothing is written where the shell would refuse to read it, nor over another user's
+// file; a new file never lets others write it, whatever the umask.
+TEST(PrefsFile, WritesOnlyWhatNoOtherUserCanChange) {
+    ASSERT_EQ(geteuid(), 0u) << "giving files to another user needs root";
+    Temp t;
+    const std::string open = t.path + "/open", sticky = t.path + "/sticky", own = t.path + "/own";
+    for (const std::string& d : {open, sticky, own}) ASSERT_EQ(mkdir(d.c_str(), 0700), 0);
+    ASSERT_EQ(chmod(open.c_str(), 0777), 0);
+    ASSERT_EQ(chmod(sticky.c_str(), 01777), 0);
+    std::string why;
+    EXPECT_EQ(writeConfiguration(open + "/VARDECK.CFG", Settings{}, why), 0);
+    EXPECT_EQ(why, "Not saved: other users can change " + open);
+    EXPECT_TRUE(namesIn(open).empty());
+
+    const std::string theirs = sticky + "/VARDECK.CFG";
+    spit(theirs, "1\n");
+    ASSERT_EQ(chown(theirs.c_str(), kOtherUser, kOtherUser), 0);
+    EXPECT_EQ(writeConfiguration(theirs, Settings{}, why), 0);
+    EXPECT_EQ(why, "Not saved: " + theirs + " belongs to another user");
+    EXPECT_EQ(slurp(theirs), "1\n");
+    Settings cfg;
+    Trust trust = Trust::Trusted;
+    EXPECT_EQ(loadConfiguration(theirs, cfg, &trust), -1);
+    EXPECT_EQ(trust, Trust::ForeignOwner);
+    EXPECT_EQ(cfg, Settings{});
+
+    const mode_t saved = umask(0);
+    ASSERT_EQ(writeConfiguration(own + "/VARDECK.CFG", Settings{}, why), 1) << why;
+    spit(own + "/OLD.CFG", "1\n");
+    ASSERT_EQ(chmod((own + "/OLD.CFG").c_str(), 0666), 0);
+    ASSERT_EQ(writeConfiguration(own + "/OLD.CFG", Settings{}, why), 1) << why;
+    umask(saved);
+    struct stat st;
+    ASSERT_EQ(stat((own + "/VARDECK.CFG").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644u);
+    ASSERT_EQ(stat((own + "/OLD.CFG").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644u);
+    EXPECT_EQ(loadConfiguration(own + "/OLD.CFG", cfg), 26);
 }
 
 TEST(PrefsFile, ReadsWhatItCan) {
@@ -177,6 +222,32 @@ TEST(PrefsFile, FoundWhereTheShellLooks) {
     ConfigPlace here = locateConfiguration(dos, data);
     EXPECT_TRUE(here.exists);
     EXPECT_EQ(here.path, c + "/work/VarDeck.Cfg");
+    EXPECT_EQ(here.savePath, here.path);
+}
+
+// After the user's places, the system's directories in order; a file found there is
+// where the user's own starts from, and Save writes into the data directory.
+TEST(PrefsFile, TheSystemsSettingsStandInForTheUsers) {
+    Temp t;
+    const std::string c = t.path + "/c", data = t.path + "/data", etc = t.path + "/etc", share = t.path + "/share";
+    for (const std::string& d : {c, data, etc, share}) ASSERT_EQ(mkdir(d.c_str(), 0755), 0);
+    Dos dos({DriveMapEntry{'C', c, false}});
+    dos.selectDrive(2);
+    dos.setEnv("PATH", "");
+    const std::vector<std::string> system{etc, share};
+
+    EXPECT_FALSE(locateConfiguration(dos, data, system).exists);
+    spit(share + "/VARDECK.CFG", "4");
+    ConfigPlace place = locateConfiguration(dos, data, system);
+    EXPECT_TRUE(place.exists);
+    EXPECT_EQ(place.path, share + "/VARDECK.CFG");
+    EXPECT_EQ(place.savePath, data + "/VARDECK.CFG");
+    spit(etc + "/VARDECK.CFG", "5");
+    EXPECT_EQ(locateConfiguration(dos, data, system).path, etc + "/VARDECK.CFG");
+    spit(data + "/VARDECK.CFG", "6");
+    place = locateConfiguration(dos, data, system);
+    EXPECT_EQ(place.path, data + "/VARDECK.CFG");
+    EXPECT_EQ(place.savePath, place.path);
 }
 
 }  // namespace
