@@ -106,8 +106,9 @@ int Dos::Impl::createCopy(const std::string& destination, int source, bool keepN
     c->sourcePos = sourcePos;
 
     if (faulted("create", c->place)) return hostError(errno, kErrPathNotFound), -1;
-    // The new file, once it is known whether it replaces one: 0 with the errno of the
-    // failure in `err`, which is ENOENT or ENOTDIR when the directory is not there.
+    // The new file's descriptor, once it is known whether it replaces one; -1 with the
+    // errno of the failure in `err`, which is ENOENT or ENOTDIR when the directory is
+    // not there.
     auto make = [&](int& err) -> int {
         c->replaces = false;
         struct stat st {};

@@ -26,7 +26,7 @@ constexpr size_t kBootTagLength = 8;
 // A process's start time is field 22 of its stat line, 19 fields after its state (3).
 constexpr int kFieldsFromState = 19;
 
-// The first line of a small file, "" when it cannot be read.
+// The text of a small file; "" when it cannot be read (errno tells why).
 std::string readSmall(const char* path) {
     int fd = ::open(path, O_RDONLY | O_CLOEXEC);
     if (fd < 0) return "";
@@ -34,8 +34,12 @@ std::string readSmall(const char* path) {
     ssize_t n;
     do n = ::read(fd, buf, sizeof buf - 1);
     while (n < 0 && errno == EINTR);
+    int err = errno;
     ::close(fd);
-    if (n <= 0) return "";
+    if (n <= 0) {
+        errno = n == 0 ? EIO : err;
+        return "";
+    }
     return std::string(buf, static_cast<size_t>(n));
 }
 
