@@ -55,14 +55,20 @@ enum DosError : int {
     kErrFail = 83,            // a critical error the handler answered with fail
     // Not DOS's: a copy whose destination is the very file it copies.
     kErrSameFile = 0x100,
+    // Not DOS's: a directory of a tree on another file system or mount than the one above.
+    kErrOtherFileSystem = 0x101,
+    // Not DOS's: a walk came back to a directory that is no longer where it was.
+    kErrTreeChanged = 0x102,
     // Not DOS's: a copy's source is no regular file (a device, pipe or socket).
-    kErrNotRegular = 0x101,
+    kErrNotRegular = 0x103,
     // Not DOS's: a copy's source changed while it was being copied.
-    kErrSourceChanged = 0x102,
+    kErrSourceChanged = 0x104,
 };
 
 struct FindState;   // a directory listing in progress
 struct DirListing;  // the names a listing gave, held
+class TreeDir;      // an open directory of a tree walk (dos_tree.h)
+struct TreeEntry;   // an entry of one
 
 struct FindData {
     std::string name;         // 8.3 name as DOS returns it ("README.TXT", ".", "..")
@@ -108,11 +114,13 @@ struct DiskFree {
 // as that errno from the host. "stat" covers the readiness check of a drive's root,
 // the look-up of path components and the per-entry stat of a listing; "rename" gets
 // the source path; the copy of a rename across file systems reports "create", "write"
-// and "unlink" for its destination and source. A copy (createCopy ... commitCopy)
-// reports its destination's host path: "create" for the new file, "write" and "utime"
-// for it, "commit" for putting it in place; and "read" with the source's host path;
-// "tmpfile" with the destination's directory before a file without a name is made there
-// (EOPNOTSUPP: the file system has none, the copy takes a hidden name).
+// and "unlink" for its destination and source. Tree walks report "opendir" as they open
+// a directory, "readdir" as they list one, and the calls on entries as above. A copy
+// (createCopy ... commitCopy) reports its destination's host path: "create" for the new
+// file, "write" and "utime" for it, "commit" for putting it in place; and "read" with
+// the source's host path; "tmpfile" with the destination's directory before a file
+// without a name is made there (EOPNOTSUPP: the file system has none, the copy takes a
+// hidden name).
 // Each chunk of copyData asks "read" and "write" once, however its data moves.
 using FaultHook = std::function<int(const char* op, const std::string& hostPath)>;
 
@@ -222,8 +230,54 @@ public:
     // Never replaces an existing destination; works across host file systems of a drive
     // (files by a copy that keeps their date). Moved under its own DOS name an entry
     // keeps its host name (MYDOCU~1.DOC stays "My Document.docx"); a new name is made in
-    // lower case.
-    int rename(const std::string& from, const std::string& to);
+    // lower case. Without acrossFileSystems a rename the host refuses across file systems
+    // fails with kErrNotSameDevice instead of copying.
+    int rename(const std::string& from, const std::string& to, bool acrossFileSystems = true);
+
+    // --- tree walks (dos_tree.cpp; the types in dos_tree.h) -----------------------------
+    // Entries are named by their host names in a directory held open: nothing is resolved
+    // by path again, and no subdirectory is entered through a symbolic link.
+    //
+    // The directory a DOS path names (a link to one followed: where the user is), opened.
+    int openTree(const std::string& path, TreeDir& out);
+    // Subdirectory `entry` of `parent`, opened relative to it. A symbolic link (one
+    // swapped in meanwhile too) fails with kErrPathNotFound; a directory on another file
+    // system or another mount than `parent` (a mount point, a bind mount) fails with
+    // kErrOtherFileSystem unless mayCross, and `out` then still tells its DOS path.
+    int openSubdir(const TreeDir& parent, const TreeEntry& entry, TreeDir& out, bool mayCross = false);
+    // Opens `dir` (closed) again as ".." of `below`, when that is still the same
+    // directory; else kErrTreeChanged.
+    int reopenParent(TreeDir& dir, const TreeDir& below);
+    // Every entry but ".", ".." and copies in progress (of this process, or left by one
+    // that is gone), in directory order, under the DOS names the directory's table gives
+    // (the names windows show).
+    int listTree(const TreeDir& dir, std::vector<TreeEntry>& out);
+    // The entry a DOS name names in `dir`.
+    int findEntry(const TreeDir& dir, const std::string& dosName, TreeEntry& out);
+    // Removes a file or a symbolic link (the link itself), never a directory; refuses a
+    // file the listing showed read-only.
+    int removeEntry(const TreeDir& dir, const TreeEntry& entry);
+    int removeSubdir(const TreeDir& dir, const TreeEntry& entry);  // only an empty one
+    // Subdirectory hostName of `dir`, made (or the one there, not a link) and opened; it
+    // may be a mount point. dosName names it in messages. A new one takes mode's
+    // permission bits under the umask, the owner's read, write and search always.
+    int makeSubdir(const TreeDir& dir, const std::string& hostName, const std::string& dosName, TreeDir& out,
+                   unsigned mode = 0777);
+    // Moves an entry into `to` under its host name by a rename: never replaces, never
+    // copies (across file systems: kErrNotSameDevice).
+    int moveEntry(const TreeDir& from, const TreeEntry& entry, const TreeDir& to);
+    // The symbolic link `entry` made again in `to` with the same text, in place of a
+    // file or link of its host name there (not of a directory or a read-only file).
+    int copyLink(const TreeDir& from, const TreeEntry& entry, const TreeDir& to, CopyFault& fault);
+    // A regular file of `dir` opened for reading, never through a link; handle or -1.
+    int openEntry(const TreeDir& dir, const TreeEntry& entry);
+    // createCopy into `dir` under hostName, the entry of that host name there replaced (a
+    // link as a link, not what it names). `dir` stays open until the copy is committed or
+    // closed.
+    int createCopyIn(const TreeDir& dir, const std::string& hostName, int source);
+    // 1 when a directory of id `id` is `top` or lies in the tree below it as a walk
+    // reaches it (not through links, not into other mounts); else 0.
+    int treeHolds(const TreeDir& top, const FileId& id);
 
     // --- copying ------------------------------------------------------------------------
     // A copy is written into a new file that takes the destination's place only once it

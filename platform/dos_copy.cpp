@@ -15,6 +15,7 @@
 #include <ctime>
 
 #include "platform/dos_impl.h"
+#include "platform/dos_tree.h"
 
 namespace vd {
 
@@ -63,17 +64,10 @@ bool noKernelCopy(int err) {
 int Dos::Impl::openSource(const std::string& path) { return open(path, kRead, true); }
 
 int Dos::Impl::createCopy(const std::string& destination, int source, bool keepName) {
-    OpenFile* in = file(source);
-    if (!in) return fail(kErrBadHandle), -1;
-    // A source just opened is as its open found it, its pointer at the start.
-    struct stat src = in->opened;
+    struct stat src {};
     off_t sourcePos = 0;
-    if (!in->untouched) {
-        if (fstat(in->fd, &src) != 0) return fail(kErrBadHandle), -1;
-        sourcePos = lseek(in->fd, 0, SEEK_CUR);
-        if (sourcePos < 0) return fail(kErrBadHandle), -1;
-    }
-    if (!S_ISREG(src.st_mode)) return fail(kErrNotRegular), -1;
+    if (!copySource(source, src, sourcePos)) return -1;
+    OpenFile* in = file(source);
     auto c = std::make_unique<CopyTarget>();
     Entry e;
     std::vector<std::string> comps;
@@ -96,23 +90,68 @@ int Dos::Impl::createCopy(const std::string& destination, int source, bool keepN
     }
     c->dirHost = e.dirHost;
     c->place = join(e.dirHost, c->hostName);
-    c->kernelCopy = src.st_size > kKernelFrom;
-    c->kernelChunk = kFirstChunk;
-    // A file with fewer blocks than its size holds holes (as cp tells).
-    c->sparse = src.st_size > 0 && src.st_blocks * kBlockUnit < src.st_size;
-    c->sourceSize = src.st_size;
-    c->source = src;
-    c->mode = src.st_mode & kPermissionBits;
-    c->sourcePos = sourcePos;
+    sourceOf(*c, src, sourcePos);
+    // A copy into a directory taken without a look: resolved afresh when it is no longer
+    // where it was.
+    auto again = [&] {
+        if (!unchecked) return 0;
+        if (!resolveDirOf(e.drive, comps, comps.size() - 1, e.dirHost, e.dirDos)) return -1;
+        c->dirHost = e.dirHost;
+        c->place = join(e.dirHost, c->hostName);
+        return 1;
+    };
+    return openCopy(c, again);
+}
 
-    if (faulted("create", c->place)) return hostError(errno, kErrPathNotFound), -1;
+int Dos::Impl::createCopyIn(int dirFd, const std::string& dirHost, const std::string& hostName, int source) {
+    if (!plainHostName(hostName)) return fail(kErrBadData), -1;
+    struct stat src {};
+    off_t sourcePos = 0;
+    if (!copySource(source, src, sourcePos)) return -1;
+    auto c = std::make_unique<CopyTarget>();
+    c->dirFd = dirFd;
+    c->dirHost = dirHost;
+    c->hostName = hostName;
+    c->place = hostName;
+    sourceOf(*c, src, sourcePos);
+    return openCopy(c, [] { return 0; });
+}
+
+int Dos::Impl::copySource(int source, struct stat& src, off_t& pos) {
+    OpenFile* in = file(source);
+    if (!in) return fail(kErrBadHandle);
+    // A source just opened is as its open found it, its pointer at the start.
+    src = in->opened;
+    pos = 0;
+    if (!in->untouched) {
+        if (fstat(in->fd, &src) != 0) return fail(kErrBadHandle);
+        pos = lseek(in->fd, 0, SEEK_CUR);
+        if (pos < 0) return fail(kErrBadHandle);
+    }
+    return S_ISREG(src.st_mode) ? 1 : fail(kErrNotRegular);
+}
+
+void Dos::Impl::sourceOf(CopyTarget& c, const struct stat& src, off_t sourcePos) {
+    c.kernelCopy = src.st_size > kKernelFrom;
+    c.kernelChunk = kFirstChunk;
+    // A file with fewer blocks than its size holds holes (as cp tells).
+    c.sparse = src.st_size > 0 && src.st_blocks * kBlockUnit < src.st_size;
+    c.sourceSize = src.st_size;
+    c.source = src;
+    c.mode = src.st_mode & kPermissionBits;
+    c.sourcePos = sourcePos;
+}
+
+int Dos::Impl::openCopy(std::unique_ptr<CopyTarget>& c, const std::function<int()>& again) {
+    const int at = c->dirFd;
+    if (faulted("create", c->shown(c->place))) return hostError(errno, kErrPathNotFound), -1;
     // The new file's descriptor, once it is known whether it replaces one; -1 with the
     // errno of the failure in `err`, which is ENOENT or ENOTDIR when the directory is
     // not there.
     auto make = [&](int& err) -> int {
         c->replaces = false;
         struct stat st {};
-        if (faulted("stat", c->place) || ::lstat(c->place.c_str(), &st) != 0) {
+        if (faulted("stat", c->shown(c->place)) || ::fstatat(at, c->place.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
             if (errno != ENOENT) return err = errno, hostError(errno, kErrPathNotFound), -1;
         } else if (!replaceable(*c, st)) {
             return err = 0, -1;
@@ -125,14 +164,14 @@ int Dos::Impl::createCopy(const std::string& destination, int source, bool keepN
         // complete: nothing is left if the shell dies meanwhile. Else, and for a file
         // that replaces one, a hidden name no one else has.
         if (procFds < 0) procFds = ::access("/proc/self/fd", X_OK) == 0;
-        if (!c->replaces && (procFds || linkByFd == 1) && !faulted("tmpfile", dir)) {
-            fd = ::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, c->mode);
+        if (!c->replaces && (procFds || linkByFd == 1) && !faulted("tmpfile", at == AT_FDCWD ? dir : c->dirHost)) {
+            fd = ::openat(at, dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, c->mode);
             if (fd < 0 && (errno == ENOENT || errno == ENOTDIR)) return err = errno, hostError(errno, kErrPathNotFound), -1;
         }
         // Private until it takes the replaced file's mode (or its own) at the commit.
         for (int attempt = 0; fd < 0 && attempt < kTempAttempts; ++attempt) {
             c->temp = tempName(dir);
-            fd = ::open(c->temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
+            fd = ::openat(at, c->temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
             if (fd < 0 && errno != EEXIST) break;
         }
         if (fd < 0) {
@@ -143,16 +182,14 @@ int Dos::Impl::createCopy(const std::string& destination, int source, bool keepN
     };
     int err = 0;
     int fd = make(err);
-    if (fd < 0 && unchecked && (err == ENOENT || err == ENOTDIR)) {
-        // The directory is no longer where it was: resolved afresh, the copy tries again.
-        if (!resolveDirOf(e.drive, comps, comps.size() - 1, e.dirHost, e.dirDos)) return -1;
-        c->dirHost = e.dirHost;
-        c->place = join(e.dirHost, c->hostName);
-        fd = make(err);
+    if (fd < 0 && (err == ENOENT || err == ENOTDIR)) {
+        int afresh = again();
+        if (afresh < 0) return -1;
+        if (afresh > 0) fd = make(err);
     }
     if (fd < 0) return -1;
     // Written here: copies left by processes that are gone go.
-    sweepCopyTemps(c->dirHost);
+    sweepCopyTemps(c->dirHost, at);
     if (copiesOpen++ == 0) {
         // Without a file-size limit no write raises the signal. The shell sets no limit:
         // the one it was started with holds (read at the first copy).
@@ -168,16 +205,20 @@ int Dos::Impl::createCopy(const std::string& destination, int source, bool keepN
             sigaction(SIGXFSZ, &ignore, &savedXfsz);
         }
     }
-    std::string place = c->place;
-    int handle = addFile(fd, place);
+    int handle = addFile(fd, c->shown(c->place));
     file(handle)->copy = std::move(c);
     return handle;
 }
 
 int Dos::Impl::replaceable(CopyTarget& c, struct stat& st) {
     if (S_ISLNK(st.st_mode)) {
-        // A link to a file stands for the file (its place is the file's real path); a
-        // broken link is replaced.
+        // In a tree a link is replaced as a link, never followed.
+        if (c.dirFd != AT_FDCWD) {
+            st = {};
+            return 1;
+        }
+        // Else a link to a file stands for the file (its place is the file's real path);
+        // a broken link is replaced.
         if (::stat(c.place.c_str(), &st) != 0) {
             st = {};
             return 1;
@@ -203,7 +244,7 @@ long Dos::Impl::copyData(int source, int copy, void* buf, size_t n, CopyFault& f
     int readErr = -1, writeErr = -1;
     if (dos.faults_) {
         readErr = faulted("read", in->host) ? errno : 0;
-        writeErr = readErr == 0 && faulted("write", c.place) ? errno : 0;
+        writeErr = readErr == 0 && faulted("write", c.shown(c.place)) ? errno : 0;
     }
     auto done = [&](size_t moved) {
         c.sourcePos += static_cast<off_t>(moved);
@@ -335,7 +376,7 @@ int Dos::Impl::commitCopy(int copy) {
         struct stat st {};
         if (!c.temp.empty()) {
             c.replaces = false;
-            if (::lstat(c.place.c_str(), &st) == 0) {
+            if (::fstatat(c.dirFd, c.place.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
                 if (!replaceable(c, st)) return 0;
                 c.replaces = true;
             } else if (errno != ENOENT) {
@@ -347,12 +388,12 @@ int Dos::Impl::commitCopy(int copy) {
         // The source's time to the nanosecond. Failures here are not the copy's: its
         // data is whole.
         timespec times[2] = {{0, UTIME_OMIT}, c.source.st_mtim};
-        if (!faulted("utime", c.place)) (void)futimens(f->fd, times);
+        if (!faulted("utime", c.shown(c.place))) (void)futimens(f->fd, times);
         // A copy without a name gets the destination's name while it is still open.
         bool linked = false;
         if (c.temp.empty()) {
-            if (faulted("commit", c.place)) return hostError(errno, kErrPathNotFound);
-            linked = linkUnnamed(f->fd, c.place);
+            if (faulted("commit", c.shown(c.place))) return hostError(errno, kErrPathNotFound);
+            linked = linkUnnamed(f->fd, c.dirFd, c.place);
             if (!linked && !nameUnnamed(f->fd, c)) return 0;
         }
         int rc = ::close(f->fd);
@@ -387,14 +428,14 @@ void Dos::Impl::ownMode(int fd, const CopyTarget& c) {
 bool Dos::Impl::nameUnnamed(int fd, CopyTarget& c) {
     if (errno != EEXIST) return hostError(errno, kErrPathNotFound);
     struct stat st {};
-    if (::lstat(c.place.c_str(), &st) != 0) return hostError(errno, kErrPathNotFound);
+    if (::fstatat(c.dirFd, c.place.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return hostError(errno, kErrPathNotFound);
     if (!replaceable(c, st)) return 0;
     if (st.st_mode != 0) takeOver(fd, st);
     c.replaces = true;
     std::string dir = parentOf(c.place);
     for (int attempt = 0; attempt < kTempAttempts; ++attempt) {
         std::string name = tempName(dir);
-        if (linkUnnamed(fd, name)) {
+        if (linkUnnamed(fd, c.dirFd, name)) {
             c.temp = name;
             return true;
         }
@@ -405,19 +446,20 @@ bool Dos::Impl::nameUnnamed(int fd, CopyTarget& c) {
 
 int Dos::Impl::placeCopy(OpenFile& f) {
     CopyTarget& c = *f.copy;
-    if (faulted("commit", c.place)) return hostError(errno, kErrPathNotFound);
+    if (faulted("commit", c.shown(c.place))) return hostError(errno, kErrPathNotFound);
+    const int at = c.dirFd;
     // Onto a directory that came to stand at the place meanwhile, the rename fails.
     if (c.replaces) {
-        if (::rename(c.temp.c_str(), c.place.c_str()) != 0) return hostError(errno, kErrPathNotFound);
+        if (::renameat(at, c.temp.c_str(), at, c.place.c_str()) != 0) return hostError(errno, kErrPathNotFound);
         return committed(f);
     }
     // A new file never replaces one that came to stand there since the commit looked.
-    if (renameNoReplace(c.temp, c.place) == 0) return committed(f);
+    if (renameNoReplaceAt(at, c.temp.c_str(), at, c.place.c_str()) == 0) return committed(f);
     if (errno == EEXIST) return fail(kErrFileExists);
     if (errno != EINVAL && errno != ENOSYS) return hostError(errno, kErrPathNotFound);
     // A file system without that rename: a second name, then the hidden one goes.
-    if (::link(c.temp.c_str(), c.place.c_str()) == 0) {
-        ::unlink(c.temp.c_str());
+    if (::linkat(at, c.temp.c_str(), at, c.place.c_str(), 0) == 0) {
+        ::unlinkat(at, c.temp.c_str(), 0);
         return committed(f);
     }
     if (errno == EEXIST) return fail(kErrFileExists);
@@ -430,7 +472,7 @@ int Dos::Impl::committed(OpenFile& f) {
     auto table = cacheFor(c.dirHost);
     if (c.typed) table->pinTyped(c.hostName, c.dosName);
     else table->touched();
-    if (parentOf(c.place) != c.dirHost) {
+    if (c.dirFd == AT_FDCWD && parentOf(c.place) != c.dirHost) {
         auto it = caches.find(parentOf(c.place));
         if (it != caches.end()) it->second->touched();
     }
@@ -439,28 +481,28 @@ int Dos::Impl::committed(OpenFile& f) {
     return 1;
 }
 
-// Links an open copy without a name at `to` (a name that exists fails with EEXIST): by
-// its descriptor where the process may, else through /proc/self/fd.
-bool Dos::Impl::linkUnnamed(int fd, const std::string& to) {
+// Links an open copy without a name at `to` in directory `at` (a name that exists fails
+// with EEXIST): by its descriptor where the process may, else through /proc/self/fd.
+bool Dos::Impl::linkUnnamed(int fd, int at, const std::string& to) {
     if (linkByFd != 0) {
-        if (::linkat(fd, "", AT_FDCWD, to.c_str(), AT_EMPTY_PATH) == 0) return linkByFd = 1, true;
+        if (::linkat(fd, "", at, to.c_str(), AT_EMPTY_PATH) == 0) return linkByFd = 1, true;
         // Without the capability the descriptor counts as no file at all.
         if (errno != ENOENT || linkByFd == 1) return false;
         linkByFd = 0;
     }
     char proc[48];
     std::snprintf(proc, sizeof proc, "/proc/self/fd/%d", fd);
-    return ::linkat(AT_FDCWD, proc, AT_FDCWD, to.c_str(), AT_SYMLINK_FOLLOW) == 0;
+    return ::linkat(AT_FDCWD, proc, at, to.c_str(), AT_SYMLINK_FOLLOW) == 0;
 }
 
 // Removes a closed copy that was linked at its place when its data did not all reach
 // the disk, unless another file stands there now: the copy is known by its length and time.
 void Dos::Impl::removeOwn(CopyTarget& c) {
     struct stat st {};
-    if (::lstat(c.place.c_str(), &st) != 0) return;
+    if (::fstatat(c.dirFd, c.place.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return;
     bool ours = S_ISREG(st.st_mode) && st.st_size == c.written && st.st_mtim.tv_sec == c.source.st_mtim.tv_sec &&
                 st.st_mtim.tv_nsec == c.source.st_mtim.tv_nsec;
-    if (ours) ::unlink(c.place.c_str());
+    if (ours) ::unlinkat(c.dirFd, c.place.c_str(), 0);
 }
 
 void Dos::Impl::dropCopy(OpenFile& f) {
@@ -468,7 +510,7 @@ void Dos::Impl::dropCopy(OpenFile& f) {
     f.fd = -1;
     f.host.clear();
     if (!f.copy) return;
-    if (!f.copy->temp.empty()) ::unlink(f.copy->temp.c_str());
+    if (!f.copy->temp.empty()) ::unlinkat(f.copy->dirFd, f.copy->temp.c_str(), 0);
     f.copy.reset();
     if (--copiesOpen == 0 && xfszIgnored) sigaction(SIGXFSZ, &savedXfsz, nullptr);
 }
@@ -506,6 +548,9 @@ int Dos::openSource(const std::string& path) {
 }
 int Dos::createCopy(const std::string& destination, int source, bool keepName) {
     return impl_->run([&] { return impl_->createCopy(destination, source, keepName); });
+}
+int Dos::createCopyIn(const TreeDir& dir, const std::string& hostName, int source) {
+    return impl_->run([&] { return impl_->createCopyIn(dir.fd_, dir.host_, hostName, source); });
 }
 long Dos::copyData(int source, int copy, void* buf, size_t n, CopyFault& fault) {
     return impl_->run([&] { return impl_->copyData(source, copy, buf, n, fault); });

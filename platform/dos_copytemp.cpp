@@ -154,7 +154,7 @@ bool Dos::Impl::hiddenCopyTemp(int dirFd, const std::string& dirHost, const char
     return rc == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid();
 }
 
-void Dos::Impl::sweepCopyTemps(const std::string& dirHost) {
+void Dos::Impl::sweepCopyTemps(const std::string& dirHost, int dirFd) {
     auto it = caches.find(dirHost);
     if (it == caches.end() || it->second->copyTemps().empty()) return;
     DirCache& table = *it->second;
@@ -162,13 +162,14 @@ void Dos::Impl::sweepCopyTemps(const std::string& dirHost) {
     size_t kept = 0;
     for (std::string& name : names) {
         std::string p = join(dirHost, name);
+        const char* at = dirFd == AT_FDCWD ? p.c_str() : name.c_str();
         struct stat st {};
-        if (::lstat(p.c_str(), &st) != 0) continue;  // gone already
+        if (::fstatat(dirFd, at, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;  // gone already
         // Only a plain file of this user's own process that is gone: what another user
         // could have put there, or what a running copy writes, stays.
         bool stale = S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
                      copyTempOwner(name) == CopyTempOwner::gone;
-        if (stale && !faulted("unlink", p) && ::unlink(p.c_str()) == 0) {
+        if (stale && !faulted("unlink", p) && ::unlinkat(dirFd, at, 0) == 0) {
             table.gone(name);
             continue;
         }

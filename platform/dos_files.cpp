@@ -18,12 +18,13 @@ using namespace dosinternal;
 
 namespace dosinternal {
 
-int renameNoReplace(const std::string& from, const std::string& to) {
+int renameNoReplaceAt(int fromDir, const char* from, int toDir, const char* to) {
 #ifdef SYS_renameat2
-    return static_cast<int>(
-        syscall(SYS_renameat2, AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE));
+    return static_cast<int>(syscall(SYS_renameat2, fromDir, from, toDir, to, RENAME_NOREPLACE));
 #else
+    (void)fromDir;
     (void)from;
+    (void)toDir;
     (void)to;
     errno = ENOSYS;
     return -1;
@@ -274,7 +275,7 @@ int Dos::Impl::copyFile(const std::string& from, const std::string& to, const st
     return 1;
 }
 
-int Dos::Impl::rename(const std::string& from, const std::string& to) {
+int Dos::Impl::rename(const std::string& from, const std::string& to, bool acrossFileSystems) {
     Entry src;
     if (!resolve(from, src, true)) return 0;
     if (src.root()) return fail(kErrAccessDenied);
@@ -291,7 +292,7 @@ int Dos::Impl::rename(const std::string& from, const std::string& to) {
     std::string a = src.hostPath(), b = join(dst.dirHost, host);
     std::string srcHost(src.cache->host(*src.rec));
     int rc = -1;
-    if (!faulted("rename", a)) rc = renameNoReplace(a, b);
+    if (!faulted("rename", a)) rc = renameNoReplaceAt(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str());
     if (rc != 0 && (errno == ENOSYS || errno == EINVAL)) {
         // No RENAME_NOREPLACE here: a hard link cannot replace either.
         struct stat st {};
@@ -309,6 +310,7 @@ int Dos::Impl::rename(const std::string& from, const std::string& to) {
     }
     if (rc != 0) {
         if (errno == EXDEV) {
+            if (!acrossFileSystems) return fail(kErrNotSameDevice);
             if (!crossMove(a, b)) return 0;
         } else if (errno == EEXIST) {
             return fail(kErrAccessDenied);
@@ -389,8 +391,8 @@ int Dos::getAttributes(const std::string& path, uint8_t& attr) {
 int Dos::remove(const std::string& path) {
     return impl_->run([&] { return impl_->remove(path); });
 }
-int Dos::rename(const std::string& from, const std::string& to) {
-    return impl_->run([&] { return impl_->rename(from, to); });
+int Dos::rename(const std::string& from, const std::string& to, bool acrossFileSystems) {
+    return impl_->run([&] { return impl_->rename(from, to, acrossFileSystems); });
 }
 
 } // namespace vd

@@ -2,11 +2,13 @@
 // resolution through the alias tables, the error and critical-error protocol.
 #pragma once
 #include <dirent.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 #include <sys/stat.h>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -38,10 +40,10 @@ std::vector<std::string> splitAny(const std::string& s, const char* seps);
 std::string normalizeHost(const std::string& path);
 // Is `path` the directory `root` or inside it; rest receives what follows the root.
 bool under(const std::string& path, const std::string& root, std::string& rest);
-// rename that fails with EEXIST where `to` exists (EINVAL or ENOSYS: not on this host).
-int renameNoReplace(const std::string& from, const std::string& to);
 // A hidden host name of the kind copies in progress have.
 bool isCopyTemp(const char* hostName);
+// renameat2 with RENAME_NOREPLACE; ENOSYS where the host has none.
+int renameNoReplaceAt(int fromDir, const char* from, int toDir, const char* to);
 
 } // namespace dosinternal
 
@@ -95,6 +97,9 @@ struct DirListing {
 
 // A copy being written (createCopy): its temporary host file and the place it is put.
 struct CopyTarget {
+    // temp and place are host paths, or names relative to dirFd when it is a directory
+    // held open (a copy inside a tree walk).
+    int dirFd = AT_FDCWD;
     std::string temp;        // host path of the temporary file; "" while it has no name
     std::string place;       // host path it is renamed onto
     std::string dirHost;     // the directory whose table learns of the new entry
@@ -114,6 +119,8 @@ struct CopyTarget {
     off_t sourceSize = 0;    // the source's size as the copy began
     struct stat source {};   // the source as the copy began, to tell a change
     mode_t mode = 0666;      // before the umask: the source's permission bits
+    // The host path of a temp or place name, as the fault hook is told it.
+    std::string shown(const std::string& name) const { return dirFd == AT_FDCWD ? name : join(dirHost, name); }
 };
 
 // What a hidden copy name tells of the process that made it.
@@ -329,11 +336,19 @@ struct Dos::Impl {
     // source is deleted. Any failure removes what was made of the destination.
     int crossMove(const std::string& from, const std::string& to);
     int copyFile(const std::string& from, const std::string& to, const struct stat& st);
-    int rename(const std::string& from, const std::string& to);
+    int rename(const std::string& from, const std::string& to, bool acrossFileSystems);
 
     // --- copying (dos_copy.cpp) ----------------------------------------------------------
     int openSource(const std::string& path);
     int createCopy(const std::string& destination, int source, bool keepName);
+    int createCopyIn(int dirFd, const std::string& dirHost, const std::string& hostName, int source);
+    // The open file `source` as a copy of it begins: its stat and its file pointer.
+    int copySource(int source, struct stat& src, off_t& pos);
+    // What a copy takes from its source as it begins.
+    void sourceOf(CopyTarget& c, const struct stat& src, off_t sourcePos);
+    // The new file of copy c, made where c says; `again` resolves c's directory afresh
+    // when it is not there: 1 done, 0 not wanted, -1 failed.
+    int openCopy(std::unique_ptr<CopyTarget>& c, const std::function<int()>& again);
     long copyData(int source, int copy, void* buf, size_t n, CopyFault& fault);
     // The end of the source: 0, or -1 with `changed` when it is not as the copy began.
     long endOfSource(OpenFile& in, CopyTarget& c, int outFd, CopyFault& fault);
@@ -344,7 +359,7 @@ struct Dos::Impl {
     // Puts a complete copy at its place; a file that came to stand there meanwhile is
     // replaced only as a destination is at createCopy.
     int placeCopy(OpenFile& f);
-    bool linkUnnamed(int fd, const std::string& to);
+    bool linkUnnamed(int fd, int at, const std::string& to);
     bool nameUnnamed(int fd, CopyTarget& c);
     // A new file's mode: the source's permission bits under the umask, owner read-write.
     void ownMode(int fd, const CopyTarget& c);
@@ -363,8 +378,9 @@ struct Dos::Impl {
     // A listing passes over a copy name of this process, or of a process gone, made by
     // this user as a plain file; every other such name is listed.
     bool hiddenCopyTemp(int dirFd, const std::string& dirHost, const char* hostName);
-    // Removes the copy names of processes that are gone the directory's table saw.
-    void sweepCopyTemps(const std::string& dirHost);
+    // Removes the copy names of processes that are gone the directory's table saw;
+    // relative to dirFd when the directory is held open.
+    void sweepCopyTemps(const std::string& dirHost, int dirFd = AT_FDCWD);
     int fileId(const std::string& path, FileId& id);
     int within(const std::string& path, const std::string& dir);
 };

@@ -104,16 +104,18 @@ int reportFault(Shell& s, CopyFault fault, const std::string& source, const std:
     return choiceBox(s, "Error writing destination! (bad sector?)", destination, "Skip Item", "Abort") == 0;
 }
 
-} // namespace
-
-int copyFile(Shell& s, const std::string& source, const std::string& destination) {
+// The copy of the file that openSource opens into the new file createCopy makes for it;
+// source and destination name them in the boxes.
+template <class OpenSource, class CreateCopy>
+int copyThrough(Shell& s, const std::string& source, const std::string& destination, OpenSource openSource,
+                CreateCopy createCopy) {
     CopyBuffer buf(s);
     if (!buf.data()) {
         messageBox(s, "Critical memory allocation error - Contact authors! - Cancelling");
         return 0;
     }
     Dos& dos = s.dos;
-    int in = dos.openSource(source);
+    int in = openSource();
     if (in < 0 && dos.lastError() == kErrNotRegular) {
         // A device, pipe or socket: nothing to copy, and it stays where it is.
         buf.release();
@@ -126,10 +128,8 @@ int copyFile(Shell& s, const std::string& source, const std::string& destination
         return choiceBox(s, "Error opening source file! (bad sector?)", source, "Skip Item", "Abort") == 0;
     }
 
-    // Under the source's own DOS name the copy keeps the source's long host name.
-    bool keepName = nameOf(destination) == nameOf(source);
     int out;
-    while ((out = dos.createCopy(destination, in, keepName)) < 0) {
+    while ((out = createCopy(in)) < 0) {
         if (dos.lastError() == kErrSameFile) {
             dos.close(in);
             buf.release();
@@ -189,6 +189,23 @@ int copyFile(Shell& s, const std::string& source, const std::string& destination
     }
     dos.close(in);
     return 2;
+}
+
+} // namespace
+
+int copyFile(Shell& s, const std::string& source, const std::string& destination) {
+    // Under the source's own DOS name the copy keeps the source's long host name.
+    bool keepName = nameOf(destination) == nameOf(source);
+    return copyThrough(
+        s, source, destination, [&] { return s.dos.openSource(source); },
+        [&](int in) { return s.dos.createCopy(destination, in, keepName); });
+}
+
+int copyFileIn(Shell& s, const TreeDir& from, const TreeEntry& entry, const TreeDir& to) {
+    return copyThrough(
+        s, joinPath(from.dosPath(), entry.name), joinPath(to.dosPath(), entry.name),
+        [&] { return s.dos.openEntry(from, entry); },
+        [&](int in) { return s.dos.createCopyIn(to, entry.host, in); });
 }
 
 } // namespace vd

@@ -11,14 +11,11 @@ namespace {
 
 constexpr const char* kChanged = "Source file changed while it was being copied!";
 
-class CopySafetyTest : public CopyTest {
+class CopySafetyTest : public TwoDriveCopyTest {
 protected:
-    TempDir ddrive;
     void SetUp() override {
-        CopyTest::SetUp();
+        TwoDriveCopyTest::SetUp();
         std::filesystem::create_directories(path("dst"));
-        start({DriveMapEntry{'C', cdrive.path, false}, DriveMapEntry{'D', ddrive.path, false}});
-        m.alloc.reset();
     }
     int copy(const std::string& from, const std::string& to) { return copyFile(*shell, from, to); }
     // The source grows at the read of its second chunk.
@@ -64,36 +61,47 @@ TEST_F(CopySafetyTest, AChangedSourceAsksSkipOrAbortAndNothingIsPutInPlace) {
 }
 
 TEST_F(CopySafetyTest, AMoveWithASourceThatChangedKeepsEveryOriginal) {
-    std::filesystem::create_directories(ddrive.path + "/dst");
+    std::filesystem::create_directories(dpath("dst"));
     put("src/a.txt", pattern(2000, 1));
     put("src/b.txt", pattern(2000, 2));
     put("src/c.txt", pattern(2000, 3));
     growAtSecondRead("/src/b.txt", "src/b.txt");
     answers[kChanged] = {'S'};
-    ASSERT_EQ(openDirWindow(*shell, 'C'), 1);
-    ASSERT_EQ(openDirWindow(*shell, 'D'), 1);
-    DirWindow& src = *shell->desk.dirWindows[0];
-    DirWindow& dst = *shell->desk.dirWindows[1];
-    src.path = "C:\\SRC\\*.*";
-    dst.path = "D:\\DST\\*.*";
-    readDirectory(*shell, src, 0);
-    readDirectory(*shell, dst, 1);
-    for (int k = 0; k < src.entryCount; ++k)
-        if (src.entries[k].name[0] != '.') src.entries[k].selected = 1, ++src.selectedCount;
-    ASSERT_EQ(src.selectedCount, 3);
-    shell->core.moveFlag = 1;
-    kit.activate(src.handle);
-    EXPECT_EQ(vd::copyMove(*shell, 0, 1, -1), 1);
+    int src = openWin("C:\\SRC"), dst = openWin("D:\\DST");
+    select(src, {"A.TXT", "B.TXT", "C.TXT"});
+    EXPECT_EQ(copyMove(src, dst, -1, true), 1);
     dos->setFaultHook(nullptr);
     EXPECT_EQ(messages("choice"), std::vector<std::string>{kChanged});
     EXPECT_TRUE(saw("Item(s) were skipped... NOT DELETING ORIGINALS"));
     EXPECT_EQ(slurp("src/a.txt"), pattern(2000, 1));
     EXPECT_EQ(slurp("src/b.txt"), pattern(2000, 2) + "appended");
     EXPECT_EQ(slurp("src/c.txt"), pattern(2000, 3));
-    std::vector<std::string> arrived;
-    for (auto& e : std::filesystem::directory_iterator(ddrive.path + "/dst")) arrived.push_back(e.path().filename());
-    std::sort(arrived.begin(), arrived.end());
-    EXPECT_EQ(arrived, (std::vector<std::string>{"a.txt", "c.txt"}));
+    EXPECT_EQ(dnames("dst"), (std::vector<std::string>{"a.txt", "c.txt"}));
+}
+
+TEST_F(CopySafetyTest, ATreeArrivesWithItsPermissionBitsUnderTheUmask) {
+    mode_t saved = umask(022);
+    put("src/tree/pub.txt", "public");
+    put("src/tree/ro.txt", "read-only");
+    put("src/tree/private/secret.txt", "secret");
+    put("src/tree/private/run.sh", "#!/bin/sh");
+    struct { const char* rel; mode_t mode, arrives; } modes[] = {
+        {"tree/private/secret.txt", 0600, 0600}, {"tree/private/run.sh", 0750, 0750},
+        {"tree/pub.txt", 0644, 0644},            {"tree/ro.txt", 0444, 0644},  // never read-only
+        {"tree/private", 0700, 0700},            {"tree", 0750, 0750},
+    };
+    for (auto& k : modes) ASSERT_EQ(chmod(path("src/" + std::string(k.rel)).c_str(), k.mode), 0) << k.rel;
+    std::filesystem::create_directories(dpath("dst"));
+    int src = openWin("C:\\SRC"), dst = openWin("D:\\DST");
+    select(src, {"TREE"});
+    EXPECT_EQ(copyMove(src, dst), 1);
+    for (auto& k : modes) {
+        struct stat st {};
+        ASSERT_EQ(lstat(dpath("dst/" + std::string(k.rel)).c_str(), &st), 0) << k.rel;
+        EXPECT_EQ(st.st_mode & 07777, k.arrives) << k.rel;
+    }
+    EXPECT_EQ(dslurp("dst/tree/private/secret.txt"), "secret");
+    umask(saved);
 }
 
 TEST_F(CopySafetyTest, ASpecialFileIsSkippedWithAMessageAndStays) {
