@@ -4,6 +4,8 @@
 // answers Esc.
 #include "headless/copy_fixture.h"
 
+#include <sys/wait.h>
+
 #include <filesystem>
 
 namespace vd::test {
@@ -149,6 +151,32 @@ TEST_F(CopySafetyTest, ASourceWhoseReadWouldBlockStillAnswersEsc) {
     EXPECT_EQ(slurp("src.bin"), pattern(1000));
     close(readEnd);
     close(writeEnd);
+}
+
+TEST_F(CopySafetyTest, ADeleteRemovesWhatADeadCopyLeftInTheTreeAndListsAnyOther) {
+    // The copy of a process that is gone, as a kill leaves it; and a name of that kind no
+    // process of this boot made.
+    pid_t dead = fork();
+    if (dead == 0) _exit(0);
+    waitpid(dead, nullptr, 0);
+    std::string boot;
+    std::ifstream("/proc/sys/kernel/random/boot_id") >> boot;
+    boot.resize(8);
+    char ns[64] = {};
+    ASSERT_GT(readlink("/proc/self/ns/pid", ns, sizeof ns - 1), 0);
+    std::string nsId(ns + 5, strlen(ns) - 6);  // "pid:[N]"
+    std::string stale = ".vdcopy-" + boot + "-" + nsId + "-" + std::to_string(dead) + "-42-0badc0de";
+    put("src/tree/sub/" + stale, "left by a kill");
+    put("src/tree/other/.vdcopy-0123456789ab", "someone's");
+    int src = openWin("C:\\SRC");
+    select(src, {"TREE"});
+    shell->cfg.confirmDelete = 0;
+    shell->core.moveFlag = 0;
+    deleteSelection(*shell, src);
+    // The dead copy went with its directory; the other is a hidden file, and keeps its own.
+    EXPECT_FALSE(exists("src/tree/sub"));
+    EXPECT_EQ(slurp("src/tree/other/.vdcopy-0123456789ab"), "someone's");
+    EXPECT_EQ(hostNames("src/tree"), std::vector<std::string>{"other"});
 }
 
 } // namespace
