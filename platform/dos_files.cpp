@@ -49,7 +49,7 @@ Dos::Impl::OpenFile* Dos::Impl::file(int handle) {
     return &files[i];
 }
 
-int Dos::Impl::open(const std::string& path, int mode) {
+int Dos::Impl::open(const std::string& path, int mode, bool forCopy) {
     Entry e;
     struct stat st {};
     if (!resolve(path, e, true, &st)) return -1;
@@ -57,11 +57,12 @@ int Dos::Impl::open(const std::string& path, int mode) {
     std::string p = e.hostPath();
     // The look-up's own check of the entry serves, when it made one.
     if (st.st_mode == 0 && (faulted("stat", p) || ::stat(p.c_str(), &st) != 0)) return hostError(errno), -1;
-    if (!S_ISREG(st.st_mode)) return fail(kErrAccessDenied), -1;
+    if (!S_ISREG(st.st_mode)) return fail(forCopy && !S_ISDIR(st.st_mode) ? kErrNotRegular : kErrAccessDenied), -1;
     bool writing = mode == kWrite || mode == kReadWrite;
     if (writing && !(st.st_mode & S_IWUSR)) return fail(kErrAccessDenied), -1;
     int flags = mode == kWrite ? O_WRONLY : mode == kReadWrite ? O_RDWR : O_RDONLY;
     int fd = -1;
+    if (forCopy) flags |= O_NONBLOCK | O_NOCTTY;
     if (!faulted("open", p)) fd = ::open(p.c_str(), flags | O_CLOEXEC);
     if (fd < 0) return hostError(errno), -1;
     int handle = addFile(fd, p);
@@ -177,6 +178,7 @@ int Dos::Impl::remove(const std::string& path) {
         broken = true;  // a broken link: the link itself goes
     }
     if (!broken && (S_ISDIR(st.st_mode) || !(st.st_mode & S_IWUSR))) return fail(kErrAccessDenied);
+    sweepCopyTemps(e.dirHost);
     if (faulted("unlink", p) || ::unlink(p.c_str()) != 0) return hostError(errno);
     e.cache->gone(e.cache->host(*e.rec));
     return 1;

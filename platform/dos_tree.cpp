@@ -34,17 +34,19 @@ struct DirIdentity {
     FileId id;
     uint64_t mount = 0;
     bool mountRoot = false;
+    unsigned mode = 0;  // the permission bits
 };
 
 bool identify(int fd, DirIdentity& out) {
     struct statx sx {};
-    if (statx(fd, "", AT_EMPTY_PATH, STATX_TYPE | STATX_INO | STATX_MNT_ID, &sx) == 0) {
+    if (statx(fd, "", AT_EMPTY_PATH, STATX_TYPE | STATX_MODE | STATX_INO | STATX_MNT_ID, &sx) == 0) {
         if (!S_ISDIR(sx.stx_mode)) {
             errno = ENOTDIR;
             return false;
         }
         out.id.dev = makedev(sx.stx_dev_major, sx.stx_dev_minor);
         out.id.ino = sx.stx_ino;
+        out.mode = sx.stx_mode & 07777u;
         out.mount = (sx.stx_mask & STATX_MNT_ID) ? sx.stx_mnt_id : 0;
         out.mountRoot = (sx.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) && (sx.stx_attributes & STATX_ATTR_MOUNT_ROOT);
         return true;
@@ -54,6 +56,7 @@ bool identify(int fd, DirIdentity& out) {
     if (fstat(fd, &st) != 0) return false;
     out.id.dev = static_cast<uint64_t>(st.st_dev);
     out.id.ino = static_cast<uint64_t>(st.st_ino);
+    out.mode = st.st_mode & 07777u;
     return true;
 }
 
@@ -77,6 +80,7 @@ TreeDir& TreeDir::operator=(TreeDir&& other) noexcept {
     dos_ = std::move(other.dos_);
     id_ = other.id_;
     mount_ = other.mount_;
+    mode_ = other.mode_;
     other.fd_ = -1;
     other.stream_ = nullptr;
     return *this;
@@ -137,6 +141,7 @@ int Dos::openTree(const std::string& path, TreeDir& out) {
         out.dos_ = e.dosPath();
         out.id_ = who.id;
         out.mount_ = who.mount;
+        out.mode_ = who.mode;
         return 1;
     });
 }
@@ -167,6 +172,7 @@ int Dos::openSubdir(const TreeDir& parent, const TreeEntry& entry, TreeDir& out,
         out.fd_ = fd;
         out.id_ = who.id;
         out.mount_ = who.mount;
+        out.mode_ = who.mode;
         return 1;
     });
 }
@@ -238,7 +244,11 @@ int Dos::listTree(const TreeDir& dir, std::vector<TreeEntry>& out) {
         shown.reserve(order.size());
         for (uint32_t i : order) {
             const NameRec& r = c->at(i);
-            if (r.tomb() || isCopyTemp(c->hostC(r))) continue;
+            if (r.tomb()) continue;
+            // Copies in progress here, or left by a process that is gone, are not shown;
+            // any other name of their kind is.
+            const char* host = c->hostC(r);
+            if (isCopyTemp(host) && impl_->hiddenCopyTemp(dirfd(d.stream_), d.host_, host)) continue;
             hosts.push_back(c->hostC(r));
             shown.push_back(i);
         }
@@ -291,6 +301,7 @@ int Dos::removeEntry(const TreeDir& dir, const TreeEntry& entry) {
     return impl_->run([&] {
         if (entry.kind == TreeEntry::Kind::directory) return impl_->fail(kErrAccessDenied);
         if (entry.kind != TreeEntry::Kind::link && (entry.attr & kAttrReadOnly)) return impl_->fail(kErrAccessDenied);
+        impl_->sweepCopyTemps(dir.host_, dir.fd_);
         // unlinkat without AT_REMOVEDIR never removes a directory, whatever stands there now.
         if (impl_->faulted("unlink", join(dir.host_, entry.host)) || unlinkat(dir.fd_, entry.host.c_str(), 0) != 0)
             return impl_->hostError(errno);
@@ -306,6 +317,15 @@ int Dos::removeSubdir(const TreeDir& dir, const TreeEntry& entry) {
         if (self.size() > 3 && self.compare(3, std::string::npos, impl_->curDir[dir.drive_]) == 0)
             return impl_->fail(kErrCurrentDir);
         std::string p = join(dir.host_, entry.host);
+        // Copies left there by processes that are gone would keep it: they go first.
+        auto table = impl_->caches.find(p);
+        if (table != impl_->caches.end() && !table->second->copyTemps().empty()) {
+            int sub = openat(dir.fd_, entry.host.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (sub >= 0) {
+                impl_->sweepCopyTemps(p, sub);
+                ::close(sub);
+            }
+        }
         if (impl_->faulted("rmdir", p) || unlinkat(dir.fd_, entry.host.c_str(), AT_REMOVEDIR) != 0)
             return impl_->hostError(errno, kErrPathNotFound);
         impl_->cacheFor(dir.host_)->gone(entry.host);
@@ -313,10 +333,14 @@ int Dos::removeSubdir(const TreeDir& dir, const TreeEntry& entry) {
     });
 }
 
-int Dos::makeSubdir(const TreeDir& dir, const std::string& hostName, const std::string& dosName, TreeDir& out) {
+int Dos::makeSubdir(const TreeDir& dir, const std::string& hostName, const std::string& dosName, TreeDir& out,
+                     unsigned mode) {
     int made = impl_->run([&] {
         if (!plainHostName(hostName)) return impl_->fail(kErrBadData);
-        if (impl_->faulted("mkdir", join(dir.host_, hostName)) || mkdirat(dir.fd_, hostName.c_str(), 0777) != 0) {
+        impl_->sweepCopyTemps(dir.host_, dir.fd_);
+        // The owner keeps what it needs to fill the directory.
+        mode_t bits = static_cast<mode_t>(mode & 0777) | S_IRWXU;
+        if (impl_->faulted("mkdir", join(dir.host_, hostName)) || mkdirat(dir.fd_, hostName.c_str(), bits) != 0) {
             if (errno != EEXIST) return impl_->hostError(errno, kErrPathNotFound);
         } else {
             impl_->cacheFor(dir.host_)->touched();
@@ -406,7 +430,7 @@ int Dos::openEntry(const TreeDir& dir, const TreeEntry& entry) {
         struct stat st {};
         if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
             ::close(fd);
-            return impl_->fail(kErrAccessDenied), -1;
+            return impl_->fail(S_ISDIR(st.st_mode) ? kErrAccessDenied : kErrNotRegular), -1;
         }
         int handle = impl_->addFile(fd, p);
         Impl::OpenFile* f = impl_->file(handle);

@@ -30,6 +30,7 @@ public:
     void close();
     const FileId& id() const { return id_; }
     uint64_t mount() const { return mount_; }  // the mount it lies on (as mountinfo numbers it)
+    unsigned permissions() const { return mode_; }  // its permission bits as it was opened
     int drive() const { return drive_; }       // 0 = A
     const std::string& dosPath() const { return dos_; }  // as the walk reached it, for messages
 
@@ -44,6 +45,7 @@ private:
     std::string dos_;
     FileId id_;
     uint64_t mount_ = 0;
+    unsigned mode_ = 0;
 };
 
 // An entry of an open directory as a listing shows it.

@@ -1,7 +1,8 @@
-// The copy engine: one file from a full source path to a full destination path, through
-// a buffer of at most 65400 bytes, into a new file that takes the destination's place
-// only when every byte and the date are written. Every problem is put to the user in a
-// choice box whose answer tells the caller to skip this file or to stop.
+// The copy engine: one regular file from a full source path to a full destination path,
+// through a buffer of at most 65400 bytes, into a new file that takes the destination's
+// place only when every byte and the date are written and the source is still as it was
+// when the copy began. Every problem is put to the user in a choice box whose answer
+// tells the caller to skip this file or to stop.
 #include <memory>
 #include <new>
 
@@ -98,6 +99,8 @@ int reportFault(Shell& s, CopyFault fault, const std::string& source, const std:
         return choiceBox(s, "Error reading source file (bad sector?)", source, "Skip Item", "Abort") == 0;
     if (fault == CopyFault::diskFull)
         return choiceBox(s, "Ran out of disk space on", destination, "Continue", "Abort") == 0;
+    if (fault == CopyFault::changed)
+        return choiceBox(s, "Source file changed while it was being copied!", source, "Skip Item", "Abort") == 0;
     return choiceBox(s, "Error writing destination! (bad sector?)", destination, "Skip Item", "Abort") == 0;
 }
 
@@ -113,6 +116,13 @@ int copyThrough(Shell& s, const std::string& source, const std::string& destinat
     }
     Dos& dos = s.dos;
     int in = openSource();
+    if (in < 0 && dos.lastError() == kErrNotRegular) {
+        // A device, pipe or socket: nothing to copy, and it stays where it is.
+        buf.release();
+        const std::string tail = " is not a regular file!  Skipping...";
+        messageBox(s, fitPath(source, 71 - tail.size()) + tail);
+        return 1;
+    }
     if (in < 0) {
         buf.release();
         return choiceBox(s, "Error opening source file! (bad sector?)", source, "Skip Item", "Abort") == 0;
@@ -144,6 +154,13 @@ int copyThrough(Shell& s, const std::string& source, const std::string& destinat
             CopyFault fault = CopyFault::none;
             long n = dos.copyData(in, out, buf.data(), buf.size(), fault);
             if (n == 0) break;
+            if (n < 0 && fault == CopyFault::waiting) {
+                // A source that gives nothing yet: Esc is answered between the waits.
+                if (!escAborts(s)) continue;
+                dos.close(out);
+                dos.close(in);
+                return 0;
+            }
             if (n < 0) {
                 dos.close(out);
                 dos.close(in);
@@ -180,7 +197,7 @@ int copyFile(Shell& s, const std::string& source, const std::string& destination
     // Under the source's own DOS name the copy keeps the source's long host name.
     bool keepName = nameOf(destination) == nameOf(source);
     return copyThrough(
-        s, source, destination, [&] { return s.dos.open(source, Dos::kRead); },
+        s, source, destination, [&] { return s.dos.openSource(source); },
         [&](int in) { return s.dos.createCopy(destination, in, keepName); });
 }
 

@@ -97,7 +97,7 @@ int handleTree(Walk& w, Contents& c) {
             continue;
         }
         TreeDir made;
-        if (!dos.makeSubdir(w.to.here(), e.host, e.name, made)) {
+        if (!dos.makeSubdir(w.to.here(), e.host, e.name, made, w.from.here().permissions())) {
             w.from.up();
             return cannotMake(w.s);
         }
@@ -147,7 +147,7 @@ int walkTree(Shell& s, const std::string& sourceDrive, const std::string& source
     // the tree): only a tree on the target's device can hold it.
     if (source.id().dev == dest.id().dev && dos.treeHolds(source, dest.id())) return intoItself();
     TreeDir made;
-    if (!dos.makeSubdir(dest, top.host, name, made)) return cannotMake(s);
+    if (!dos.makeSubdir(dest, top.host, name, made, source.permissions())) return cannotMake(s);
     Walk w{s, mode, TreePath(dos), TreePath(dos)};
     w.from.start(std::move(source));
     w.to.start(std::move(made));
