@@ -212,15 +212,16 @@ TEST_F(TreeSafetyTest, ADirectorySwappedForALinkAsTheWalkReachesItIsNeverEntered
         EXPECT_EQ(saw("Item(s) were skipped... NOT DELETING ORIGINALS"), move);
     }
 
-    // On the target side: a link put where the copy is about to make TREE\B is never
-    // written through.
+    // On the target side: a link put where the copy is about to make TREE\B (in the
+    // tree still under its hidden name) is never written through.
     scene();
     src = openWin("C:\\SRC");
     int dst = openWin("D:\\DST");
     select(src, {"TREE"});
     boxes.clear();
     dos->setFaultHook([this](const char* op, const std::string& p) {
-        if (std::string(op) == "mkdir" && p == dpath("dst/tree/b")) fs::create_directory_symlink(outside.path, p);
+        if (std::string(op) == "mkdir" && p.rfind(dpath("dst/"), 0) == 0 && fs::path(p).filename() == "b")
+            fs::create_directory_symlink(outside.path, p);
         return 0;
     });
     EXPECT_EQ(copyMove(src, dst, -1, false), 1);
