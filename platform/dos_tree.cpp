@@ -508,12 +508,12 @@ int Dos::placeSubdir(const TreeDir& dir, TreeDir& made) {
         const char* from = made.hiddenName_.c_str();
         const char* to = made.finalName_.c_str();
         int rc = -1;
-        if (impl_->faulted("rename", join(dir.host_, made.finalName_))) return impl_->hostError(errno, kErrCannotMake);
-        rc = renameNoReplaceAt(dir.fd_, from, dir.fd_, to);
+        if (!impl_->faulted("rename", join(dir.host_, made.finalName_))) rc = renameNoReplaceAt(dir.fd_, from, dir.fd_, to);
         if (rc != 0 && (errno == EINVAL || errno == ENOSYS)) {
             // No RENAME_NOREPLACE here: the name is taken by an empty directory of this
             // process first, which a rename may replace (and not one that holds anything).
-            if (mkdirat(dir.fd_, to, S_IRWXU) != 0) return impl_->hostError(errno, kErrCannotMake);
+            if (mkdirat(dir.fd_, to, S_IRWXU) != 0)
+                return errno == EEXIST ? impl_->fail(kErrFileExists) : impl_->hostError(errno, kErrCannotMake);
             rc = renameat(dir.fd_, from, dir.fd_, to);
             if (rc != 0) {
                 int err = errno == ENOTEMPTY ? EEXIST : errno;

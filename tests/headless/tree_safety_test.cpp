@@ -442,6 +442,11 @@ protected:
             if (n.rfind(".vdcopy-", 0) == 0) out.push_back(n);
         return out;
     }
+    // Another program's DST\TREE.
+    void theirTree() {
+        fs::create_directories(dpath("dst/tree"));
+        std::ofstream(dpath("dst/tree/theirs.txt")) << "theirs";
+    }
     // The entries window i shows, "." and ".." left out.
     Names shown(int i) {
         Names out;
@@ -547,11 +552,7 @@ TEST_F(HiddenTreeTest, ADirectoryOfTheSameNameAppearingMeanwhileLeavesTheCopyOut
         Snapshot before = snapshot(path("src"));
         windows();
         select(srcWin, {"TREE"});
-        onCall("write", "/a.txt", [this](int) {
-            fs::create_directories(dpath("dst/tree"));
-            std::ofstream(dpath("dst/tree/theirs.txt")) << "theirs";
-            return 0;
-        });
+        onCall("write", "/a.txt", [this](int) { return theirTree(), 0; });
         EXPECT_EQ(copyMove(srcWin, dstWin, -1, move), 1);
         dos->setFaultHook(nullptr);
         Names said{"Directory of same name exists... SKIPPING"};
@@ -561,6 +562,47 @@ TEST_F(HiddenTreeTest, ADirectoryOfTheSameNameAppearingMeanwhileLeavesTheCopyOut
         EXPECT_EQ(dnames("dst/tree"), Names{"theirs.txt"});
         EXPECT_EQ(dslurp("dst/tree/theirs.txt"), "theirs");
         EXPECT_EQ(snapshot(path("src")), before);
+    }
+}
+
+TEST_F(HiddenTreeTest, WhereTheHostCannotRenameOrMakeTheHiddenTopTheCopyStillHoldsItsGuarantees) {
+    struct Case {
+        const char* what;
+        const char* op;  // the fault hook's operation
+        int err;
+        bool theirs;      // a directory of the same name appears as the hook is called
+        const char* said;  // the message, if any
+    } cases[] = {
+        {"no rename that never replaces", "rename", EINVAL, false, ""},
+        {"no rename that never replaces, the name taken", "rename", EINVAL, true,
+         "Directory of same name exists... SKIPPING"},
+        {"the rename refused", "rename", EPERM, false, "Could not create a new directory name - Cancelling"},
+        {"no hidden directory", "mkdir", EACCES, false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        scene();
+        Snapshot tree = snapshot(path("src/tree"));
+        windows();
+        select(srcWin, {"TREE"});
+        dos->setFaultHook([&](const char* op, const std::string& p) {
+            bool hit = std::string(op) == c.op &&
+                       (std::string(op) == "rename" ? p == dpath("dst/tree") : p.find("/.vdcopy-") != std::string::npos);
+            if (!hit) return 0;
+            if (c.theirs) theirTree();
+            return c.err;
+        });
+        EXPECT_EQ(copyMove(srcWin, dstWin, -1, false), 1);
+        dos->setFaultHook(nullptr);
+        EXPECT_EQ(messages("problem"), *c.said ? Names{c.said} : Names{});
+        EXPECT_TRUE(hiddenIn("dst").empty());
+        if (c.theirs) {
+            EXPECT_EQ(dnames("dst/tree"), Names{"theirs.txt"});
+        } else if (*c.said) {
+            EXPECT_TRUE(dnames("dst").empty());
+        } else {
+            EXPECT_EQ(snapshot(dpath("dst/tree")), tree);
+        }
     }
 }
 
