@@ -453,7 +453,8 @@ int Dos::makeHiddenSubdir(const TreeDir& dir, const std::string& hostName, const
                            unsigned mode) {
     std::string hidden;
     int made = impl_->run([&] {
-        if (!plainHostName(hostName) || dir.fd_ < 0) return impl_->fail(kErrCannotMake);
+        // A name that does not tell this process would be listed, and never swept.
+        if (!plainHostName(hostName) || dir.fd_ < 0 || impl_->ownerTag().empty()) return impl_->fail(kErrCannotMake);
         // What stands at the name already is left to makeSubdir to meet, as ever.
         struct stat st {};
         if (fstatat(dir.fd_, hostName.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return impl_->fail(kErrFileExists);
@@ -472,11 +473,7 @@ int Dos::makeHiddenSubdir(const TreeDir& dir, const std::string& hostName, const
         return impl_->fail(kErrCannotMake);
     });
     if (!made) return 0;
-    TreeEntry e;
-    e.name = dosName;
-    e.host = hidden;
-    e.kind = TreeEntry::Kind::directory;
-    int opened = impl_->run([&] {
+    return impl_->run([&] {
         out.close();
         int fd = openat(dir.fd_, hidden.c_str(), kDirFlags | O_NOFOLLOW);
         DirIdentity who;
@@ -499,7 +496,6 @@ int Dos::makeHiddenSubdir(const TreeDir& dir, const std::string& hostName, const
         out.finalMode_ = ((mode & 0777) | S_IRWXU) & ~impl_->processUmask();
         return 1;
     });
-    return opened;
 }
 
 int Dos::placeSubdir(const TreeDir& dir, TreeDir& made) {
@@ -523,8 +519,7 @@ int Dos::placeSubdir(const TreeDir& dir, TreeDir& made) {
         }
         if (rc != 0) return errno == EEXIST || errno == ENOTEMPTY ? impl_->fail(kErrFileExists)
                                                                   : impl_->hostError(errno, kErrCannotMake);
-        std::string was = made.host_;
-        impl_->forgetTables(was);
+        impl_->forgetTables(made.host_);
         impl_->cacheFor(dir.host_)->touched();
         made.host_ = join(dir.host_, made.finalName_);
         made.hiddenName_.clear();
