@@ -12,7 +12,7 @@
 #include "platform/machine.h"
 #include "shell/core/menus.h"
 #include "shell/desktop/model.h"
-#include "shell/persist/settings.h"
+#include "shell/settings/settings.h"
 
 namespace vd {
 
