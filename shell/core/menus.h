@@ -1,4 +1,4 @@
-// The menu bar's data: five menus of up to ten items each.
+// The menu bar's state: five menus of up to ten items each.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -26,10 +26,6 @@ struct MenuState {
 };
 
 struct Shell;
-void buildMenus(Shell& s);
 void printMenuTitles(Shell& s);   // the five titles on row 0 in boxTextColor
-void refreshMenus(Shell& s);
-void handleMenuBar(Shell& s);
-int openMenu(Shell& s, int menu);
 
 } // namespace vd

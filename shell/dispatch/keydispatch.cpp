@@ -3,6 +3,8 @@
 #include "shell/core/core.h"
 #include "shell/desktop/desktop.h"
 #include "shell/dirwin/dirwin.h"
+#include "shell/dispatch/dispatch.h"
+#include "shell/dispatch/menubar.h"
 #include "shell/fileops/fileops.h"
 #include "shell/persist/persist.h"
 #include "shell/programs/desktopicons.h"

@@ -1,7 +1,5 @@
 // The five menus of the menu bar: their texts and places.
-#include "shell/core/menus.h"
-
-#include "shell/core/core.h"
+#include "shell/dispatch/menubar.h"
 
 namespace vd {
 
@@ -53,11 +51,6 @@ void buildMenus(Shell& s) {
     // Separators and "Establish Relation..." start disabled.
     for (auto [m, k] : {std::pair{1, 2}, {1, 5}, {1, 8}, {2, 3}, {3, 5}, {4, 3}, {4, 1}})
         s.menus.menus[m].items[k].enabled = 0;
-}
-
-void printMenuTitles(Shell& s) {
-    for (const Menu& menu : s.menus.menus)
-        s.kit.printScreen(0, menu.column, static_cast<uint8_t>(s.cfg.boxTextColor), menu.title);
 }
 
 } // namespace vd

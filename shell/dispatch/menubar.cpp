@@ -3,6 +3,8 @@
 // dispatch.
 #include "shell/core/core.h"
 #include "shell/desktop/desktop.h"
+#include "shell/dispatch/dispatch.h"
+#include "shell/dispatch/menubar.h"
 #include "shell/persist/persist.h"
 
 namespace vd {
