@@ -1,42 +1,13 @@
-// The menu bar: menu state refreshed from the active window, pull-downs that open while
-// the pointer rests on a title, and their items run as key codes through the keyboard
-// dispatch.
+// The menu bar: pull-downs that open while the pointer rests on a title, and their
+// items run as their commands.
 #include "shell/core/core.h"
-#include "shell/desktop/desktop.h"
+#include "shell/dispatch/commands.h"
 #include "shell/dispatch/dispatch.h"
 #include "shell/dispatch/menubar.h"
-#include "shell/persist/persist.h"
 
 namespace vd {
 
 namespace {
-
-constexpr uint8_t kMarkArrow = 0x1A;
-
-// Menus by their place on the bar.
-enum : int { kInfo = 0, kFile = 1, kView = 2, kSort = 3, kOptions = 4 };
-
-// The key code each item stands for; 0 for separators and the Info item.
-constexpr uint16_t kItemKeys[5][10] = {
-    {0},
-    {0x5200, 0x3100, 0, 0x0C2D, 0x5300, 0, 0x3200, 0x2100, 0, 0x2D00},
-    {0x2E00, 0x1F00, 0x2000, 0, 0x011B},
-    {0x3B00, 0x3C00, 0x3D00, 0x3E00, 0x3F00, 0, 0x4400},
-    {0x1700, 0x1300, 0x1200, 0, 0x1900, 0x4000, 0x4100},
-};
-constexpr uint16_t kSelectTemplateKey = 0x4400;
-constexpr uint16_t kEscKey = 0x011B;
-
-MenuItem& item(Shell& s, int menu, int k) { return s.menus.menus[menu].items[k]; }
-
-void setEnabled(Shell& s, int menu, int k, bool on) { item(s, menu, k).enabled = on ? 1 : 0; }
-
-void setMark(Shell& s, int menu, int k, bool on) {
-    std::string& text = item(s, menu, k).text;
-    if (!text.empty()) text[0] = on ? static_cast<char>(kMarkArrow) : ' ';
-}
-
-bool anyRelation(const Shell& s) { return s.desk.relationCount >= 1; }
 
 uint8_t color(int16_t setting) { return static_cast<uint8_t>(setting); }
 
@@ -55,61 +26,29 @@ void printItem(Shell& s, const Menu& menu, int k, uint8_t attr) {
 }
 
 // The menu whose title covers column `col` of row 0, or -1.
-int menuAtColumn(int col) {
-    if (col >= 3 && col <= 8) return kInfo;
-    if (col >= 9 && col <= 14) return kFile;
-    if (col >= 15 && col <= 20) return kView;
-    if (col >= 21 && col <= 26) return kSort;
-    if (col >= 27 && col <= 35) return kOptions;
+int menuAtColumn(const Shell& s, int col) {
+    for (int m = 0; m < kMenuCount; ++m) {
+        const Menu& menu = s.menus.menus[m];
+        if (col >= menu.column && col < menu.column + static_cast<int>(menu.title.size())) return m;
+    }
     return -1;
 }
 
-} // namespace
-
-void refreshMenus(Shell& s) {
-    int e = findWindow(s, s.kit.active(), 7);
-    const WindowEntry* entry = e >= 0 ? s.desk.windowList[e].get() : nullptr;
-    int16_t kind = entry ? entry->kind : 0;
-
-    setEnabled(s, kFile, 1, false);  // Show Info
-    if (kind == kindDirWindow) {
-        const DirWindow& w = *s.desk.dirWindows[entry->index];
-        for (int k = 0; k <= 6; ++k) setEnabled(s, kSort, k, k != 5);
-        for (int k = 0; k <= 4; ++k) setMark(s, kSort, k, false);
-        if (w.sortOrder >= 0 && w.sortOrder <= 4) setMark(s, kSort, w.sortOrder == 0 ? 4 : w.sortOrder - 1, true);
-
-        item(s, kView, 0).text = w.multiColumn == 0 ? "  Multiple Columns  [Alt] C  "
-                                                    : "  Single Columns    [Alt] C  ";
-        for (int k = 0; k <= 4; ++k) setEnabled(s, kView, k, k != 3);
-        setMark(s, kView, 1, w.viewType == 3 || w.viewType == 4);
-        setMark(s, kView, 2, w.viewType == 1 || w.viewType == 4);
-
-        bool selectedDir = false;
-        for (int i = 0; i < w.entryCount && !selectedDir; ++i)
-            selectedDir = w.entries[i].selected && !w.entries[i].isFile;
-        setEnabled(s, kFile, 1, !selectedDir);
-        for (auto [m, k] : {std::pair{kFile, 3}, {kFile, 4}, {kFile, 6}, {kView, 4}}) setEnabled(s, m, k, true);
-        setEnabled(s, kOptions, 1, w.selectedCount == 1);
-    } else {
-        for (int k = 0; k <= 6; ++k) setEnabled(s, kSort, k, false);
-        for (int k = 0; k <= 4; ++k) setMark(s, kSort, k, false);
-        for (int k = 0; k <= 4; ++k) setEnabled(s, kView, k, false);
-        setMark(s, kView, 1, false);
-        setMark(s, kView, 2, false);
-        for (auto [m, k] : {std::pair{kFile, 3}, {kFile, 4}, {kFile, 6}, {kView, 4}, {kOptions, 1}})
-            setEnabled(s, m, k, false);
+// A chosen item runs as its key does, through the keyboard dispatch, which looks at the
+// active object again. An item without a key needs nothing: it runs at once, holding
+// the reserve as a key's command does.
+void runMenuItem(Shell& s, const Command& c) {
+    if (c.key == 0) {
+        takeBoundary(s);
+        c.run(s, Target{});
+        releaseBoundary(s);
+        return;
     }
-
-    bool driveIcon = kind == kindDriveIcon;
-    setEnabled(s, kFile, 0, driveIcon);  // Open
-    setEnabled(s, kFile, 7, driveIcon);  // Format a Floppy
-    if (driveIcon) setEnabled(s, kFile, 1, true);
-    setEnabled(s, kOptions, 0, true);  // Install Desktop Icon...: whatever is active
-
-    setEnabled(s, kOptions, 2, anyRelation(s));
-    item(s, kOptions, 4).text = s.block->pauseAfterRun != 0 ? "  Pause after File Runs: Y [Alt] P  "
-                                                            : "  Pause after File Runs: N [Alt] P  ";
+    if (c.afterRelease) waitRelease(s);
+    keyDispatch(s, c.key);
 }
+
+} // namespace
 
 int openMenu(Shell& s, int menuIndex) {
     Menu& menu = s.menus.menus[menuIndex];
@@ -145,7 +84,7 @@ int openMenu(Shell& s, int menuIndex) {
         s.m.pump(1);
         ms = s.m.mouse();
         idleRoutine(s);
-        escaped = s.m.takeKey(kEscKey);
+        escaped = s.m.takeKey(keys::Esc);
     };
     auto leaveByEsc = [&] {
         closeMenu(s, menu);
@@ -193,22 +132,12 @@ int openMenu(Shell& s, int menuIndex) {
 }
 
 void handleMenuBar(Shell& s) {
-    int menu = menuAtColumn(s.m.mouse().col);
+    int menu = menuAtColumn(s, s.m.mouse().col);
     if (menu != s.menus.escaped) s.menus.escaped = -1;
     if (menu < 0 || menu == s.menus.escaped) return;
     int k = openMenu(s, menu);
     if (k < 0) return;
-    if (menu == kInfo) {
-        // The About box holds the reserve as the keyboard dispatch does around its key.
-        takeBoundary(s);
-        aboutBox(s);
-        releaseBoundary(s);
-        return;
-    }
-    uint16_t key = kItemKeys[menu][k];
-    if (key == 0) return;
-    if (key == kSelectTemplateKey) waitRelease(s);
-    keyDispatch(s, key);
+    if (const Command* c = commandAt(menu, k)) runMenuItem(s, *c);
 }
 
 } // namespace vd

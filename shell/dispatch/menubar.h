@@ -1,11 +1,12 @@
-// The menu bar: pull-downs with their enabled flags, marks and toggled texts refreshed
-// from the active object, opened while the pointer rests on a title.
+// The menu bar: pull-downs built from the command table, their enabled flags, marks and
+// toggled texts refreshed from the active object, opened while the pointer rests on a
+// title.
 #pragma once
 #include "shell/core/shell.h"
 
 namespace vd {
 
-// Fills the menus at start-up.
+// Fills the menus from the command table at start-up.
 void buildMenus(Shell& s);
 // The enabled flags, marks and toggled texts by the active object.
 void refreshMenus(Shell& s);

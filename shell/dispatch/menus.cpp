@@ -1,56 +1,62 @@
-// The five menus of the menu bar: their texts and places.
+// The five menus of the menu bar: their places, their items from the command table,
+// and the items' state refreshed from the active object.
+#include <string>
+
+#include "shell/dispatch/commands.h"
 #include "shell/dispatch/menubar.h"
 
 namespace vd {
 
 namespace {
 
-struct MenuDef {
+constexpr char kMarkArrow = 0x1A;
+constexpr char kSeparator = '=';
+// The active object as the refresh looks it up (the number names it in the error a
+// missing window gives).
+constexpr int kRefreshSite = 7;
+
+struct MenuPlace {
     const char* title;
     int16_t column, right, bottom;
-    std::initializer_list<const char*> items;
 };
 
-const MenuDef kMenuDefs[5] = {
-    {" Info ", 3, 28, 3, {"      Talk to me!       "}},
-    {" File ", 9, 38, 12,
-     {"  Open             [Ins]    ", "  Show Info        [Alt] N  ", "============================",
-      "  Close Directory  [-]      ", "  Close Window     [Del]    ", "============================",
-      "  Make a Directory [Alt] M  ", "  Format a Floppy  [Alt] F  ", "============================",
-      "  Quit the Vardeck [Alt] X  "}},
-    {" View ", 15, 45, 7,
-     {"  Single Columns    [Alt] C  ", "  Show Size         [Alt] S  ", "  Show Date         [Alt] D  ",
-      "=============================", "  Update Window     [ESC]    "}},
-    {" Sort ", 21, 50, 9,
-     {"  Sort By Name         F1   ", "  Sort by Date         F2   ", "  Sort by Size         F3   ",
-      "  Sort by Type         F4   ", "  No Sort              F5   ", "============================",
-      "  Select Template      F10  "}},
-    {" Options ", 27, 64, 9,
-     {"  Install Desktop Icon...  [Alt] I  ", "  Establish Relation...    [Alt] R  ",
-      "  Edit Relations...        [Alt] E  ", "====================================",
-      "  Pause after File Runs    [Alt] P  ", "  Set Preferences...       F6       ",
-      "  Save Desktop             F7       "}},
+constexpr MenuPlace kMenuPlaces[kMenuCount] = {
+    {" Info ", 3, 28, 3}, {" File ", 9, 38, 12}, {" View ", 15, 45, 7}, {" Sort ", 21, 50, 9}, {" Options ", 27, 64, 9},
 };
 
 } // namespace
 
 void buildMenus(Shell& s) {
-    for (int m = 0; m < 5; ++m) {
+    for (int m = 0; m < kMenuCount; ++m) {
         Menu& menu = s.menus.menus[m];
-        const MenuDef& def = kMenuDefs[m];
+        const MenuPlace& place = kMenuPlaces[m];
         menu.top = 1;
-        menu.title = def.title;
-        menu.column = def.column;
-        menu.right = def.right;
-        menu.bottom = def.bottom;
+        menu.title = place.title;
+        menu.column = place.column;
+        menu.right = place.right;
+        menu.bottom = place.bottom;
         menu.rows = static_cast<int16_t>(menu.bottom - menu.top);
-        int k = 0;
-        for (const char* text : def.items) menu.items[k++] = MenuItem{text, 1};
-        for (; k < 10; ++k) menu.items[k] = MenuItem{};
+        // Every item is as wide as the pull-down's interior; a slot no command fills is
+        // a separator, and never enabled.
+        const auto width = static_cast<size_t>(menu.right - menu.column - 1);
+        for (int k = 0; k < kMenuItemSlots; ++k) {
+            if (k >= menu.rows - 1) menu.items[k] = MenuItem{};
+            else if (const Command* c = commandAt(m, k)) menu.items[k] = MenuItem{c->text, c->dimAtStart ? int16_t{0} : int16_t{1}};
+            else menu.items[k] = MenuItem{std::string(width, kSeparator), 0};
+        }
     }
-    // Separators and "Establish Relation..." start disabled.
-    for (auto [m, k] : {std::pair{1, 2}, {1, 5}, {1, 8}, {2, 3}, {3, 5}, {4, 3}, {4, 1}})
-        s.menus.menus[m].items[k].enabled = 0;
+}
+
+void refreshMenus(Shell& s) {
+    const Target t = activeTarget(s, kRefreshSite);
+    for (const Command& c : commands()) {
+        if (c.menu == kNoMenu) continue;
+        MenuItem& item = s.menus.menus[c.menu].items[c.item];
+        item.enabled = available(s, c, t) ? 1 : 0;
+        if (c.textFor)
+            if (const char* text = c.textFor(s, t)) item.text = text;
+        if (c.marked && !item.text.empty()) item.text[0] = c.marked(t) ? kMarkArrow : ' ';
+    }
 }
 
 } // namespace vd
