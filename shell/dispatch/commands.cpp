@@ -49,6 +49,15 @@ std::string driveArgument(const DriveIcon& icon) { return std::string(1, static_
 // Sort orders as the Sort items set them: F1-F4 by name, date, size and type; F5 none.
 constexpr int kByName = 1, kByDate = 2, kBySize = 3, kByType = 4, kUnsorted = 0;
 
+// A Sort item: sets its order on the active window, and is marked while the window
+// has that order.
+template <int Order>
+constexpr Command sortCommand(uint16_t key, int8_t item, const char* text) {
+    return {.key = key, .menu = kSortMenu, .item = item, .text = text, .needs = kNeedsDirWindow,
+            .run = [](Shell& s, const Target&) { setSortOrder(s, Order); },
+            .marked = [](const Target& t) { return sortedBy(t, Order); }};
+}
+
 const Command kCommands[] = {
     // --- Info ----------------------------------------------------------------------------
     {.menu = kInfoMenu, .item = 0, .text = "      Talk to me!       ",
@@ -115,26 +124,11 @@ const Command kCommands[] = {
      .run = [](Shell& s, const Target& t) { updateWindow(s, t.index); }},
 
     // --- Sort: the item of the window's order is marked ----------------------------------
-    {.key = keys::F1, .menu = kSortMenu, .item = 0, .text = "  Sort By Name         F1   ",
-     .needs = kNeedsDirWindow,
-     .run = [](Shell& s, const Target&) { setSortOrder(s, kByName); },
-     .marked = [](const Target& t) { return sortedBy(t, kByName); }},
-    {.key = keys::F2, .menu = kSortMenu, .item = 1, .text = "  Sort by Date         F2   ",
-     .needs = kNeedsDirWindow,
-     .run = [](Shell& s, const Target&) { setSortOrder(s, kByDate); },
-     .marked = [](const Target& t) { return sortedBy(t, kByDate); }},
-    {.key = keys::F3, .menu = kSortMenu, .item = 2, .text = "  Sort by Size         F3   ",
-     .needs = kNeedsDirWindow,
-     .run = [](Shell& s, const Target&) { setSortOrder(s, kBySize); },
-     .marked = [](const Target& t) { return sortedBy(t, kBySize); }},
-    {.key = keys::F4, .menu = kSortMenu, .item = 3, .text = "  Sort by Type         F4   ",
-     .needs = kNeedsDirWindow,
-     .run = [](Shell& s, const Target&) { setSortOrder(s, kByType); },
-     .marked = [](const Target& t) { return sortedBy(t, kByType); }},
-    {.key = keys::F5, .menu = kSortMenu, .item = 4, .text = "  No Sort              F5   ",
-     .needs = kNeedsDirWindow,
-     .run = [](Shell& s, const Target&) { setSortOrder(s, kUnsorted); },
-     .marked = [](const Target& t) { return sortedBy(t, kUnsorted); }},
+    sortCommand<kByName>(keys::F1, 0, "  Sort By Name         F1   "),
+    sortCommand<kByDate>(keys::F2, 1, "  Sort by Date         F2   "),
+    sortCommand<kBySize>(keys::F3, 2, "  Sort by Size         F3   "),
+    sortCommand<kByType>(keys::F4, 3, "  Sort by Type         F4   "),
+    sortCommand<kUnsorted>(keys::F5, 4, "  No Sort              F5   "),
     {.key = keys::F10, .menu = kSortMenu, .item = 6, .text = "  Select Template      F10  ",
      .needs = kNeedsDirWindow,
      .run = [](Shell& s, const Target&) { selectTemplate(s); },
