@@ -55,10 +55,20 @@ enum DosError : int {
     kErrFail = 83,            // a critical error the handler answered with fail
     // Not DOS's: a copy whose destination is the very file it copies.
     kErrSameFile = 0x100,
+    // Not DOS's: a directory of a tree on another file system or mount than the one above.
+    kErrOtherFileSystem = 0x101,
+    // Not DOS's: a walk came back to a directory that is no longer where it was.
+    kErrTreeChanged = 0x102,
+    // Not DOS's: a copy's source is no regular file (a device, pipe or socket).
+    kErrNotRegular = 0x103,
+    // Not DOS's: a copy's source changed while it was being copied.
+    kErrSourceChanged = 0x104,
 };
 
 struct FindState;   // a directory listing in progress
 struct DirListing;  // the names a listing gave, held
+class TreeDir;      // an open directory of a tree walk (dos_tree.h)
+struct TreeEntry;   // an entry of one
 
 struct FindData {
     std::string name;         // 8.3 name as DOS returns it ("README.TXT", ".", "..")
@@ -85,8 +95,10 @@ struct FileId {
     bool operator==(const FileId&) const = default;
 };
 
-// Which side of a copy failed.
-enum class CopyFault { none, source, destination, diskFull };
+// Which side of a copy failed. `changed`: the source changed while it was copied (its
+// size, times or identity differ from the start, or it ended early). `waiting`: nothing
+// failed, the source has no data yet (a read would block); call again.
+enum class CopyFault { none, source, destination, diskFull, changed, waiting };
 
 struct DiskFree {
     uint64_t totalClusters = 0;
@@ -102,9 +114,13 @@ struct DiskFree {
 // as that errno from the host. "stat" covers the readiness check of a drive's root,
 // the look-up of path components and the per-entry stat of a listing; "rename" gets
 // the source path; the copy of a rename across file systems reports "create", "write"
-// and "unlink" for its destination and source. A copy (createCopy ... commitCopy)
-// reports its destination's host path: "create" for the new file, "write" and "utime"
-// for it, "commit" for putting it in place; and "read" with the source's host path.
+// and "unlink" for its destination and source. Tree walks report "opendir" as they open
+// a directory, "readdir" as they list one, and the calls on entries as above. A copy
+// (createCopy ... commitCopy) reports its destination's host path: "create" for the new
+// file, "write" and "utime" for it, "commit" for putting it in place; and "read" with
+// the source's host path; "tmpfile" with the destination's directory before a file
+// without a name is made there (EOPNOTSUPP: the file system has none, the copy takes a
+// hidden name).
 // Each chunk of copyData asks "read" and "write" once, however its data moves.
 using FaultHook = std::function<int(const char* op, const std::string& hostPath)>;
 
@@ -169,8 +185,10 @@ public:
     // drive would exceed 64 characters.
     int changeDir(const std::string& path);
     // Fails when the name exists. hostName, when given, names the host entry (a copy that
-    // keeps its source's long name); else the name is made in lower case.
-    int makeDir(const std::string& path, const std::string* hostName = nullptr);
+    // keeps its source's long name); else the name is made in lower case. The new
+    // directory takes mode's permission bits under the umask (a copy passes its source's
+    // mode: the owner keeps read, write and search, so that the copy can be filled).
+    int makeDir(const std::string& path, const std::string* hostName = nullptr, unsigned mode = 0777);
     int removeDir(const std::string& path);         // only an empty directory
 
     // --- directory search -------------------------------------------------------------
@@ -212,40 +230,101 @@ public:
     // Never replaces an existing destination; works across host file systems of a drive
     // (files by a copy that keeps their date). Moved under its own DOS name an entry
     // keeps its host name (MYDOCU~1.DOC stays "My Document.docx"); a new name is made in
-    // lower case.
-    int rename(const std::string& from, const std::string& to);
+    // lower case. Without acrossFileSystems a rename the host refuses across file systems
+    // fails with kErrNotSameDevice instead of copying.
+    int rename(const std::string& from, const std::string& to, bool acrossFileSystems = true);
+
+    // --- tree walks (dos_tree.cpp; the types in dos_tree.h) -----------------------------
+    // Entries are named by their host names in a directory held open: nothing is resolved
+    // by path again, and no subdirectory is entered through a symbolic link.
+    //
+    // The directory a DOS path names (a link to one followed: where the user is), opened.
+    int openTree(const std::string& path, TreeDir& out);
+    // Subdirectory `entry` of `parent`, opened relative to it. A symbolic link (one
+    // swapped in meanwhile too) fails with kErrPathNotFound; a directory on another file
+    // system or another mount than `parent` (a mount point, a bind mount) fails with
+    // kErrOtherFileSystem unless mayCross, and `out` then still tells its DOS path.
+    int openSubdir(const TreeDir& parent, const TreeEntry& entry, TreeDir& out, bool mayCross = false);
+    // Opens `dir` (closed) again as ".." of `below`, when that is still the same
+    // directory; else kErrTreeChanged.
+    int reopenParent(TreeDir& dir, const TreeDir& below);
+    // Every entry but ".", ".." and copies in progress (of this process, or left by one
+    // that is gone), in directory order, under the DOS names the directory's table gives
+    // (the names windows show).
+    int listTree(const TreeDir& dir, std::vector<TreeEntry>& out);
+    // The entry a DOS name names in `dir`.
+    int findEntry(const TreeDir& dir, const std::string& dosName, TreeEntry& out);
+    // Removes a file or a symbolic link (the link itself), never a directory; refuses a
+    // file the listing showed read-only.
+    int removeEntry(const TreeDir& dir, const TreeEntry& entry);
+    int removeSubdir(const TreeDir& dir, const TreeEntry& entry);  // only an empty one
+    // Subdirectory hostName of `dir`, made (or the one there, not a link) and opened; it
+    // may be a mount point. dosName names it in messages. A new one takes mode's
+    // permission bits under the umask, the owner's read, write and search always.
+    int makeSubdir(const TreeDir& dir, const std::string& hostName, const std::string& dosName, TreeDir& out,
+                   unsigned mode = 0777);
+    // Moves an entry into `to` under its host name by a rename: never replaces, never
+    // copies (across file systems: kErrNotSameDevice).
+    int moveEntry(const TreeDir& from, const TreeEntry& entry, const TreeDir& to);
+    // The symbolic link `entry` made again in `to` with the same text, in place of a
+    // file or link of its host name there (not of a directory or a read-only file).
+    int copyLink(const TreeDir& from, const TreeEntry& entry, const TreeDir& to, CopyFault& fault);
+    // A regular file of `dir` opened for reading, never through a link; handle or -1.
+    int openEntry(const TreeDir& dir, const TreeEntry& entry);
+    // createCopy into `dir` under hostName, the entry of that host name there replaced (a
+    // link as a link, not what it names). `dir` stays open until the copy is committed or
+    // closed.
+    int createCopyIn(const TreeDir& dir, const std::string& hostName, int source);
+    // 1 when a directory of id `id` is `top` or lies in the tree below it as a walk
+    // reaches it (not through links, not into other mounts); else 0.
+    int treeHolds(const TreeDir& top, const FileId& id);
 
     // --- copying ------------------------------------------------------------------------
     // A copy is written into a new file that takes the destination's place only once it
-    // is complete: a failed copy leaves an existing destination as it was.
+    // is complete: a failed copy leaves an existing destination as it was, and no name
+    // ever shows a partial copy.
     //
+    // Opens a file to copy from: only a regular file (links followed), else kErrNotRegular
+    // without opening it. Its reads never block: a source with nothing to give yet makes
+    // copyData answer `waiting`.
+    int openSource(const std::string& path);
     // The new file for a copy of the open file `source` onto `destination` (a full DOS
-    // path): made exclusively in the destination's directory, under a temporary host
-    // name that no listing shows. With keepName it will take the place of the entry of
-    // the source's own host name there (a copy under the source's DOS name keeps its long
-    // name; an entry the DOS name may name otherwise is left alone); else of the entry
-    // the DOS name names, or of a new entry of the DOS name in lower case. An existing
-    // link to a file stands for the file it names. Refused like DOS's create when that
-    // entry is read-only or no file (access denied), and with kErrSameFile when it is the
-    // source itself (same device and inode). Handle or -1.
+    // path), in the destination's directory: a file without a name where the host can
+    // make one, else one under a hidden temporary name that tells which process made it
+    // (no listing shows it while that process lives or when it is gone, and such names
+    // of processes that are gone are removed when Vardeck next writes their directory).
+    // With keepName it will take the place of the entry of the source's own host name
+    // there (a copy under the source's DOS name keeps its long name; an entry the DOS
+    // name may name otherwise is left alone); else of the entry the DOS name names, or of
+    // a new entry of the DOS name in lower case. An existing link to a file stands for
+    // the file it names. Refused like DOS's create when that entry is read-only or no
+    // file (access denied), with kErrSameFile when it is the source itself (same device
+    // and inode), and with kErrNotRegular when the source is no regular file. Handle or -1.
     int createCopy(const std::string& destination, int source, bool keepName = false);
     // Moves the next chunk of `source` to the end of copy `copy`, from where the source's
     // file pointer stood at createCopy on (the pointer itself is left alone): inside the
     // kernel where the host can do it for the pair of files and the file is larger than
     // 64 KiB (64 KiB to 1 MiB, a chunk taking no more than about 50 ms), else n bytes
-    // through buf (room for n bytes). A chunk that fails in the kernel is repeated with
-    // read and write, so that `fault` says which side failed: the source could not be
-    // read, the destination not written, or the destination's disk is full (no space,
-    // quota, file-size limit). Bytes moved, 0 at the end of the source, -1 on failure.
+    // through buf (room for n bytes). Holes of a sparse source stay holes (they count as
+    // moved). A chunk that fails in the kernel is repeated with read and write, so that
+    // `fault` says which side failed: the source could not be read, the destination not
+    // written, or the destination's disk is full (no space, quota, file-size limit). At
+    // the end the open source is checked against its state at createCopy: when its size,
+    // modification or change time differs, or it ended early, the fault is `changed`.
+    // A source with no data yet waits up to kSourceWaitMs, then answers `waiting`.
+    // Bytes moved, 0 at the end of the source, -1 on failure or waiting.
     long copyData(int source, int copy, void* buf, size_t n, CopyFault& fault);
+    static constexpr int kSourceWaitMs = 100;
     // What copyData will move in all: the source's size from where its file pointer
     // stood, as the copy began (0 also for a source that reports no size). -1 for no copy.
     int64_t copyLength(int copy);
     // Gives the copy the source's modification time (full precision, as it was at
-    // createCopy), closes it and puts it in place of the destination; its mode is
-    // read-write with the source's execute bits, under the umask. On failure the copy is
-    // removed (lastError kErrDiskFull: the disk filled up as the data was flushed).
-    // Closing a copy before this removes it.
+    // createCopy), closes it and puts it in place of the destination. A new file has the
+    // source's permission bits under the umask, never without the owner's read and write;
+    // one that replaces a file has that file's permission bits, and its owner and group
+    // where the process may give them. On failure the copy is removed (lastError
+    // kErrDiskFull: the disk filled up as the data was flushed). Closing a copy before
+    // this removes it.
     int commitCopy(int copy);
     // Device and inode of the file or directory a DOS path names (links followed).
     int fileId(const std::string& path, FileId& id);

@@ -1,7 +1,9 @@
 // The DOS stand-in: copying a file's data into a new file that takes the destination's
-// place only once it is complete, and the identities of files for same-file checks.
+// place only once it is complete (holes kept, a source that changed meanwhile told),
+// and the identities of files for same-file checks.
 #include <fcntl.h>
 #include <limits.h>
+#include <poll.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -13,6 +15,7 @@
 #include <ctime>
 
 #include "platform/dos_impl.h"
+#include "platform/dos_tree.h"
 
 namespace vd {
 
@@ -20,8 +23,6 @@ using namespace dosinternal;
 
 namespace {
 
-// The hidden names of copies in progress; listings pass over them.
-constexpr const char kTempPrefix[] = ".vdcopy-";
 // The kernel moves data without the caller's buffer, in chunks of whole pages: 1 MiB
 // goes about as fast as one call for the whole file, 64 KiB far slower. A chunk grows
 // from 64 KiB while it takes less than 10 ms and shrinks when it takes more than 50 ms,
@@ -32,8 +33,11 @@ constexpr int64_t kFastNs = 10'000'000, kSlowNs = 50'000'000;
 // A file of one first chunk or less goes faster by one read and one write than through
 // the kernel's copy, whose set-up costs more than the data.
 constexpr off_t kKernelFrom = off_t(kFirstChunk);
-// A new file up to this size is written by one write (the copy buffer is 65400 bytes).
-constexpr off_t kDirectUpTo = 65400;
+// st_blocks counts in these, whatever the file system's block.
+constexpr off_t kBlockUnit = 512;
+constexpr mode_t kPermissionBits = 0777;
+// Hidden names tried before giving up (each is random: a clash is rare).
+constexpr int kTempAttempts = 100;
 
 int64_t monotonicNs() {
     timespec ts{};
@@ -57,42 +61,25 @@ bool noKernelCopy(int err) {
 
 } // namespace
 
-namespace dosinternal {
-
-bool isCopyTemp(const char* hostName) {
-    return std::strncmp(hostName, kTempPrefix, sizeof kTempPrefix - 1) == 0;
-}
-
-} // namespace dosinternal
+int Dos::Impl::openSource(const std::string& path) { return open(path, kRead, true); }
 
 int Dos::Impl::createCopy(const std::string& destination, int source, bool keepName) {
-    OpenFile* in = file(source);
-    if (!in) return fail(kErrBadHandle), -1;
-    // A source just opened is as its open found it, its pointer at the start.
-    struct stat src = in->opened;
+    struct stat src {};
     off_t sourcePos = 0;
-    if (!in->untouched) {
-        if (fstat(in->fd, &src) != 0) return fail(kErrBadHandle), -1;
-        sourcePos = lseek(in->fd, 0, SEEK_CUR);
-        if (sourcePos < 0) return fail(kErrBadHandle), -1;
-    }
+    if (!copySource(source, src, sourcePos)) return -1;
+    OpenFile* in = file(source);
     auto c = std::make_unique<CopyTarget>();
-    // A small new file goes in one write: it is made exclusively under its own name,
-    // removed again if the copy fails, and never seen unfinished for longer than that
-    // write. Where a file stands already, what stands there decides.
-    const bool small = src.st_size <= kDirectUpTo && S_ISREG(src.st_mode);
     Entry e;
     std::vector<std::string> comps;
     bool unchecked = false;  // the directory taken as resolved lately, without a look
     if (keepName) {
         // Under the source's host name only the directory needs resolving: an entry the
-        // DOS name may name there is left alone. Into a directory resolved lately a small
-        // copy is made at once: its creation tells whether the directory is still there.
+        // DOS name may name there is left alone. A directory resolved lately is taken
+        // as it was: making the copy there tells whether it is still there.
         if (!parse(destination, e.drive, comps, false)) return -1;
         if (comps.empty()) return fail(kErrAccessDenied), -1;
         size_t n = comps.size() - 1;
-        unchecked = small && n > 0 && reuseResolved(e.drive, comps, n, e.dirHost, e.dirDos, false) &&
-                    ready(e.drive, true);
+        unchecked = n > 0 && reuseResolved(e.drive, comps, n, e.dirHost, e.dirDos, false) && ready(e.drive, true);
         if (!unchecked && !resolveDirOf(e.drive, comps, n, e.dirHost, e.dirDos)) return -1;
         c->hostName = in->host.substr(in->host.find_last_of('/') + 1);
     } else {
@@ -103,59 +90,106 @@ int Dos::Impl::createCopy(const std::string& destination, int source, bool keepN
     }
     c->dirHost = e.dirHost;
     c->place = join(e.dirHost, c->hostName);
-    c->kernelCopy = S_ISREG(src.st_mode) && src.st_size > kKernelFrom;
-    c->kernelChunk = kFirstChunk;
-    c->sourceSize = src.st_size;
-    c->mtime = src.st_mtim;
-    c->mode = 0666 | (src.st_mode & 0111);
-    c->sourcePos = sourcePos;
+    sourceOf(*c, src, sourcePos);
+    // A copy into a directory taken without a look: resolved afresh when it is no longer
+    // where it was.
+    auto again = [&] {
+        if (!unchecked) return 0;
+        if (!resolveDirOf(e.drive, comps, comps.size() - 1, e.dirHost, e.dirDos)) return -1;
+        c->dirHost = e.dirHost;
+        c->place = join(e.dirHost, c->hostName);
+        return 1;
+    };
+    return openCopy(c, again);
+}
 
-    if (faulted("create", c->place)) return hostError(errno, kErrPathNotFound), -1;
-    int fd = -1;
-    if (small) {
-        fd = ::open(c->place.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, c->mode);
-        if (fd < 0 && unchecked && (errno == ENOENT || errno == ENOTDIR)) {
-            // The directory is no longer where it was: resolved afresh, the copy tries again.
-            if (!resolveDirOf(e.drive, comps, comps.size() - 1, e.dirHost, e.dirDos)) return -1;
-            c->dirHost = e.dirHost;
-            c->place = join(e.dirHost, c->hostName);
-            fd = ::open(c->place.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, c->mode);
-        }
-        if (fd >= 0) c->direct = true;
-        else if (errno != EEXIST) return hostError(errno, kErrPathNotFound), -1;
+int Dos::Impl::createCopyIn(int dirFd, const std::string& dirHost, const std::string& hostName, int source) {
+    if (!plainHostName(hostName)) return fail(kErrBadData), -1;
+    struct stat src {};
+    off_t sourcePos = 0;
+    if (!copySource(source, src, sourcePos)) return -1;
+    auto c = std::make_unique<CopyTarget>();
+    c->dirFd = dirFd;
+    c->dirHost = dirHost;
+    c->hostName = hostName;
+    c->place = hostName;
+    sourceOf(*c, src, sourcePos);
+    return openCopy(c, [] { return 0; });
+}
+
+int Dos::Impl::copySource(int source, struct stat& src, off_t& pos) {
+    OpenFile* in = file(source);
+    if (!in) return fail(kErrBadHandle);
+    // A source just opened is as its open found it, its pointer at the start.
+    src = in->opened;
+    pos = 0;
+    if (!in->untouched) {
+        if (fstat(in->fd, &src) != 0) return fail(kErrBadHandle);
+        pos = lseek(in->fd, 0, SEEK_CUR);
+        if (pos < 0) return fail(kErrBadHandle);
     }
-    // What the copy will replace: nothing, or a writable file that is not the source.
-    bool exists = false;
-    if (fd < 0) {
+    return S_ISREG(src.st_mode) ? 1 : fail(kErrNotRegular);
+}
+
+void Dos::Impl::sourceOf(CopyTarget& c, const struct stat& src, off_t sourcePos) {
+    c.kernelCopy = src.st_size > kKernelFrom;
+    c.kernelChunk = kFirstChunk;
+    // A file with fewer blocks than its size holds holes (as cp tells).
+    c.sparse = src.st_size > 0 && src.st_blocks * kBlockUnit < src.st_size;
+    c.sourceSize = src.st_size;
+    c.source = src;
+    c.mode = src.st_mode & kPermissionBits;
+    c.sourcePos = sourcePos;
+}
+
+int Dos::Impl::openCopy(std::unique_ptr<CopyTarget>& c, const std::function<int()>& again) {
+    const int at = c->dirFd;
+    if (faulted("create", c->shown(c->place))) return hostError(errno, kErrPathNotFound), -1;
+    // The new file's descriptor, once it is known whether it replaces one; -1 with the
+    // errno of the failure in `err`, which is ENOENT or ENOTDIR when the directory is
+    // not there.
+    auto make = [&](int& err) -> int {
+        c->replaces = false;
         struct stat st {};
-        if (faulted("stat", c->place) || ::lstat(c->place.c_str(), &st) != 0) {
-            if (errno != ENOENT) return hostError(errno, kErrPathNotFound), -1;
+        if (faulted("stat", c->shown(c->place)) || ::fstatat(at, c->place.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno != ENOENT) return err = errno, hostError(errno, kErrPathNotFound), -1;
+        } else if (!replaceable(*c, st)) {
+            return err = 0, -1;
         } else {
-            exists = true;
-            if (S_ISLNK(st.st_mode)) {
-                char real[PATH_MAX];
-                if (::stat(c->place.c_str(), &st) != 0) exists = false;  // a broken link is replaced
-                else if (S_ISREG(st.st_mode) && ::realpath(c->place.c_str(), real)) c->place = real;
-            }
+            c->replaces = true;
         }
-        if (exists) {
-            if (!S_ISREG(st.st_mode) || !(st.st_mode & S_IWUSR)) return fail(kErrAccessDenied), -1;
-            if (src.st_dev == st.st_dev && src.st_ino == st.st_ino) return fail(kErrSameFile), -1;
+        std::string dir = parentOf(c->place);
+        int fd = -1;
+        // A new file is made without a name where the host can, and named when it is
+        // complete: nothing is left if the shell dies meanwhile. Else, and for a file
+        // that replaces one, a hidden name no one else has.
+        if (procFds < 0) procFds = ::access("/proc/self/fd", X_OK) == 0;
+        if (!c->replaces && (procFds || linkByFd == 1) && !faulted("tmpfile", at == AT_FDCWD ? dir : c->dirHost)) {
+            fd = ::openat(at, dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, c->mode);
+            if (fd < 0 && (errno == ENOENT || errno == ENOTDIR)) return err = errno, hostError(errno, kErrPathNotFound), -1;
         }
+        // Private until it takes the replaced file's mode (or its own) at the commit.
+        for (int attempt = 0; fd < 0 && attempt < kTempAttempts; ++attempt) {
+            c->temp = tempName(dir);
+            fd = ::openat(at, c->temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
+            if (fd < 0 && errno != EEXIST) break;
+        }
+        if (fd < 0) {
+            c->temp.clear();
+            return err = errno, hostError(errno, kErrPathNotFound), -1;
+        }
+        return fd;
+    };
+    int err = 0;
+    int fd = make(err);
+    if (fd < 0 && (err == ENOENT || err == ENOTDIR)) {
+        int afresh = again();
+        if (afresh < 0) return -1;
+        if (afresh > 0) fd = make(err);
     }
-    std::string dir = parentOf(c->place);
-
-    // Else made with its final mode (the umask applies). A new file where the host can
-    // make one without a name is named only when it is complete (and leaves nothing
-    // behind if the shell dies meanwhile); else it gets a hidden name no one else has.
-    if (procFds < 0) procFds = ::access("/proc/self/fd", X_OK) == 0;
-    if (fd < 0 && !exists && procFds) fd = ::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, c->mode);
-    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-        c->temp = tempName(dir);
-        fd = ::open(c->temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, c->mode);
-        if (fd < 0 && errno != EEXIST) break;
-    }
-    if (fd < 0) return hostError(errno, kErrPathNotFound), -1;
+    if (fd < 0) return -1;
+    // Written here: copies left by processes that are gone go.
+    sweepCopyTemps(c->dirHost, at);
     if (copiesOpen++ == 0) {
         // Without a file-size limit no write raises the signal. The shell sets no limit:
         // the one it was started with holds (read at the first copy).
@@ -171,10 +205,30 @@ int Dos::Impl::createCopy(const std::string& destination, int source, bool keepN
             sigaction(SIGXFSZ, &ignore, &savedXfsz);
         }
     }
-    std::string place = c->place;
-    int handle = addFile(fd, place);
+    int handle = addFile(fd, c->shown(c->place));
     file(handle)->copy = std::move(c);
     return handle;
+}
+
+int Dos::Impl::replaceable(CopyTarget& c, struct stat& st) {
+    if (S_ISLNK(st.st_mode)) {
+        // In a tree a link is replaced as a link, never followed.
+        if (c.dirFd != AT_FDCWD) {
+            st = {};
+            return 1;
+        }
+        // Else a link to a file stands for the file (its place is the file's real path);
+        // a broken link is replaced.
+        if (::stat(c.place.c_str(), &st) != 0) {
+            st = {};
+            return 1;
+        }
+        char real[PATH_MAX];
+        if (S_ISREG(st.st_mode) && ::realpath(c.place.c_str(), real)) c.place = real;
+    }
+    if (!S_ISREG(st.st_mode) || !(st.st_mode & S_IWUSR)) return fail(kErrAccessDenied);
+    if (c.source.st_dev == st.st_dev && c.source.st_ino == st.st_ino) return fail(kErrSameFile);
+    return 1;
 }
 
 long Dos::Impl::copyData(int source, int copy, void* buf, size_t n, CopyFault& fault) {
@@ -190,7 +244,7 @@ long Dos::Impl::copyData(int source, int copy, void* buf, size_t n, CopyFault& f
     int readErr = -1, writeErr = -1;
     if (dos.faults_) {
         readErr = faulted("read", in->host) ? errno : 0;
-        writeErr = readErr == 0 && faulted("write", c.place) ? errno : 0;
+        writeErr = readErr == 0 && faulted("write", c.shown(c.place)) ? errno : 0;
     }
     auto done = [&](size_t moved) {
         c.sourcePos += static_cast<off_t>(moved);
@@ -200,15 +254,33 @@ long Dos::Impl::copyData(int source, int copy, void* buf, size_t n, CopyFault& f
 
     // The source's size as the copy began is its end (a file that reports no size, as
     // some virtual files do, is read until a read gives nothing).
-    if (c.sourceSize > 0 && c.sourcePos >= c.sourceSize) return 0;
+    if (c.sourceSize > 0 && c.sourcePos >= c.sourceSize) return endOfSource(*in, c, out->fd, fault);
+    size_t most = c.sourceSize > 0 ? static_cast<size_t>(c.sourceSize - c.sourcePos) : SIZE_MAX;
+    if (c.sparse && readErr <= 0) {
+        // A hole is passed over (the copy gets it by its length); data runs to the next.
+        if (c.sourcePos >= c.dataEnd) {
+            off_t data = lseek(in->fd, c.sourcePos, SEEK_DATA);
+            if (data < 0 && errno == ENXIO) data = c.sourceSize;  // only a hole is left
+            if (data < 0) {
+                c.sparse = false;  // the host cannot tell: every byte is copied
+            } else {
+                data = std::min(data, c.sourceSize);
+                if (data > c.sourcePos) return done(static_cast<size_t>(data - c.sourcePos));
+                off_t hole = lseek(in->fd, data, SEEK_HOLE);
+                c.dataEnd = hole > data ? std::min(hole, c.sourceSize) : c.sourceSize;
+            }
+        }
+        if (c.sparse) most = std::min(most, static_cast<size_t>(c.dataEnd - c.sourcePos));
+    }
     if (c.kernelCopy && readErr <= 0 && writeErr <= 0) {
         loff_t from = c.sourcePos, to = c.written;
         int64_t t0 = monotonicNs();
-        ssize_t r = copy_file_range(in->fd, &from, out->fd, &to, c.kernelChunk, 0);
+        ssize_t r = copy_file_range(in->fd, &from, out->fd, &to, std::min(c.kernelChunk, most), 0);
         if (r > 0) {
             int64_t took = monotonicNs() - t0;
             if (took < kFastNs && c.kernelChunk < kMaxChunk) c.kernelChunk *= 2;
             else if (took > kSlowNs && c.kernelChunk > kPage) c.kernelChunk = std::max(kPage, c.kernelChunk / 2 / kPage * kPage);
+            c.extent = to;
             return done(static_cast<size_t>(r));
         }
         // Nothing moved before the end: the file system moves no data this way (read
@@ -220,13 +292,28 @@ long Dos::Impl::copyData(int source, int copy, void* buf, size_t n, CopyFault& f
     ssize_t r = -1;
     if (readErr > 0) errno = readErr;
     else
-        do r = pread(in->fd, buf, n, c.sourcePos);
-        while (r < 0 && errno == EINTR);
+        for (;;) {
+            size_t want = std::min(n, most);
+            r = c.stream ? ::read(in->fd, buf, want) : pread(in->fd, buf, want, c.sourcePos);
+            if (r >= 0) break;
+            if (errno == EINTR) continue;
+            // A file that can only be read in turn (some virtual files are) is a stream.
+            if (errno != ESPIPE || c.stream) break;
+            c.stream = true;
+        }
+    if (r < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        // Nothing to read yet: a while for data to come, then the caller hears back.
+        pollfd ready{in->fd, POLLIN, 0};
+        (void)poll(&ready, 1, kSourceWaitMs);
+        fault = CopyFault::waiting;
+        return -1;
+    }
     if (r < 0) {
         fault = CopyFault::source;
         if (errno == EIO || errno == ENOMEDIUM) critical = true;
         return fail(kErrReadFault), -1;
     }
+    if (r == 0) return endOfSource(*in, c, out->fd, fault);
     const char* p = static_cast<const char*>(buf);
     size_t put = 0;
     while (put < static_cast<size_t>(r)) {
@@ -247,7 +334,36 @@ long Dos::Impl::copyData(int source, int copy, void* buf, size_t n, CopyFault& f
         if (err == EIO || err == EROFS || err == ENOMEDIUM) critical = true;
         return fail(kErrWriteFault), -1;
     }
+    c.extent = static_cast<off_t>(c.written) + static_cast<off_t>(put);
     return done(put);
+}
+
+long Dos::Impl::endOfSource(OpenFile& in, CopyTarget& c, int outFd, CopyFault& fault) {
+    // A source that ends in a hole: the copy gets its length.
+    if (c.extent < c.written) {
+        if (ftruncate(outFd, static_cast<off_t>(c.written)) != 0) {
+            fault = diskFull(errno) ? CopyFault::diskFull : CopyFault::destination;
+            return fail(fault == CopyFault::diskFull ? kErrDiskFull : kErrWriteFault), -1;
+        }
+        c.extent = static_cast<off_t>(c.written);
+    }
+    // Every byte there was, from a file that is still the one it was.
+    struct stat now {};
+    const struct stat& was = c.source;
+    bool same = fstat(in.fd, &now) == 0 && now.st_dev == was.st_dev && now.st_ino == was.st_ino &&
+                now.st_size == was.st_size && now.st_mtim.tv_sec == was.st_mtim.tv_sec &&
+                now.st_mtim.tv_nsec == was.st_mtim.tv_nsec && now.st_ctim.tv_sec == was.st_ctim.tv_sec &&
+                now.st_ctim.tv_nsec == was.st_ctim.tv_nsec;
+    bool whole = c.sourceSize == 0 || c.sourcePos == c.sourceSize;
+    if (same && whole) return 0;
+    fault = CopyFault::changed;
+    return fail(kErrSourceChanged), -1;
+}
+
+void Dos::Impl::takeOver(int fd, const struct stat& old) {
+    // Owner first: a change of owner takes away set-id bits the mode then gives back.
+    if (fchown(fd, old.st_uid, old.st_gid) != 0) (void)fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+    (void)fchmod(fd, old.st_mode & kPermissionBits);
 }
 
 int Dos::Impl::commitCopy(int copy) {
@@ -255,23 +371,30 @@ int Dos::Impl::commitCopy(int copy) {
     if (!f || !f->copy) return fail(kErrBadHandle);
     CopyTarget& c = *f->copy;
     if (!c.closed) {
-        // The source's time to the nanosecond. A umask that took the owner's read or
-        // write bit away is overruled: the copy is never read-only. Failures here are
-        // not the copy's: its data is whole.
-        if (umaskBits < 0) {
-            umaskBits = static_cast<int>(::umask(0));
-            ::umask(static_cast<mode_t>(umaskBits));
+        // A copy under a hidden name replaces what stands at its place now, or is new
+        // (one without a name finds out as it is linked).
+        struct stat st {};
+        if (!c.temp.empty()) {
+            c.replaces = false;
+            if (::fstatat(c.dirFd, c.place.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+                if (!replaceable(c, st)) return 0;
+                c.replaces = true;
+            } else if (errno != ENOENT) {
+                return hostError(errno, kErrPathNotFound);
+            }
         }
-        mode_t mode = c.mode & ~static_cast<mode_t>(umaskBits);
-        if ((mode & (S_IRUSR | S_IWUSR)) != (S_IRUSR | S_IWUSR)) (void)fchmod(f->fd, mode | S_IRUSR | S_IWUSR);
-        timespec times[2] = {{0, UTIME_OMIT}, c.mtime};
-        if (!faulted("utime", c.place)) (void)futimens(f->fd, times);
+        if (c.replaces && st.st_mode != 0) takeOver(f->fd, st);
+        else ownMode(f->fd, c);
+        // The source's time to the nanosecond. Failures here are not the copy's: its
+        // data is whole.
+        timespec times[2] = {{0, UTIME_OMIT}, c.source.st_mtim};
+        if (!faulted("utime", c.shown(c.place))) (void)futimens(f->fd, times);
         // A copy without a name gets the destination's name while it is still open.
-        bool linked = c.direct;
-        if (c.direct && faulted("commit", c.place)) return hostError(errno, kErrPathNotFound);
-        if (c.temp.empty() && !c.direct) {
-            if (faulted("commit", c.place) || !linkUnnamed(f->fd, c)) return hostError(errno, kErrPathNotFound);
-            linked = c.temp.empty();
+        bool linked = false;
+        if (c.temp.empty()) {
+            if (faulted("commit", c.shown(c.place))) return hostError(errno, kErrPathNotFound);
+            linked = linkUnnamed(f->fd, c.dirFd, c.place);
+            if (!linked && !nameUnnamed(f->fd, c)) return 0;
         }
         int rc = ::close(f->fd);
         int err = errno;
@@ -279,15 +402,68 @@ int Dos::Impl::commitCopy(int copy) {
         c.closed = true;
         if (rc != 0 && err != EINTR) {
             // The data did not all reach the disk: what was named goes again.
-            if (linked) removeOwn(c, -1);
+            if (linked) removeOwn(c);
             return fail(diskFull(err) ? kErrDiskFull : kErrWriteFault);
         }
         if (linked) return committed(*f);
     }
+    return placeCopy(*f);
+}
+
+void Dos::Impl::ownMode(int fd, const CopyTarget& c) {
+    // The source's permission bits under the umask. A umask that took the owner's read
+    // or write bit away is overruled: the copy is never read-only.
+    if (umaskBits < 0) {
+        umaskBits = static_cast<int>(::umask(0));
+        ::umask(static_cast<mode_t>(umaskBits));
+    }
+    mode_t mode = c.mode & ~static_cast<mode_t>(umaskBits);
+    bool ownerRw = (mode & (S_IRUSR | S_IWUSR)) == (S_IRUSR | S_IWUSR);
+    // One made under a hidden name was made private: it takes its mode now.
+    if (!ownerRw || !c.temp.empty()) (void)fchmod(fd, mode | S_IRUSR | S_IWUSR);
+}
+
+// A file came to stand at the place of a copy without a name meanwhile: it is replaced
+// as a destination is, the copy linked under a hidden name first.
+bool Dos::Impl::nameUnnamed(int fd, CopyTarget& c) {
+    if (errno != EEXIST) return hostError(errno, kErrPathNotFound);
+    struct stat st {};
+    if (::fstatat(c.dirFd, c.place.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return hostError(errno, kErrPathNotFound);
+    if (!replaceable(c, st)) return 0;
+    if (st.st_mode != 0) takeOver(fd, st);
+    c.replaces = true;
+    std::string dir = parentOf(c.place);
+    for (int attempt = 0; attempt < kTempAttempts; ++attempt) {
+        std::string name = tempName(dir);
+        if (linkUnnamed(fd, c.dirFd, name)) {
+            c.temp = name;
+            return true;
+        }
+        if (errno != EEXIST) return hostError(errno, kErrPathNotFound);
+    }
+    return fail(kErrCannotMake);
+}
+
+int Dos::Impl::placeCopy(OpenFile& f) {
+    CopyTarget& c = *f.copy;
+    if (faulted("commit", c.shown(c.place))) return hostError(errno, kErrPathNotFound);
+    const int at = c.dirFd;
     // Onto a directory that came to stand at the place meanwhile, the rename fails.
-    if (faulted("commit", c.place) || ::rename(c.temp.c_str(), c.place.c_str()) != 0)
-        return hostError(errno, kErrPathNotFound);
-    return committed(*f);
+    if (c.replaces) {
+        if (::renameat(at, c.temp.c_str(), at, c.place.c_str()) != 0) return hostError(errno, kErrPathNotFound);
+        return committed(f);
+    }
+    // A new file never replaces one that came to stand there since the commit looked.
+    if (renameNoReplaceAt(at, c.temp.c_str(), at, c.place.c_str()) == 0) return committed(f);
+    if (errno == EEXIST) return fail(kErrFileExists);
+    if (errno != EINVAL && errno != ENOSYS) return hostError(errno, kErrPathNotFound);
+    // A file system without that rename: a second name, then the hidden one goes.
+    if (::linkat(at, c.temp.c_str(), at, c.place.c_str(), 0) == 0) {
+        ::unlinkat(at, c.temp.c_str(), 0);
+        return committed(f);
+    }
+    if (errno == EEXIST) return fail(kErrFileExists);
+    return hostError(errno, kErrPathNotFound);
 }
 
 // The copy stands at its place: the tables learn of it.
@@ -296,63 +472,45 @@ int Dos::Impl::committed(OpenFile& f) {
     auto table = cacheFor(c.dirHost);
     if (c.typed) table->pinTyped(c.hostName, c.dosName);
     else table->touched();
-    if (parentOf(c.place) != c.dirHost) {
+    if (c.dirFd == AT_FDCWD && parentOf(c.place) != c.dirHost) {
         auto it = caches.find(parentOf(c.place));
         if (it != caches.end()) it->second->touched();
     }
     c.temp.clear();  // nothing left to remove
-    c.direct = false;
     dropCopy(f);
     return 1;
 }
 
-// Links an open copy without a name at its place. When a file came to stand there
-// meanwhile, the copy is linked under a hidden name instead (c.temp), to be renamed onto
-// it as an existing destination is.
-bool Dos::Impl::linkUnnamed(int fd, CopyTarget& c) {
+// Links an open copy without a name at `to` in directory `at` (a name that exists fails
+// with EEXIST): by its descriptor where the process may, else through /proc/self/fd.
+bool Dos::Impl::linkUnnamed(int fd, int at, const std::string& to) {
+    if (linkByFd != 0) {
+        if (::linkat(fd, "", at, to.c_str(), AT_EMPTY_PATH) == 0) return linkByFd = 1, true;
+        // Without the capability the descriptor counts as no file at all.
+        if (errno != ENOENT || linkByFd == 1) return false;
+        linkByFd = 0;
+    }
     char proc[48];
     std::snprintf(proc, sizeof proc, "/proc/self/fd/%d", fd);
-    if (::linkat(AT_FDCWD, proc, AT_FDCWD, c.place.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
-    if (errno != EEXIST) return false;
-    std::string dir = parentOf(c.place);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string name = tempName(dir);
-        if (::linkat(AT_FDCWD, proc, AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-            c.temp = name;
-            return true;
-        }
-        if (errno != EEXIST) return false;
-    }
-    return false;
+    return ::linkat(AT_FDCWD, proc, at, to.c_str(), AT_SYMLINK_FOLLOW) == 0;
 }
 
-// Removes an unfinished direct copy from its place, unless another file stands there now:
-// the copy is known by its open descriptor, or once closed by its length and time.
-void Dos::Impl::removeOwn(CopyTarget& c, int fd) {
-    c.direct = false;
-    struct stat own {}, st {};
-    if (::lstat(c.place.c_str(), &st) != 0) return;
-    bool ours = fd >= 0 ? fstat(fd, &own) == 0 && own.st_dev == st.st_dev && own.st_ino == st.st_ino
-                        : S_ISREG(st.st_mode) && st.st_size == c.written && st.st_mtim.tv_sec == c.mtime.tv_sec &&
-                              st.st_mtim.tv_nsec == c.mtime.tv_nsec;
-    if (ours) ::unlink(c.place.c_str());
-}
-
-std::string Dos::Impl::tempName(const std::string& dir) {
-    tempSeed = tempSeed * 6364136223846793005ull + 1442695040888963407ull;
-    char name[32];
-    std::snprintf(name, sizeof name, "%s%012llx", kTempPrefix,
-                  static_cast<unsigned long long>(tempSeed >> 16) & 0xFFFFFFFFFFFFull);
-    return join(dir, name);
+// Removes a closed copy that was linked at its place when its data did not all reach
+// the disk, unless another file stands there now: the copy is known by its length and time.
+void Dos::Impl::removeOwn(CopyTarget& c) {
+    struct stat st {};
+    if (::fstatat(c.dirFd, c.place.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return;
+    bool ours = S_ISREG(st.st_mode) && st.st_size == c.written && st.st_mtim.tv_sec == c.source.st_mtim.tv_sec &&
+                st.st_mtim.tv_nsec == c.source.st_mtim.tv_nsec;
+    if (ours) ::unlinkat(c.dirFd, c.place.c_str(), 0);
 }
 
 void Dos::Impl::dropCopy(OpenFile& f) {
-    if (f.copy && f.copy->direct) removeOwn(*f.copy, f.fd);
     if (f.fd >= 0) ::close(f.fd);
     f.fd = -1;
     f.host.clear();
     if (!f.copy) return;
-    if (!f.copy->temp.empty()) ::unlink(f.copy->temp.c_str());
+    if (!f.copy->temp.empty()) ::unlinkat(f.copy->dirFd, f.copy->temp.c_str(), 0);
     f.copy.reset();
     if (--copiesOpen == 0 && xfszIgnored) sigaction(SIGXFSZ, &savedXfsz, nullptr);
 }
@@ -385,8 +543,14 @@ int Dos::Impl::within(const std::string& path, const std::string& dir) {
     }
 }
 
+int Dos::openSource(const std::string& path) {
+    return impl_->run([&] { return impl_->openSource(path); });
+}
 int Dos::createCopy(const std::string& destination, int source, bool keepName) {
     return impl_->run([&] { return impl_->createCopy(destination, source, keepName); });
+}
+int Dos::createCopyIn(const TreeDir& dir, const std::string& hostName, int source) {
+    return impl_->run([&] { return impl_->createCopyIn(dir.fd_, dir.host_, hostName, source); });
 }
 long Dos::copyData(int source, int copy, void* buf, size_t n, CopyFault& fault) {
     return impl_->run([&] { return impl_->copyData(source, copy, buf, n, fault); });

@@ -115,6 +115,7 @@ int DirCache::read(DIR* d) {
     std::vector<uint32_t>().swap(lastOrder_);
     haveOrder_ = false;
     std::vector<uint32_t>* order = &lastOrder_;
+    copyTemps_.clear();
     dirty_ = true;  // until the read is through
     ++gen_;
     // Names not in the table get their records at once and are named when the whole
@@ -137,6 +138,8 @@ int DirCache::read(DIR* d) {
         if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0))) continue;
         std::string_view name(n);
         if (name.size() > kMaxHostName) continue;
+        if (n[0] == '.' && name.compare(0, sizeof kCopyTempPrefix - 1, kCopyTempPrefix) == 0)
+            copyTemps_.emplace_back(name);
         uint32_t i = host_.find(name, hostKey());
         if (i != kNoRecord) {
             NameRec& r = recs_[i];

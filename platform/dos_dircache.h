@@ -47,6 +47,8 @@
 namespace vd::dosdir {
 
 constexpr uint32_t kNoRecord = UINT32_MAX;
+// Host names that begin so are copies in progress (or left by a process that is gone).
+constexpr char kCopyTempPrefix[] = ".vdcopy-";
 
 // One host name and its DOS name: 24 bytes, the host name in the table's name pool
 // (DirCache::host). Host names are at most 255 bytes, as the host's directories hold them.
@@ -277,6 +279,8 @@ public:
     size_t forget(std::vector<uint32_t>* order);
     // Whether any entry was present at the latest read (or made since).
     bool anyPresent() const;
+    // The names with kCopyTempPrefix the latest read saw, less those removed since.
+    std::vector<std::string>& copyTemps() { return copyTemps_; }
 
     size_t size() const { return recs_.size(); }
     size_t poolBytes() const { return pool_.bytes(); }
@@ -311,6 +315,7 @@ private:
     IndexTable dos_, host_;
     uint32_t gen_ = 1;
     std::vector<uint32_t> held_;  // generations of the held listings, one per hold
+    std::vector<std::string> copyTemps_;
     int searches_ = 0;
     bool dirty_ = true;
     dev_t dev_ = 0;

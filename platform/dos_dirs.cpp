@@ -28,7 +28,7 @@ int Dos::Impl::changeDir(const std::string& path) {
     return 1;
 }
 
-int Dos::Impl::makeDir(const std::string& path, const std::string* hostName) {
+int Dos::Impl::makeDir(const std::string& path, const std::string* hostName, unsigned mode) {
     Entry e;
     if (!resolve(path, e, false)) return 0;
     if (e.root()) return fail(kErrAccessDenied);
@@ -42,7 +42,10 @@ int Dos::Impl::makeDir(const std::string& path, const std::string* hostName) {
         if (int err = e.cache->claimTyped(e.name, host)) return fail(err);
     }
     std::string p = join(e.dirHost, host);
-    if (faulted("mkdir", p) || ::mkdir(p.c_str(), 0777) != 0) return hostError(errno, kErrPathNotFound);
+    sweepCopyTemps(e.dirHost);
+    // The owner keeps what it needs to fill the directory.
+    mode_t bits = static_cast<mode_t>(mode & 0777) | S_IRWXU;
+    if (faulted("mkdir", p) || ::mkdir(p.c_str(), bits) != 0) return hostError(errno, kErrPathNotFound);
     if (hostName) e.cache->touched();
     else e.cache->pinTyped(host, e.name);
     return 1;
@@ -59,6 +62,7 @@ int Dos::Impl::removeDir(const std::string& path) {
     std::vector<std::string> self = e.dirDos;
     self.emplace_back(e.rec->dos());
     if (joinDos(self) == curDir[e.drive]) return fail(kErrCurrentDir);
+    sweepCopyTemps(p);  // copies left by processes that are gone would keep it
     if (faulted("rmdir", p) || ::rmdir(p.c_str()) != 0) return hostError(errno, kErrPathNotFound);
     e.cache->gone(e.cache->host(*e.rec));
     return 1;
@@ -67,8 +71,8 @@ int Dos::Impl::removeDir(const std::string& path) {
 int Dos::changeDir(const std::string& path) {
     return impl_->run([&] { return impl_->changeDir(path); });
 }
-int Dos::makeDir(const std::string& path, const std::string* hostName) {
-    return impl_->run([&] { return impl_->makeDir(path, hostName); });
+int Dos::makeDir(const std::string& path, const std::string* hostName, unsigned mode) {
+    return impl_->run([&] { return impl_->makeDir(path, hostName, mode); });
 }
 int Dos::removeDir(const std::string& path) {
     return impl_->run([&] { return impl_->removeDir(path); });

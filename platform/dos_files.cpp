@@ -16,21 +16,22 @@ namespace vd {
 
 using namespace dosinternal;
 
-namespace {
+namespace dosinternal {
 
-int renameNoReplace(const std::string& from, const std::string& to) {
+int renameNoReplaceAt(int fromDir, const char* from, int toDir, const char* to) {
 #ifdef SYS_renameat2
-    return static_cast<int>(
-        syscall(SYS_renameat2, AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE));
+    return static_cast<int>(syscall(SYS_renameat2, fromDir, from, toDir, to, RENAME_NOREPLACE));
 #else
+    (void)fromDir;
     (void)from;
+    (void)toDir;
     (void)to;
     errno = ENOSYS;
     return -1;
 #endif
 }
 
-} // namespace
+} // namespace dosinternal
 
 int Dos::Impl::addFile(int fd, const std::string& host) {
     for (size_t i = 0; i < files.size(); ++i)
@@ -48,7 +49,7 @@ Dos::Impl::OpenFile* Dos::Impl::file(int handle) {
     return &files[i];
 }
 
-int Dos::Impl::open(const std::string& path, int mode) {
+int Dos::Impl::open(const std::string& path, int mode, bool forCopy) {
     Entry e;
     struct stat st {};
     if (!resolve(path, e, true, &st)) return -1;
@@ -56,11 +57,12 @@ int Dos::Impl::open(const std::string& path, int mode) {
     std::string p = e.hostPath();
     // The look-up's own check of the entry serves, when it made one.
     if (st.st_mode == 0 && (faulted("stat", p) || ::stat(p.c_str(), &st) != 0)) return hostError(errno), -1;
-    if (!S_ISREG(st.st_mode)) return fail(kErrAccessDenied), -1;
+    if (!S_ISREG(st.st_mode)) return fail(forCopy && !S_ISDIR(st.st_mode) ? kErrNotRegular : kErrAccessDenied), -1;
     bool writing = mode == kWrite || mode == kReadWrite;
     if (writing && !(st.st_mode & S_IWUSR)) return fail(kErrAccessDenied), -1;
     int flags = mode == kWrite ? O_WRONLY : mode == kReadWrite ? O_RDWR : O_RDONLY;
     int fd = -1;
+    if (forCopy) flags |= O_NONBLOCK | O_NOCTTY;
     if (!faulted("open", p)) fd = ::open(p.c_str(), flags | O_CLOEXEC);
     if (fd < 0) return hostError(errno), -1;
     int handle = addFile(fd, p);
@@ -176,6 +178,7 @@ int Dos::Impl::remove(const std::string& path) {
         broken = true;  // a broken link: the link itself goes
     }
     if (!broken && (S_ISDIR(st.st_mode) || !(st.st_mode & S_IWUSR))) return fail(kErrAccessDenied);
+    sweepCopyTemps(e.dirHost);
     if (faulted("unlink", p) || ::unlink(p.c_str()) != 0) return hostError(errno);
     e.cache->gone(e.cache->host(*e.rec));
     return 1;
@@ -272,7 +275,7 @@ int Dos::Impl::copyFile(const std::string& from, const std::string& to, const st
     return 1;
 }
 
-int Dos::Impl::rename(const std::string& from, const std::string& to) {
+int Dos::Impl::rename(const std::string& from, const std::string& to, bool acrossFileSystems) {
     Entry src;
     if (!resolve(from, src, true)) return 0;
     if (src.root()) return fail(kErrAccessDenied);
@@ -289,7 +292,7 @@ int Dos::Impl::rename(const std::string& from, const std::string& to) {
     std::string a = src.hostPath(), b = join(dst.dirHost, host);
     std::string srcHost(src.cache->host(*src.rec));
     int rc = -1;
-    if (!faulted("rename", a)) rc = renameNoReplace(a, b);
+    if (!faulted("rename", a)) rc = renameNoReplaceAt(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str());
     if (rc != 0 && (errno == ENOSYS || errno == EINVAL)) {
         // No RENAME_NOREPLACE here: a hard link cannot replace either.
         struct stat st {};
@@ -307,6 +310,7 @@ int Dos::Impl::rename(const std::string& from, const std::string& to) {
     }
     if (rc != 0) {
         if (errno == EXDEV) {
+            if (!acrossFileSystems) return fail(kErrNotSameDevice);
             if (!crossMove(a, b)) return 0;
         } else if (errno == EEXIST) {
             return fail(kErrAccessDenied);
@@ -387,8 +391,8 @@ int Dos::getAttributes(const std::string& path, uint8_t& attr) {
 int Dos::remove(const std::string& path) {
     return impl_->run([&] { return impl_->remove(path); });
 }
-int Dos::rename(const std::string& from, const std::string& to) {
-    return impl_->run([&] { return impl_->rename(from, to); });
+int Dos::rename(const std::string& from, const std::string& to, bool acrossFileSystems) {
+    return impl_->run([&] { return impl_->rename(from, to, acrossFileSystems); });
 }
 
 } // namespace vd

@@ -2,13 +2,16 @@
 // resolution through the alias tables, the error and critical-error protocol.
 #pragma once
 #include <dirent.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 #include <sys/stat.h>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -37,8 +40,10 @@ std::vector<std::string> splitAny(const std::string& s, const char* seps);
 std::string normalizeHost(const std::string& path);
 // Is `path` the directory `root` or inside it; rest receives what follows the root.
 bool under(const std::string& path, const std::string& root, std::string& rest);
-// The hidden host name of a copy in progress, which no listing shows.
+// A hidden host name of the kind copies in progress have.
 bool isCopyTemp(const char* hostName);
+// renameat2 with RENAME_NOREPLACE; ENOSYS where the host has none.
+int renameNoReplaceAt(int fromDir, const char* from, int toDir, const char* to);
 
 } // namespace dosinternal
 
@@ -92,6 +97,9 @@ struct DirListing {
 
 // A copy being written (createCopy): its temporary host file and the place it is put.
 struct CopyTarget {
+    // temp and place are host paths, or names relative to dirFd when it is a directory
+    // held open (a copy inside a tree walk).
+    int dirFd = AT_FDCWD;
     std::string temp;        // host path of the temporary file; "" while it has no name
     std::string place;       // host path it is renamed onto
     std::string dirHost;     // the directory whose table learns of the new entry
@@ -101,12 +109,26 @@ struct CopyTarget {
     bool kernelCopy = true;  // copy_file_range still worth trying for this pair
     size_t kernelChunk = 0;  // what it moves at a time, by how long that takes
     bool closed = false;     // flushed and closed, only the rename is left
-    bool direct = false;     // made exclusively under its own name (place); removed on failure
-    int64_t written = 0;     // bytes in the copy so far
+    bool replaces = false;   // a file stood at the place at createCopy
+    bool sparse = false;     // the source has holes: its data is looked for (SEEK_DATA)
+    bool stream = false;     // the source can only be read in turn (no pread)
+    off_t dataEnd = 0;       // where the source's data found last ends (a hole or the end)
+    off_t extent = 0;        // the end of what was written; less than `written` after a hole
+    int64_t written = 0;     // bytes in the copy so far (holes included)
     off_t sourcePos = 0;     // where the next chunk is read from the source
     off_t sourceSize = 0;    // the source's size as the copy began
-    timespec mtime{};        // the source's modification time
-    mode_t mode = 0666;      // before the umask: read-write, the source's execute bits
+    struct stat source {};   // the source as the copy began, to tell a change
+    mode_t mode = 0666;      // before the umask: the source's permission bits
+    // The host path of a temp or place name, as the fault hook is told it.
+    std::string shown(const std::string& name) const { return dirFd == AT_FDCWD ? name : join(dirHost, name); }
+};
+
+// What a hidden copy name tells of the process that made it.
+enum class CopyTempOwner {
+    unknown,  // not a name this system makes, or made where this host cannot tell
+    live,     // another process that still runs
+    self,     // this process: a copy in progress
+    gone,     // a process of this boot that no longer runs: the copy is stale
 };
 
 struct Dos::Impl {
@@ -151,6 +173,14 @@ struct Dos::Impl {
     uint64_t tempSeed = 0x2545F4914F6CDD1Dull ^ static_cast<uint64_t>(::getpid());
     int umaskBits = -1;  // the process's umask, read once
     int procFds = -1;    // /proc/self/fd is there: copies can be made without a name
+    // A file without a name is linked by its descriptor alone (AT_EMPTY_PATH), which
+    // needs a capability: 1 works, 0 not (through /proc/self/fd), -1 not yet known.
+    int linkByFd = -1;
+    // Who makes hidden copy names: boot, process id and start time, read for the
+    // process it was read in (a forked child reads its own).
+    pid_t tempPid = 0;
+    std::string tempOwner;   // "BBBBBBBB-PID-START", or "" when the host cannot tell
+    std::string bootTag;     // the first 8 hex digits of this boot's id
 
     // A resolved path: the host directory holding the entry and the entry, if any.
     struct Entry {
@@ -278,7 +308,7 @@ struct Dos::Impl {
 
     // --- directories (dos_dirs.cpp) ----------------------------------------------------
     int changeDir(const std::string& path);
-    int makeDir(const std::string& path, const std::string* hostName);
+    int makeDir(const std::string& path, const std::string* hostName, unsigned mode);
     int removeDir(const std::string& path);
 
     // --- directory search (dos_search.cpp) -------------------------------------------
@@ -291,7 +321,9 @@ struct Dos::Impl {
     // --- file handles and data (dos_files.cpp) -----------------------------------------
     int addFile(int fd, const std::string& host);
     OpenFile* file(int handle);  // an open file, or a copy being committed
-    int open(const std::string& path, int mode);
+    // forCopy: a source to copy from (Dos::openSource): opened without blocking, and
+    // refused with kErrNotRegular when it is no regular file.
+    int open(const std::string& path, int mode, bool forCopy = false);
     // The host name a file made at a resolved path gets: hostName when given, else the
     // existing entry's, else the typed DOS name in lower case (typed; claimed in the table).
     int fileHostName(const Entry& e, const std::string* hostName, std::string& host, bool& typed);
@@ -304,18 +336,51 @@ struct Dos::Impl {
     // source is deleted. Any failure removes what was made of the destination.
     int crossMove(const std::string& from, const std::string& to);
     int copyFile(const std::string& from, const std::string& to, const struct stat& st);
-    int rename(const std::string& from, const std::string& to);
+    int rename(const std::string& from, const std::string& to, bool acrossFileSystems);
 
     // --- copying (dos_copy.cpp) ----------------------------------------------------------
+    int openSource(const std::string& path);
     int createCopy(const std::string& destination, int source, bool keepName);
+    int createCopyIn(int dirFd, const std::string& dirHost, const std::string& hostName, int source);
+    // The open file `source` as a copy of it begins: its stat and its file pointer.
+    int copySource(int source, struct stat& src, off_t& pos);
+    // What a copy takes from its source as it begins.
+    void sourceOf(CopyTarget& c, const struct stat& src, off_t sourcePos);
+    // The new file of copy c, made where c says; `again` resolves c's directory afresh
+    // when it is not there: 1 done, 0 not wanted, -1 failed.
+    int openCopy(std::unique_ptr<CopyTarget>& c, const std::function<int()>& again);
     long copyData(int source, int copy, void* buf, size_t n, CopyFault& fault);
+    // The end of the source: 0, or -1 with `changed` when it is not as the copy began.
+    long endOfSource(OpenFile& in, CopyTarget& c, int outFd, CopyFault& fault);
     int commitCopy(int copy);
     // Close and remove the temporary file of an uncommitted copy.
     void dropCopy(OpenFile& f);
     int committed(OpenFile& f);
-    bool linkUnnamed(int fd, CopyTarget& c);
-    void removeOwn(CopyTarget& c, int fd);
-    std::string tempName(const std::string& dir);  // a hidden name in dir, likely free
+    // Puts a complete copy at its place; a file that came to stand there meanwhile is
+    // replaced only as a destination is at createCopy.
+    int placeCopy(OpenFile& f);
+    bool linkUnnamed(int fd, int at, const std::string& to);
+    bool nameUnnamed(int fd, CopyTarget& c);
+    // A new file's mode: the source's permission bits under the umask, owner read-write.
+    void ownMode(int fd, const CopyTarget& c);
+    void removeOwn(CopyTarget& c);
+    // What stands at a copy's place may be replaced: a writable file that is not the
+    // source (0 with the DOS error otherwise); st receives it.
+    int replaceable(CopyTarget& c, struct stat& st);
+    // The replaced file's permission bits, owner and group onto the open copy.
+    void takeOver(int fd, const struct stat& old);
+
+    // --- hidden copy names (dos_copytemp.cpp) ---------------------------------------------
+    // A hidden name in dir no one else has, telling this process.
+    std::string tempName(const std::string& dir);
+    const std::string& ownerTag();  // tempOwner, for the current process
+    CopyTempOwner copyTempOwner(std::string_view hostName);
+    // A listing passes over a copy name of this process, or of a process gone, made by
+    // this user as a plain file; every other such name is listed.
+    bool hiddenCopyTemp(int dirFd, const std::string& dirHost, const char* hostName);
+    // Removes the copy names of processes that are gone the directory's table saw;
+    // relative to dirFd when the directory is held open.
+    void sweepCopyTemps(const std::string& dirHost, int dirFd = AT_FDCWD);
     int fileId(const std::string& path, FileId& id);
     int within(const std::string& path, const std::string& dir);
 };

@@ -59,12 +59,17 @@ namespace {
 // by several threads; a short one is taken entry by entry.
 constexpr size_t kAheadFrom = 1024, kAheadRun = 2048;
 
-// What the search passes over without a look at the host: gone entries, names the
-// pattern does not match, hidden ones the mask leaves out, copies in progress.
-bool shown(const FindState& s, const NameRec& r) {
+// What the search passes over: gone entries, names the pattern does not match, hidden
+// ones the mask leaves out, and copies in progress here or left by processes that are
+// gone (to be removed when the directory is next written); any other name of that kind
+// is listed as every file is.
+template <class Impl>
+bool shown(Impl& impl, const FindState& s, const NameRec& r) {
     if (r.tomb() || (!s.everyName && !names::matches(s.pat, r.dos()))) return false;
     const char* host = s.cache->hostC(r);
-    return !(host[0] == '.' && !(s.mask & kAttrHidden)) && !isCopyTemp(host);
+    if (host[0] != '.') return true;
+    if (!(s.mask & kAttrHidden)) return false;
+    return !isCopyTemp(host) || !impl.hiddenCopyTemp(s.dir ? dirfd(s.dir) : -1, s.hostDir, host);
 }
 
 } // namespace
@@ -82,7 +87,7 @@ bool Dos::Impl::takeAhead(FindState& s, int fd, EntryStat& e) {
         std::vector<const char*> hosts(end - s.pos, nullptr);
         for (size_t k = s.pos; k < end; ++k) {
             const NameRec& r = s.cache->at(s.order[k]);
-            if (shown(s, r)) hosts[k - s.pos] = s.cache->hostC(r);
+            if (shown(*this, s, r)) hosts[k - s.pos] = s.cache->hostC(r);
         }
         statRun(fd, hosts, s.ahead, static_cast<unsigned>(helpers));
         s.aheadFrom = s.pos;
@@ -116,7 +121,7 @@ int Dos::Impl::findNext(FindData& out) {
     int fd = dirfd(s.dir);
     while (s.pos < s.order.size()) {
         const NameRec& r = s.cache->at(s.order[s.pos]);
-        if (!shown(s, r)) {
+        if (!shown(*this, s, r)) {
             ++s.pos;
             continue;
         }
@@ -176,6 +181,7 @@ int Dos::Impl::removeFound(const FindData& found) {
     mode_t mode = s.foundMode;
     if (mode != 0 && (S_ISDIR(mode) || !(mode & S_IWUSR))) return fail(kErrAccessDenied);
     const char* host = s.cache->hostC(r);
+    sweepCopyTemps(s.hostDir);
     if (faulted("unlink", join(s.hostDir, host)) || unlinkat(dirfd(s.dir), host, 0) != 0)
         return hostError(errno);
     s.cache->gone(s.cache->host(r));

@@ -1,23 +1,39 @@
-// The files of one directory (not its subdirectories) copied into another.
+// The files of one directory (not its subdirectories) copied into another; inside a
+// tree its symbolic links are copied as links.
 #include "shell/fileops/fileops.h"
 
 namespace vd {
 
 int copyDirFiles(Shell& s, const std::string& sourceDir, const std::string& targetDir) {
-    return copyListedFiles(s, listDir(s, sourceDir), sourceDir, targetDir);
+    TreeDir from, to;
+    std::vector<TreeEntry> listed;
+    if (!s.dos.openTree(sourceDir, from) || !s.dos.listTree(from, listed)) return 1;  // nothing listed
+    if (!s.dos.openTree(targetDir, to)) return 1;
+    return copyTreeFiles(s, from, listed, to);
 }
 
-int copyListedFiles(Shell& s, const std::vector<Listed>& listed, const std::string& sourceDir,
-                    const std::string& targetDir) {
-    for (const Listed& e : listed) {
-        if (e.isDir) continue;
-        int result = escAborts(s) ? 0 : copyFile(s, joinPath(sourceDir, e.name), joinPath(targetDir, e.name));
+int copyTreeFiles(Shell& s, const TreeDir& from, const std::vector<TreeEntry>& listed, const TreeDir& to) {
+    for (const TreeEntry& e : listed) {
+        if (!fileInTree(e)) continue;
+        int result = 0;
+        if (!escAborts(s))
+            result = e.kind == TreeEntry::Kind::link ? copyLinkItem(s, from, e, to) : copyFileIn(s, from, e, to);
         if (result == 2) continue;
         s.ops.keepOriginals = 1;
         s.ops.movedInPlace = 0;
         if (result == 0) return 0;
     }
     return 1;
+}
+
+int copyLinkItem(Shell& s, const TreeDir& from, const TreeEntry& entry, const TreeDir& to) {
+    CopyFault fault = CopyFault::none;
+    if (s.dos.copyLink(from, entry, to, fault)) return 2;
+    if (fault == CopyFault::source)
+        return choiceBox(s, "Error reading source file (bad sector?)", joinPath(from.dosPath(), entry.name),
+                         "Skip Item", "Abort") == 0;
+    return choiceBox(s, "Error writing destination! (bad sector?)", joinPath(to.dosPath(), entry.name), "Skip Item",
+                     "Abort") == 0;
 }
 
 } // namespace vd

@@ -1,7 +1,8 @@
-// The copy engine: one file from a full source path to a full destination path, through
-// a buffer of at most 65400 bytes, into a new file that takes the destination's place
-// only when every byte and the date are written. Every problem is put to the user in a
-// choice box whose answer tells the caller to skip this file or to stop.
+// The copy engine: one regular file from a full source path to a full destination path,
+// through a buffer of at most 65400 bytes, into a new file that takes the destination's
+// place only when every byte and the date are written and the source is still as it was
+// when the copy began. Every problem is put to the user in a choice box whose answer
+// tells the caller to skip this file or to stop.
 #include <memory>
 #include <new>
 
@@ -98,28 +99,37 @@ int reportFault(Shell& s, CopyFault fault, const std::string& source, const std:
         return choiceBox(s, "Error reading source file (bad sector?)", source, "Skip Item", "Abort") == 0;
     if (fault == CopyFault::diskFull)
         return choiceBox(s, "Ran out of disk space on", destination, "Continue", "Abort") == 0;
+    if (fault == CopyFault::changed)
+        return choiceBox(s, "Source file changed while it was being copied!", source, "Skip Item", "Abort") == 0;
     return choiceBox(s, "Error writing destination! (bad sector?)", destination, "Skip Item", "Abort") == 0;
 }
 
-} // namespace
-
-int copyFile(Shell& s, const std::string& source, const std::string& destination) {
+// The copy of the file that openSource opens into the new file createCopy makes for it;
+// source and destination name them in the boxes.
+template <class OpenSource, class CreateCopy>
+int copyThrough(Shell& s, const std::string& source, const std::string& destination, OpenSource openSource,
+                CreateCopy createCopy) {
     CopyBuffer buf(s);
     if (!buf.data()) {
         messageBox(s, "Critical memory allocation error - Contact authors! - Cancelling");
         return 0;
     }
     Dos& dos = s.dos;
-    int in = dos.open(source, Dos::kRead);
+    int in = openSource();
+    if (in < 0 && dos.lastError() == kErrNotRegular) {
+        // A device, pipe or socket: nothing to copy, and it stays where it is.
+        buf.release();
+        const std::string tail = " is not a regular file!  Skipping...";
+        messageBox(s, fitPath(source, 71 - tail.size()) + tail);
+        return 1;
+    }
     if (in < 0) {
         buf.release();
         return choiceBox(s, "Error opening source file! (bad sector?)", source, "Skip Item", "Abort") == 0;
     }
 
-    // Under the source's own DOS name the copy keeps the source's long host name.
-    bool keepName = nameOf(destination) == nameOf(source);
     int out;
-    while ((out = dos.createCopy(destination, in, keepName)) < 0) {
+    while ((out = createCopy(in)) < 0) {
         if (dos.lastError() == kErrSameFile) {
             dos.close(in);
             buf.release();
@@ -144,6 +154,13 @@ int copyFile(Shell& s, const std::string& source, const std::string& destination
             CopyFault fault = CopyFault::none;
             long n = dos.copyData(in, out, buf.data(), buf.size(), fault);
             if (n == 0) break;
+            if (n < 0 && fault == CopyFault::waiting) {
+                // A source that gives nothing yet: Esc is answered between the waits.
+                if (!escAborts(s)) continue;
+                dos.close(out);
+                dos.close(in);
+                return 0;
+            }
             if (n < 0) {
                 dos.close(out);
                 dos.close(in);
@@ -172,6 +189,23 @@ int copyFile(Shell& s, const std::string& source, const std::string& destination
     }
     dos.close(in);
     return 2;
+}
+
+} // namespace
+
+int copyFile(Shell& s, const std::string& source, const std::string& destination) {
+    // Under the source's own DOS name the copy keeps the source's long host name.
+    bool keepName = nameOf(destination) == nameOf(source);
+    return copyThrough(
+        s, source, destination, [&] { return s.dos.openSource(source); },
+        [&](int in) { return s.dos.createCopy(destination, in, keepName); });
+}
+
+int copyFileIn(Shell& s, const TreeDir& from, const TreeEntry& entry, const TreeDir& to) {
+    return copyThrough(
+        s, joinPath(from.dosPath(), entry.name), joinPath(to.dosPath(), entry.name),
+        [&] { return s.dos.openEntry(from, entry); },
+        [&](int in) { return s.dos.createCopyIn(to, entry.host, in); });
 }
 
 } // namespace vd

@@ -82,7 +82,11 @@ void moveInPlace(Shell& s, const std::string& source, const std::string& destina
         messageBox(s, fitPath(destination, 71 - tail.size()) + tail);
         return;
     }
-    if (s.dos.rename(source, destination)) return;
+    // Never by a copy of the DOS layer's own: a move across file systems goes through the
+    // copy engine (copyMove decides so beforehand); one that meets a mount made since
+    // leaves the file where it is.
+    if (s.dos.rename(source, destination, false)) return;
+    if (s.dos.lastError() == kErrNotSameDevice) return;
     if (ops.overwriteAnswer != 2 && ops.overwriteAnswer != 4)
         ops.overwriteAnswer = static_cast<int16_t>(askOverwrite(s, name));
     if (ops.overwriteAnswer != 3 && ops.overwriteAnswer != 4) return;
@@ -91,7 +95,27 @@ void moveInPlace(Shell& s, const std::string& source, const std::string& destina
         messageBox(s, fitPath(destination, 71 - tail.size()) + tail);
         return;
     }
-    s.dos.rename(source, destination);  // a second failure is not reported
+    s.dos.rename(source, destination, false);  // a second failure is not reported
+}
+
+// Whether a move from sourceDir into targetDir can rename: the two directories and every
+// selected directory lie on one mount. Else it copies and deletes, as to another drive.
+// A directory that cannot be opened is left to the move itself to report.
+bool oneMount(Shell& s, const DirWindow& source, const std::string& sourceDir, const std::string& targetDir) {
+    TreeDir from, to;
+    if (!s.dos.openTree(trimDir(sourceDir), from) || !s.dos.openTree(targetDir, to)) return true;
+    auto same = [&](const TreeDir& d) { return d.id().dev == to.id().dev && d.mount() == to.mount(); };
+    if (!same(from)) return false;
+    for (int i = 0; i < source.entryCount; ++i) {
+        const FileEntry& e = source.entries[i];
+        TreeEntry found;
+        TreeDir dir;
+        if (!e.selected || e.isFile || !s.dos.findEntry(from, e.name, found) ||
+            found.kind != TreeEntry::Kind::directory || !s.dos.openSubdir(from, found, dir, true))
+            continue;
+        if (!same(dir)) return false;
+    }
+    return true;
 }
 
 // Index of a window record in dirWindows, -1 when it is gone (closed meanwhile).
@@ -165,7 +189,7 @@ int copyMove(Shell& s, int sourceWindow, int targetWindow, int targetEntry) {
         return 0;
     }
     bool sameDrive = driveNumber(sp.drive) == driveNumber(targetDir);
-    bool inPlace = move && sameDrive;
+    bool inPlace = move && sameDrive && oneMount(s, *source, sourceDir, targetDir);
     progressBox(s, inPlace ? "MOVING..." : "COPYING...", files, dirs);
     ops.progress = s.kit.active();
 

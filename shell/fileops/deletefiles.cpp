@@ -1,19 +1,22 @@
-// Deleting every listed file of the current directory, for a tree being deleted.
+// Deleting every listed file of a directory, for a tree being deleted.
 #include "shell/core/core.h"
-#include "shell/dirwin/dirwin.h"
 #include "shell/fileops/fileops.h"
 
 namespace vd {
 
 int deleteFilesHere(Shell& s) {
-    FindData fd;
-    for (int ok = s.dos.findFirst("*.*", kAttrDirectory, fd); ok; ok = s.dos.findNext(fd)) {
-        if (isDirectoryAttr(fd.attr)) continue;
+    TreeDir here;
+    std::vector<TreeEntry> listed;
+    if (!s.dos.openTree(".", here) || !s.dos.listTree(here, listed)) return 0;
+    return deleteFilesIn(s, here, listed);
+}
+
+int deleteFilesIn(Shell& s, const TreeDir& dir, const std::vector<TreeEntry>& listed) {
+    for (const TreeEntry& e : listed) {
+        if (!fileInTree(e)) continue;
         // A file that has gone meanwhile is as good as deleted.
-        if (s.dos.removeFound(fd) || s.dos.lastError() == kErrFileNotFound) continue;
-        std::string name = fd.name;
-        fd.state.reset();  // the search ends here
-        messageBox(s, "Could not delete " + name + ". (Read Only?) CANCELLING...");
+        if (s.dos.removeEntry(dir, e) || s.dos.lastError() == kErrFileNotFound) continue;
+        messageBox(s, "Could not delete " + e.name + ". (Read Only?) CANCELLING...");
         return -1;
     }
     return 0;

@@ -1,43 +1,42 @@
 // Deleting a directory tree: each directory's files when the walk first enters it,
 // then its subdirectories depth first, each removed right after its own contents.
-// A symbolic link to a directory is removed as a link and never entered, so the
-// delete never reaches outside the tree.
+// The walk holds each directory open and enters a subdirectory relative to it: a
+// symbolic link is removed as a link and never entered (one swapped in for a directory
+// meanwhile too), and a mount point inside the tree is left as it is, so the delete
+// never reaches outside the tree. No path is built, so any depth is deleted.
 #include <vector>
 
-#include "shell/dirwin/dirwin.h"
+#include "shell/core/core.h"
 #include "shell/fileops/fileops.h"
 
 namespace vd {
 
 namespace {
 
-struct SubDir {
-    std::string name;
-    bool link = false;
-};
-
-std::vector<SubDir> listSubdirs(Shell& s) {
-    std::vector<SubDir> out;
-    FindData fd;
-    for (int ok = s.dos.findFirst("*.*", kAttrDirectory, fd); ok; ok = s.dos.findNext(fd))
-        if (isDirectoryAttr(fd.attr) && fd.name[0] != '.') out.push_back({fd.name, fd.link});
-    return out;
-}
-
-// Empties and removes every subdirectory of the current directory, whose full DOS path
-// is `here`. 0 when the delete was cancelled.
-int deleteSubdirs(Shell& s, const std::string& here) {
-    for (const SubDir& sub : listSubdirs(s)) {
-        if (sub.link) {
-            s.dos.removeLink(sub.name);
+// Empties the directory the walk is in. 0 when the delete was cancelled.
+int deleteContents(Shell& s, TreePath& walk) {
+    std::vector<TreeEntry> listed;
+    // One that cannot be listed stays, and so do those above it.
+    if (!s.dos.listTree(walk.here(), listed)) return 1;
+    if (deleteFilesIn(s, walk.here(), listed) < 0) return 0;
+    for (const TreeEntry& e : listed) {
+        if (!directoryInTree(e)) continue;
+        if (e.kind == TreeEntry::Kind::link) {
+            s.dos.removeEntry(walk.here(), e);
             continue;
         }
-        if (!s.dos.changeDir(sub.name)) continue;
-        std::string inner = here.back() == '\\' ? here + sub.name : here + "\\" + sub.name;
-        if (deleteFilesHere(s) < 0 || !deleteSubdirs(s, inner)) return 0;
-        s.dos.changeDir(here);
+        if (!walk.down(e)) {
+            if (s.dos.lastError() == kErrOtherFileSystem) tellMountPoint(s, joinPath(walk.here().dosPath(), e.name));
+            continue;
+        }
+        int done = deleteContents(s, walk);
+        if (!walk.up()) {
+            messageBox(s, "The tree changed while it was deleted - CANCELLING...");
+            return 0;
+        }
+        if (!done) return 0;
         // One that still holds hidden or system entries stays, and so do those above it.
-        s.dos.removeDir(sub.name);
+        s.dos.removeSubdir(walk.here(), e);
     }
     return 1;
 }
@@ -45,18 +44,23 @@ int deleteSubdirs(Shell& s, const std::string& here) {
 } // namespace
 
 int deleteTree(Shell& s, const std::string& name) {
-    if (s.dos.isLink(name)) {
-        s.dos.removeLink(name);
+    TreeDir here;
+    TreeEntry top;
+    if (!s.dos.openTree(".", here) || !s.dos.findEntry(here, name, top)) return 1;
+    if (top.kind == TreeEntry::Kind::link) {
+        s.dos.removeEntry(here, top);
         return 1;
     }
-    if (!s.dos.changeDir(name)) return 1;
-    std::string here;
-    int drive = s.dos.currentDrive();
-    if (!s.dos.getCurrentDir(drive + 1, here)) return 0;
-    here = std::string(1, static_cast<char>('A' + drive)) + ":\\" + here;
-    if (deleteFilesHere(s) < 0 || !deleteSubdirs(s, here)) return 0;
-    s.dos.changeDir("..");
-    s.dos.removeDir(name);  // a failure is not reported: the directory stays
+    // The selected directory may itself be a mount point (the user chose it); nothing
+    // below it is entered on another file system.
+    TreeDir dir;
+    if (top.kind != TreeEntry::Kind::directory || !s.dos.openSubdir(here, top, dir, true)) return 1;
+    {
+        TreePath walk(s.dos);
+        walk.start(std::move(dir));
+        if (!deleteContents(s, walk)) return 0;
+    }
+    s.dos.removeSubdir(here, top);  // a failure is not reported: the directory stays
     return 1;
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/dos_tree.h"
 #include "shell/core/shell.h"
 
 namespace vd {
@@ -13,6 +14,9 @@ namespace vd {
 // Copies one file between two full DOS paths. 0 stop the whole operation, 1 this file was
 // not copied (go on), 2 copied.
 int copyFile(Shell& s, const std::string& source, const std::string& destination);
+// copyFile inside a tree walk: entry of `from` into `to` under its host name, both named
+// relative to the open directories.
+int copyFileIn(Shell& s, const TreeDir& from, const TreeEntry& entry, const TreeDir& to);
 // The two-button problem box: 0 first button, 1 second.
 int choiceBox(Shell& s, const std::string& message, const std::string& detail,
               const std::string& firstButton, const std::string& secondButton);
@@ -28,6 +32,8 @@ std::string joinPath(const std::string& dir, const std::string& name);
 void deleteSelection(Shell& s, int window);
 int deleteTree(Shell& s, const std::string& name);  // 1 done, 0 cancelled
 int deleteFilesHere(Shell& s);                      // 0 all deleted, -1 cancelled
+// deleteFilesHere for the listing of an open directory of a tree.
+int deleteFilesIn(Shell& s, const TreeDir& dir, const std::vector<TreeEntry>& listed);
 // "About to " + verb with the counts: 1 OK, 0 Cancel.
 int confirmBox(Shell& s, const std::string& verb, int files, int dirs);
 // Opens the progress box and leaves it open as the active window.
@@ -50,9 +56,23 @@ struct Listed {
 // The files and subdirectories of a directory (no hidden or system entries, no "." or
 // ".."), in listing order.
 std::vector<Listed> listDir(Shell& s, const std::string& dir);
-// copyDirFiles from a listing of sourceDir made just before, with nothing done since.
-int copyListedFiles(Shell& s, const std::vector<Listed>& listed, const std::string& sourceDir,
-                    const std::string& targetDir);
+// --- tree listings ---------------------------------------------------------------------------
+// Whether a tree's listing shows an entry as the search for "*.*" with the directory
+// attribute does (no hidden or system entries), and whether it counts as a directory.
+bool listedInTree(const TreeEntry& e);
+bool directoryInTree(const TreeEntry& e);
+// What a tree walk handles as a file: a listed file, or a link (not hidden) that does not
+// point to a directory, a broken one too: copied, moved and deleted as the link itself.
+bool fileInTree(const TreeEntry& e);
+// The box for a directory of a tree that is another file system or mount, not entered.
+void tellMountPoint(Shell& s, const std::string& dosPath);
+// The box for a directory of a tree that cannot be opened or listed: 1 Skip Item, 0 Abort.
+int unlistableBox(Shell& s, const std::string& dosPath);
+// copyDirFiles inside a tree walk, from a listing of `from` made just before: its files,
+// and its links as links. 0 stop, 1 done.
+int copyTreeFiles(Shell& s, const TreeDir& from, const std::vector<TreeEntry>& listed, const TreeDir& to);
+// A symbolic link of a tree copied as a link: 0 stop, 1 skipped, 2 copied.
+int copyLinkItem(Shell& s, const TreeDir& from, const TreeEntry& entry, const TreeDir& to);
 
 // --- Show Info, rename, make directory ------------------------------------------------------
 // Mode 1 a directory window, 2 a drive icon, 5 the one selected file of a directory

@@ -1,5 +1,7 @@
-// The listing the copy and move work from: a directory's files and subdirectories as
-// the search for "*.*" with the directory attribute returns them, "." and ".." passed over.
+// The listings the copy, move and delete work from: a directory's files and subdirectories
+// as the search for "*.*" with the directory attribute returns them, "." and ".." passed
+// over, and what the tree walks say of a directory they do not enter.
+#include "shell/core/core.h"
 #include "shell/dirwin/dirwin.h"
 #include "shell/fileops/fileops.h"
 
@@ -13,6 +15,24 @@ std::vector<Listed> listDir(Shell& s, const std::string& dir) {
         out.push_back(Listed{f.name, isDirectoryAttr(f.attr), f.link});
     }
     return out;
+}
+
+bool listedInTree(const TreeEntry& e) { return !(e.attr & (kAttrHidden | kAttrSystem)); }
+
+bool directoryInTree(const TreeEntry& e) { return listedInTree(e) && isDirectoryAttr(e.attr); }
+
+bool fileInTree(const TreeEntry& e) {
+    if (e.kind == TreeEntry::Kind::link) return !(e.attr & kAttrHidden) && !isDirectoryAttr(e.attr);
+    return listedInTree(e) && !isDirectoryAttr(e.attr);
+}
+
+void tellMountPoint(Shell& s, const std::string& dosPath) {
+    const std::string tail = " is a mount point - Skipping...";
+    messageBox(s, fitPath(dosPath, 71 - tail.size()) + tail);
+}
+
+int unlistableBox(Shell& s, const std::string& dosPath) {
+    return choiceBox(s, "Error reading directory! (no permission?)", dosPath, "Skip Item", "Abort") == 0;
 }
 
 } // namespace vd

@@ -2,8 +2,12 @@
 // made as the walk enters each directory; a copy copies each directory's files once its
 // subdirectories are complete, a move renames each file as the listing reaches it and
 // removes each old directory once it is empty.
-#include <algorithm>
-
+//
+// Both trees are walked by open directories, every entry named relative to the one it
+// is in: a symbolic link is copied or moved as a link and never entered, a mount point
+// inside the tree is not entered, and a directory that cannot be listed is put to the
+// user. A tree that holds the target directory itself (another name of it, a bind
+// mount) is refused before anything is written.
 #include "shell/core/core.h"
 #include "shell/fileops/fileops.h"
 
@@ -13,26 +17,9 @@ namespace {
 
 struct Walk {
     Shell& s;
-    int mode;                    // 1 move in place, 2 copy
-    std::vector<FileId> seen;    // directories entered or made: a link loop ends
+    int mode;  // 1 move in place, 2 copy
+    TreePath from, to;
 };
-
-// The directory `name` made in `parent` under the host name of `source` (its long name
-// kept), or the one already there; `made` receives its DOS path. 0 when it cannot be
-// entered afterwards.
-int makeTargetDir(Walk& w, const std::string& parent, const std::string& name,
-                  const std::string& source, std::string& made) {
-    Dos& dos = w.s.dos;
-    made = joinPath(parent, name);
-    std::string longName, parentHost;
-    bool keepName = dos.longName(source, longName) && dos.toHost(parent, parentHost);
-    dos.makeDir(made, keepName ? &longName : nullptr);  // an existing directory is used
-    if (keepName && !dos.fromHost(parentHost + "/" + longName, made)) return 0;
-    if (!dos.changeDir(made)) return 0;
-    FileId id;
-    if (dos.fileId(made, id)) w.seen.push_back(id);
-    return 1;
-}
 
 int cannotMake(Shell& s) {
     messageBox(s, "Could not create a new directory name - Cancelling");
@@ -41,47 +28,85 @@ int cannotMake(Shell& s) {
     return 0;
 }
 
+// Something of the tree stays behind: the originals are kept.
+void keepOriginals(Shell& s) {
+    s.ops.keepOriginals = 1;
+    s.ops.movedInPlace = 0;
+}
+
+// A directory that cannot be opened or listed: 1 go on without it, 0 stop.
+int unlistable(Shell& s, const std::string& dosPath) {
+    keepOriginals(s);
+    return unlistableBox(s, dosPath);
+}
+
 // What the walk found in one directory.
 struct Contents {
-    std::vector<Listed> listed;
+    std::vector<TreeEntry> listed;
     bool subdirs = false;  // it held subdirectories, handled since the listing
 };
 
-// The files of `from` copied into `to`, its subdirectories complete. Without any, nothing
-// has happened since its listing, which serves again.
-int copyFiles(Walk& w, const Contents& c, const std::string& from, const std::string& to) {
-    return c.subdirs ? copyDirFiles(w.s, from, to) : copyListedFiles(w.s, c.listed, from, to);
+// The files of the directory the walk is in copied, its subdirectories complete. Without
+// any, nothing has happened since its listing, which serves again.
+int copyFiles(Walk& w, Contents& c) {
+    if (c.subdirs && !w.s.dos.listTree(w.from.here(), c.listed)) return unlistable(w.s, w.from.here().dosPath());
+    return copyTreeFiles(w.s, w.from.here(), c.listed, w.to.here());
 }
 
-// Handles the contents of `from` into `to`; 0 ends the whole walk.
-int handleTree(Walk& w, const std::string& from, const std::string& to, Contents& c) {
+// Back up one level on both sides; 0 (after a message) when a directory above is no
+// longer where it was.
+int up(Walk& w) {
+    bool back = w.from.up() == 1;
+    back = w.to.up() == 1 && back;
+    if (back) return 1;
+    messageBox(w.s, "The tree changed while it was walked - Cancelling...");
+    keepOriginals(w.s);
+    return 0;
+}
+
+// Handles the contents of the source directory the walk is in into the target directory
+// it is in; 0 ends the whole walk.
+int handleTree(Walk& w, Contents& c) {
     Dos& dos = w.s.dos;
-    c.listed = listDir(w.s, from);
-    for (const Listed& e : c.listed) {
-        std::string src = joinPath(from, e.name);
-        if (!e.isDir) {
-            if (w.mode == 1) dos.rename(src, joinPath(to, e.name));  // a failure leaves it
+    if (!dos.listTree(w.from.here(), c.listed)) return unlistable(w.s, w.from.here().dosPath());
+    for (const TreeEntry& e : c.listed) {
+        if (!directoryInTree(e)) {
+            // A failed rename leaves the file where it is.
+            if (w.mode == 1 && fileInTree(e)) dos.moveEntry(w.from.here(), e, w.to.here());
             continue;
         }
         c.subdirs = true;
-        if (w.mode == 1 && e.link) {
-            dos.rename(src, joinPath(to, e.name));  // a link moves as itself
+        if (e.kind == TreeEntry::Kind::link) {
+            if (w.mode == 1) {
+                dos.moveEntry(w.from.here(), e, w.to.here());
+                continue;
+            }
+            int result = escAborts(w.s) ? 0 : copyLinkItem(w.s, w.from.here(), e, w.to.here());
+            if (result != 2) keepOriginals(w.s);
+            if (result == 0) return 0;
             continue;
         }
-        FileId id;
-        if (dos.fileId(src, id)) {
-            if (std::find(w.seen.begin(), w.seen.end(), id) != w.seen.end()) continue;
-            w.seen.push_back(id);
+        if (!w.from.down(e)) {
+            std::string path = joinPath(w.from.here().dosPath(), e.name);
+            if (dos.lastError() != kErrOtherFileSystem) {
+                if (!unlistable(w.s, path)) return 0;
+                continue;
+            }
+            tellMountPoint(w.s, path);
+            keepOriginals(w.s);
+            continue;
         }
-        std::string sub;
-        if (!makeTargetDir(w, to, e.name, src, sub)) return cannotMake(w.s);
+        TreeDir made;
+        if (!dos.makeSubdir(w.to.here(), e.host, e.name, made, w.from.here().permissions())) {
+            w.from.up();
+            return cannotMake(w.s);
+        }
+        w.to.down(std::move(made));
         Contents inner;
-        if (!handleTree(w, src, sub, inner)) return 0;
-        if (w.mode == 2) {
-            if (!copyFiles(w, inner, src, sub)) return 0;
-        } else {
-            dos.removeDir(src);  // one left with hidden files in it stays
-        }
+        int done = handleTree(w, inner);
+        if (done && w.mode == 2) done = copyFiles(w, inner);
+        if (!up(w) || !done) return 0;
+        if (w.mode == 1) dos.removeSubdir(w.from.here(), e);
     }
     return 1;
 }
@@ -99,21 +124,37 @@ int walkTree(Shell& s, const std::string& sourceDrive, const std::string& source
         return 0;
     };
     if (target == tree || target.rfind(tree + "\\", 0) == 0) return intoItself();
-    if (mode == 1 && s.dos.isLink(tree)) {
-        s.dos.rename(tree, joinPath(target, name));  // the link itself moves
-        return 1;
+    Dos& dos = s.dos;
+    TreeDir parent, dest;
+    TreeEntry top;
+    if (!dos.openTree(sourceDrive + sourceDir, parent) || !dos.findEntry(parent, name, top)) return unlistable(s, tree);
+    if (!dos.openTree(target, dest)) return cannotMake(s);
+    if (top.kind == TreeEntry::Kind::link) {
+        // The link itself moves, or is copied as a link.
+        if (mode == 1) {
+            dos.moveEntry(parent, top, dest);
+            return 1;
+        }
+        int result = copyLinkItem(s, parent, top, dest);
+        if (result != 2) keepOriginals(s);
+        return result == 0 ? 0 : 1;
     }
     // Another name of the same directory: the host's directories tell.
-    if (s.dos.within(target, tree) == 1) return intoItself();
-    Walk w{s, mode, {}};
-    FileId id;
-    if (s.dos.fileId(tree, id)) w.seen.push_back(id);
-    std::string top;
-    if (!makeTargetDir(w, target, name, tree, top)) return cannotMake(s);
+    if (dos.within(target, tree) == 1) return intoItself();
+    TreeDir source;
+    if (!dos.openSubdir(parent, top, source, true)) return unlistable(s, tree);
+    // The target inside the tree where no path shows it (a bind mount of a directory of
+    // the tree): only a tree on the target's device can hold it.
+    if (source.id().dev == dest.id().dev && dos.treeHolds(source, dest.id())) return intoItself();
+    TreeDir made;
+    if (!dos.makeSubdir(dest, top.host, name, made, source.permissions())) return cannotMake(s);
+    Walk w{s, mode, TreePath(dos), TreePath(dos)};
+    w.from.start(std::move(source));
+    w.to.start(std::move(made));
     Contents contents;
-    if (!handleTree(w, tree, top, contents)) return 0;
-    if (mode == 2) return copyFiles(w, contents, tree, top);
-    s.dos.removeDir(tree);
+    if (!handleTree(w, contents)) return 0;
+    if (mode == 2) return copyFiles(w, contents);
+    dos.removeSubdir(parent, top);  // one left with hidden files in it stays
     return 1;
 }
 

@@ -99,8 +99,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         int fd = ::open((dir + "/" + n).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
         FUZZ_CHECK(fd >= 0);
         ::close(fd);
-        // The DOS view's own unfinished copies are never listed.
-        if (n.rfind(".vdcopy-", 0) != 0) present.insert(n);
+        // Names of the DOS view's unfinished copies are listed too unless they tell a
+        // copy of this process or of one that is gone, which no fuzzed name can.
+        present.insert(n);
     }
     {
         vd::Dos dos(std::vector<vd::DriveMapEntry>{{'C', dir, false, false}});

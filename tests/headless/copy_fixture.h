@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -188,6 +189,61 @@ private:
         }
     }
     WinHandle answered_ = 0;
+};
+
+// Copy and move between directory windows on two temporary drives, C: and D:.
+class TwoDriveCopyTest : public CopyTest {
+protected:
+    TempDir ddrive;
+
+    void SetUp() override {
+        CopyTest::SetUp();
+        start({DriveMapEntry{'C', cdrive.path, false}, DriveMapEntry{'D', ddrive.path, false}});
+        m.alloc.reset();
+    }
+    std::string dpath(const std::string& rel) const { return ddrive.path + "/" + rel; }
+    std::string dslurp(const std::string& rel) const {
+        std::ifstream in(dpath(rel), std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+    // A directory window on a DOS directory ("C:\SRC"; "C:\" for the root).
+    int openWin(const std::string& dir) {
+        EXPECT_EQ(openDirWindow(*shell, dir[0]), 1);
+        int i = static_cast<int>(shell->desk.dirWindows.size()) - 1;
+        DirWindow& w = win(i);
+        w.path = dir.back() == '\\' ? dir + "*.*" : dir + "\\*.*";
+        kit.activate(w.handle);
+        readDirectory(*shell, w, i);
+        return i;
+    }
+    DirWindow& win(int i) { return *shell->desk.dirWindows[static_cast<size_t>(i)]; }
+    int entry(int i, const std::string& name) {
+        for (int k = 0; k < win(i).entryCount; ++k)
+            if (name == win(i).entries[k].name) return k;
+        ADD_FAILURE() << name << " not in " << win(i).path;
+        return -1;
+    }
+    void select(int i, std::initializer_list<const char*> names) {
+        for (const char* n : names) {
+            int k = entry(i, n);
+            if (k < 0) continue;
+            win(i).entries[k].selected = 1;
+            ++win(i).selectedCount;
+        }
+    }
+    int copyMove(int source, int target, int targetEntry = -1, bool move = false) {
+        shell->core.moveFlag = move ? 1 : 0;
+        kit.activate(win(source).handle);
+        return vd::copyMove(*shell, source, target, targetEntry);
+    }
+    std::vector<std::string> dnames(const std::string& rel) const {
+        std::vector<std::string> out;
+        for (auto& e : std::filesystem::directory_iterator(dpath(rel))) out.push_back(e.path().filename());
+        std::sort(out.begin(), out.end());
+        return out;
+    }
 };
 
 } // namespace vd::test

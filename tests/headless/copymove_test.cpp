@@ -10,59 +10,7 @@
 namespace vd::test {
 namespace {
 
-class CopyMoveTest : public CopyTest {
-protected:
-    TempDir ddrive;
-
-    void SetUp() override {
-        CopyTest::SetUp();
-        start({DriveMapEntry{'C', cdrive.path, false}, DriveMapEntry{'D', ddrive.path, false}});
-        m.alloc.reset();
-    }
-    std::string dpath(const std::string& rel) const { return ddrive.path + "/" + rel; }
-    std::string dslurp(const std::string& rel) const {
-        std::ifstream in(dpath(rel), std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
-    }
-    // A directory window on a DOS directory ("C:\SRC"; "C:\" for the root).
-    int openWin(const std::string& dir) {
-        EXPECT_EQ(openDirWindow(*shell, dir[0]), 1);
-        int i = static_cast<int>(shell->desk.dirWindows.size()) - 1;
-        DirWindow& w = win(i);
-        w.path = dir.back() == '\\' ? dir + "*.*" : dir + "\\*.*";
-        kit.activate(w.handle);
-        readDirectory(*shell, w, i);
-        return i;
-    }
-    DirWindow& win(int i) { return *shell->desk.dirWindows[static_cast<size_t>(i)]; }
-    int entry(int i, const std::string& name) {
-        for (int k = 0; k < win(i).entryCount; ++k)
-            if (name == win(i).entries[k].name) return k;
-        ADD_FAILURE() << name << " not in " << win(i).path;
-        return -1;
-    }
-    void select(int i, std::initializer_list<const char*> names) {
-        for (const char* n : names) {
-            int k = entry(i, n);
-            if (k < 0) continue;
-            win(i).entries[k].selected = 1;
-            ++win(i).selectedCount;
-        }
-    }
-    int copyMove(int source, int target, int targetEntry = -1, bool move = false) {
-        shell->core.moveFlag = move ? 1 : 0;
-        kit.activate(win(source).handle);
-        return vd::copyMove(*shell, source, target, targetEntry);
-    }
-    std::vector<std::string> dnames(const std::string& rel) const {
-        std::vector<std::string> out;
-        for (auto& e : std::filesystem::directory_iterator(dpath(rel))) out.push_back(e.path().filename());
-        std::sort(out.begin(), out.end());
-        return out;
-    }
-};
+class CopyMoveTest : public TwoDriveCopyTest {};
 
 TEST_F(CopyMoveTest, FilesAndATreeCopiedWithTheBoxesOfTheOperation) {
     put("src/one.txt", pattern(100000, 1));
@@ -328,7 +276,7 @@ TEST_F(CopyMoveTest, ATreeMovedInPlaceLeavesItsHiddenFileAndTheDirectoriesAboveI
     EXPECT_EQ(hostNames("src/two"), std::vector<std::string>{".hidden"});
 }
 
-TEST_F(CopyMoveTest, LinksInATreeALoopEndsALinkMovesAsItself) {
+TEST_F(CopyMoveTest, LinksInATreeAreCopiedAndMovedAsLinks) {
     put("outside/o.txt", "outside");
     put("src/tree/t.txt", "t");
     std::filesystem::create_directory_symlink(path("src/tree"), path("src/tree/loop"));
@@ -338,8 +286,10 @@ TEST_F(CopyMoveTest, LinksInATreeALoopEndsALinkMovesAsItself) {
     select(src, {"TREE"});
     EXPECT_EQ(copyMove(src, dst, -1, false), 1);
     EXPECT_EQ(dslurp("dst/tree/t.txt"), "t");
-    EXPECT_EQ(dslurp("dst/tree/out/o.txt"), "outside");  // entered once, copied as a directory
-    EXPECT_EQ(dnames("dst/tree"), (std::vector<std::string>{"out", "t.txt"}));  // the loop was not entered
+    // Copied as links with their own text, never entered: nothing of outside is copied.
+    EXPECT_EQ(dnames("dst/tree"), (std::vector<std::string>{"loop", "out", "t.txt"}));
+    EXPECT_EQ(std::filesystem::read_symlink(dpath("dst/tree/out")), path("outside"));
+    EXPECT_EQ(std::filesystem::read_symlink(dpath("dst/tree/loop")), path("src/tree"));
     // Moved in place, the links move as links and what they name stays where it is.
     std::filesystem::create_directories(path("dst"));
     dst = openWin("C:\\DST");

@@ -17,36 +17,15 @@
 #include <vector>
 
 #include "platform/dos.h"
+#include "unit/dos_copy_fixture.h"
 
 namespace vd {
 namespace {
 
 namespace fs = std::filesystem;
 
-class DosCopy : public ::testing::Test {
+class DosCopy : public test::DosDriveTest {
 protected:
-    void SetUp() override {
-        char t[] = "/tmp/vd-dos-copy-XXXXXX";
-        ASSERT_TRUE(mkdtemp(t));
-        root = t;
-        fs::create_directories(root + "/dst");
-        dos = std::make_unique<Dos>(std::vector<DriveMapEntry>{{'C', root, false}});
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(root, ec);
-    }
-    std::string path(const std::string& rel) const { return root + "/" + rel; }
-    void put(const std::string& rel, const std::string& text) {
-        fs::create_directories(fs::path(path(rel)).parent_path());
-        std::ofstream(path(rel), std::ios::binary) << text;
-    }
-    std::string slurp(const std::string& rel) const {
-        std::ifstream in(path(rel), std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
-    }
     // Host names in a directory, hidden ones included.
     std::vector<std::string> hostNames(const std::string& rel) const {
         std::vector<std::string> out;
@@ -58,27 +37,6 @@ protected:
         for (size_t i = 0; i < n; ++i) s[i] = static_cast<char>((i * 7 + i / 251) & 0xFF);
         return s;
     }
-    // A whole copy: 1 copied, else 0 with the failing side in `fault`.
-    int copy(const std::string& from, const std::string& to, CopyFault& fault,
-             bool keepName = false, size_t chunk = 65400) {
-        fault = CopyFault::none;
-        int in = dos->open(from, Dos::kRead);
-        if (in < 0) return 0;
-        int out = dos->createCopy(to, in, keepName);
-        if (out < 0) {
-            dos->close(in);
-            return 0;
-        }
-        std::vector<char> buf(chunk);
-        long n;
-        while ((n = dos->copyData(in, out, buf.data(), buf.size(), fault)) > 0) {}
-        int ok = n == 0 && dos->commitCopy(out);
-        if (n < 0) dos->close(out);
-        dos->close(in);
-        return ok;
-    }
-    std::string root;
-    std::unique_ptr<Dos> dos;
 };
 
 TEST_F(DosCopy, BytesTimeToTheNanosecondAndExecuteBitsArrive) {
@@ -155,12 +113,12 @@ TEST_F(DosCopy, TheCopyIsHiddenUntilCommittedAndGoneWhenClosed) {
     EXPECT_EQ(slurp("dst/old.txt"), "old");
 }
 
-TEST_F(DosCopy, ASmallNewFileIsMadeUnderItsNameAndGoneWhenTheCopyFails) {
+TEST_F(DosCopy, ASmallNewFileHasNoNameUntilCommittedAndNoneWhenTheCopyFails) {
     put("small.txt", "abc");
     int in = dos->open("C:\\SMALL.TXT", Dos::kRead);
     int out = dos->createCopy("C:\\DST\\SMALL.TXT", in);
     ASSERT_GE(out, 0);
-    EXPECT_EQ(hostNames("dst"), std::vector<std::string>{"small.txt"});
+    EXPECT_TRUE(hostNames("dst").empty());
     dos->close(out);  // not committed
     EXPECT_TRUE(hostNames("dst").empty());
     // A file put in its place meanwhile is not the copy's to remove.

@@ -1,0 +1,524 @@
+// The DOS stand-in: tree walks by open directories. Every call names an entry by its
+// host name relative to a directory the walk holds open (openat, unlinkat, renameat),
+// so a directory renamed, replaced by a link or mounted over during the walk cannot
+// take it anywhere else.
+#include "platform/dos_tree.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cerrno>
+#include <ctime>
+
+#include "platform/dos_impl.h"
+
+namespace vd {
+
+using namespace dosinternal;
+
+namespace {
+
+constexpr int kDirFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+// A walk keeps this many directories open; those above are opened again on the way up.
+constexpr size_t kHeldLevels = 32;
+// A listing of this many entries or more takes its stats on several threads.
+constexpr size_t kStatsAheadFrom = 1024;
+
+// Device, inode and mount of an open directory. The mount number is the one
+// /proc/self/mountinfo gives (0 where the host cannot tell it); `mountRoot` says the
+// directory is the root of a mount.
+struct DirIdentity {
+    FileId id;
+    uint64_t mount = 0;
+    bool mountRoot = false;
+    unsigned mode = 0;  // the permission bits
+};
+
+bool identify(int fd, DirIdentity& out) {
+    struct statx sx {};
+    if (statx(fd, "", AT_EMPTY_PATH, STATX_TYPE | STATX_MODE | STATX_INO | STATX_MNT_ID, &sx) == 0) {
+        if (!S_ISDIR(sx.stx_mode)) {
+            errno = ENOTDIR;
+            return false;
+        }
+        out.id.dev = makedev(sx.stx_dev_major, sx.stx_dev_minor);
+        out.id.ino = sx.stx_ino;
+        out.mode = sx.stx_mode & 07777u;
+        out.mount = (sx.stx_mask & STATX_MNT_ID) ? sx.stx_mnt_id : 0;
+        out.mountRoot = (sx.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) && (sx.stx_attributes & STATX_ATTR_MOUNT_ROOT);
+        return true;
+    }
+    if (errno != ENOSYS) return false;
+    struct stat st {};
+    if (fstat(fd, &st) != 0) return false;
+    out.id.dev = static_cast<uint64_t>(st.st_dev);
+    out.id.ino = static_cast<uint64_t>(st.st_ino);
+    out.mode = st.st_mode & 07777u;
+    return true;
+}
+
+std::string dosJoin(const std::string& dir, const std::string& name) {
+    if (dir.empty() || dir.back() == '\\') return dir + name;
+    return dir + "\\" + name;
+}
+
+} // namespace
+
+// --- TreeDir and TreePath -----------------------------------------------------------------
+
+TreeDir& TreeDir::operator=(TreeDir&& other) noexcept {
+    if (this == &other) return *this;
+    close();
+    fd_ = other.fd_;
+    stream_ = other.stream_;
+    listed_ = other.listed_;
+    drive_ = other.drive_;
+    host_ = std::move(other.host_);
+    dos_ = std::move(other.dos_);
+    id_ = other.id_;
+    mount_ = other.mount_;
+    mode_ = other.mode_;
+    other.fd_ = -1;
+    other.stream_ = nullptr;
+    return *this;
+}
+
+void TreeDir::close() {
+    if (stream_) closedir(stream_);
+    else if (fd_ >= 0) ::close(fd_);
+    stream_ = nullptr;
+    fd_ = -1;
+    listed_ = false;
+}
+
+void TreePath::start(TreeDir top) {
+    dirs_.clear();
+    dirs_.push_back(std::move(top));
+}
+
+void TreePath::down(TreeDir dir) {
+    dirs_.push_back(std::move(dir));
+    if (dirs_.size() > kHeldLevels) dirs_[dirs_.size() - 1 - kHeldLevels].close();
+}
+
+int TreePath::down(const TreeEntry& entry, bool mayCross) {
+    TreeDir sub;
+    if (!dos_.openSubdir(here(), entry, sub, mayCross)) return 0;
+    down(std::move(sub));
+    return 1;
+}
+
+int TreePath::up() {
+    TreeDir below = std::move(dirs_.back());
+    dirs_.pop_back();
+    if (dirs_.empty() || here().isOpen()) return 1;
+    return dos_.reopenParent(here(), below);
+}
+
+// --- opening ----------------------------------------------------------------------------
+
+int Dos::openTree(const std::string& path, TreeDir& out) {
+    return impl_->run([&] {
+        out.close();
+        Impl::Entry e;
+        if (!impl_->resolve(path, e, true)) return 0;
+        std::string host = e.hostPath();
+        int fd = -1;
+        if (!impl_->faulted("opendir", host)) fd = ::open(host.c_str(), kDirFlags);
+        if (fd < 0) return impl_->hostError(errno, kErrPathNotFound);
+        DirIdentity who;
+        if (!identify(fd, who)) {
+            int err = errno;
+            ::close(fd);
+            return impl_->hostError(err, kErrPathNotFound);
+        }
+        out.fd_ = fd;
+        out.drive_ = e.drive;
+        out.host_ = std::move(host);
+        out.dos_ = e.dosPath();
+        out.id_ = who.id;
+        out.mount_ = who.mount;
+        out.mode_ = who.mode;
+        return 1;
+    });
+}
+
+int Dos::openSubdir(const TreeDir& parent, const TreeEntry& entry, TreeDir& out, bool mayCross) {
+    return impl_->run([&] {
+        out.close();
+        out.drive_ = parent.drive_;
+        out.host_ = join(parent.host_, entry.host);
+        out.dos_ = dosJoin(parent.dos_, entry.name);
+        if (!plainHostName(entry.host)) return impl_->fail(kErrPathNotFound);
+        int fd = -1;
+        if (!impl_->faulted("opendir", out.host_)) fd = ::openat(parent.fd_, entry.host.c_str(), kDirFlags | O_NOFOLLOW);
+        // A link where the directory was is never entered.
+        if (fd < 0) return impl_->hostError(errno == ELOOP ? ENOTDIR : errno, kErrPathNotFound);
+        DirIdentity who;
+        if (!identify(fd, who)) {
+            int err = errno;
+            ::close(fd);
+            return impl_->hostError(err, kErrPathNotFound);
+        }
+        bool crosses = who.id.dev != parent.id_.dev ||
+                       (who.mount && parent.mount_ ? who.mount != parent.mount_ : who.mountRoot);
+        if (crosses && !mayCross) {
+            ::close(fd);
+            return impl_->fail(kErrOtherFileSystem);
+        }
+        out.fd_ = fd;
+        out.id_ = who.id;
+        out.mount_ = who.mount;
+        out.mode_ = who.mode;
+        return 1;
+    });
+}
+
+int Dos::reopenParent(TreeDir& dir, const TreeDir& below) {
+    return impl_->run([&] {
+        dir.close();
+        int fd = -1;
+        if (!impl_->faulted("opendir", dir.host_)) fd = ::openat(below.fd_, "..", kDirFlags);
+        if (fd < 0) return impl_->hostError(errno, kErrPathNotFound);
+        DirIdentity who;
+        if (!identify(fd, who) || !(who.id == dir.id_)) {
+            ::close(fd);
+            return impl_->fail(kErrTreeChanged);
+        }
+        dir.fd_ = fd;
+        return 1;
+    });
+}
+
+// --- listing -----------------------------------------------------------------------------
+
+namespace {
+
+// An entry as a listing shows it, from its stat; false when it has gone meanwhile.
+bool describe(const char* host, std::string_view dos, const EntryStat& st, TreeEntry& out) {
+    out.name.assign(dos);
+    out.host = host;
+    out.size = 0;
+    if (st.err == 0) {
+        out.attr = attrOf(st.mode);
+        if (st.link) out.kind = TreeEntry::Kind::link;
+        else if (S_ISDIR(st.mode)) out.kind = TreeEntry::Kind::directory;
+        else if (S_ISREG(st.mode)) out.kind = TreeEntry::Kind::file;
+        else out.kind = TreeEntry::Kind::other;
+        if (S_ISREG(st.mode)) out.size = static_cast<uint64_t>(st.size);
+    } else if (st.link && (st.err == ENOENT || st.err == ELOOP)) {
+        out.attr = kAttrSystem;  // a broken link
+        out.kind = TreeEntry::Kind::link;
+    } else {
+        return false;
+    }
+    if (host[0] == '.') out.attr |= kAttrHidden;
+    return true;
+}
+
+} // namespace
+
+int Dos::listTree(const TreeDir& dir, std::vector<TreeEntry>& out) {
+    return impl_->run([&] {
+        out.clear();
+        const TreeDir& d = dir;
+        if (d.fd_ < 0) return impl_->fail(kErrBadHandle);
+        if (impl_->faulted("readdir", d.host_)) return impl_->hostError(errno, kErrPathNotFound);
+        if (!d.stream_) {
+            d.stream_ = fdopendir(d.fd_);
+            if (!d.stream_) return impl_->hostError(errno, kErrPathNotFound);
+        } else if (d.listed_) {
+            rewinddir(d.stream_);
+        }
+        d.listed_ = true;
+        std::shared_ptr<DirCache> c = impl_->cacheFor(d.host_);
+        std::vector<uint32_t> order;
+        if (int err = c->refresh(d.stream_, &order)) return impl_->hostError(err, kErrPathNotFound);
+        const uint32_t gen = c->generation();
+        std::vector<const char*> hosts;
+        hosts.reserve(order.size());
+        std::vector<uint32_t> shown;
+        shown.reserve(order.size());
+        for (uint32_t i : order) {
+            const NameRec& r = c->at(i);
+            if (r.tomb()) continue;
+            // Copies in progress here, or left by a process that is gone, are not shown;
+            // any other name of their kind is.
+            const char* host = c->hostC(r);
+            if (isCopyTemp(host) && impl_->hiddenCopyTemp(dirfd(d.stream_), d.host_, host)) continue;
+            hosts.push_back(c->hostC(r));
+            shown.push_back(i);
+        }
+        std::vector<EntryStat> stats(hosts.size());
+        const int fd = dirfd(d.stream_);
+        if (faults_) {
+            for (size_t k = 0; k < hosts.size(); ++k) {
+                if (impl_->faulted("stat", join(d.host_, hosts[k]))) stats[k].err = static_cast<int16_t>(errno);
+                else statEntry(fd, hosts[k], stats[k]);
+            }
+        } else {
+            if (impl_->helpers < 0) impl_->helpers = static_cast<int>(statHelpers());
+            if (hosts.size() >= kStatsAheadFrom && impl_->helpers > 0)
+                statRun(fd, hosts, stats, static_cast<unsigned>(impl_->helpers));
+            for (size_t k = 0; k < hosts.size(); ++k)
+                if (stats[k].err < 0) statEntry(fd, hosts[k], stats[k]);
+        }
+        out.reserve(hosts.size());
+        for (size_t k = 0; k < hosts.size(); ++k) {
+            if (stats[k].err == EIO) {
+                out.clear();
+                c->giveBackOrder(std::move(order), gen);
+                return impl_->hostError(EIO);
+            }
+            TreeEntry e;
+            if (describe(hosts[k], c->at(shown[k]).dos(), stats[k], e)) out.push_back(std::move(e));
+        }
+        c->giveBackOrder(std::move(order), gen);
+        return 1;
+    });
+}
+
+int Dos::findEntry(const TreeDir& dir, const std::string& dosName, TreeEntry& out) {
+    return impl_->run([&] {
+        std::shared_ptr<DirCache> c = impl_->cacheFor(dir.host_);
+        const NameRec* r = impl_->lookup(c, dir.host_, names::upper(dosName));
+        if (!r) return impl_->critical ? 0 : impl_->fail(kErrFileNotFound);
+        std::string host(c->host(*r));
+        EntryStat st;
+        if (impl_->faulted("stat", join(dir.host_, host))) st.err = static_cast<int16_t>(errno);
+        else statEntry(dir.fd_, host.c_str(), st);
+        if (!describe(host.c_str(), r->dos(), st, out)) return impl_->hostError(st.err > 0 ? st.err : ENOENT);
+        return 1;
+    });
+}
+
+// --- changing entries ----------------------------------------------------------------------
+
+int Dos::removeEntry(const TreeDir& dir, const TreeEntry& entry) {
+    return impl_->run([&] {
+        if (entry.kind == TreeEntry::Kind::directory) return impl_->fail(kErrAccessDenied);
+        if (entry.kind != TreeEntry::Kind::link && (entry.attr & kAttrReadOnly)) return impl_->fail(kErrAccessDenied);
+        impl_->sweepCopyTemps(dir.host_, dir.fd_);
+        // unlinkat without AT_REMOVEDIR never removes a directory, whatever stands there now.
+        if (impl_->faulted("unlink", join(dir.host_, entry.host)) || unlinkat(dir.fd_, entry.host.c_str(), 0) != 0)
+            return impl_->hostError(errno);
+        impl_->cacheFor(dir.host_)->gone(entry.host);
+        return 1;
+    });
+}
+
+int Dos::removeSubdir(const TreeDir& dir, const TreeEntry& entry) {
+    return impl_->run([&] {
+        // DOS never removes a drive's current directory.
+        std::string self = dosJoin(dir.dos_, entry.name);
+        if (self.size() > 3 && self.compare(3, std::string::npos, impl_->curDir[dir.drive_]) == 0)
+            return impl_->fail(kErrCurrentDir);
+        std::string p = join(dir.host_, entry.host);
+        // Copies left there by processes that are gone would keep it: they go first.
+        auto table = impl_->caches.find(p);
+        if (table != impl_->caches.end() && !table->second->copyTemps().empty()) {
+            int sub = openat(dir.fd_, entry.host.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (sub >= 0) {
+                impl_->sweepCopyTemps(p, sub);
+                ::close(sub);
+            }
+        }
+        if (impl_->faulted("rmdir", p) || unlinkat(dir.fd_, entry.host.c_str(), AT_REMOVEDIR) != 0)
+            return impl_->hostError(errno, kErrPathNotFound);
+        impl_->cacheFor(dir.host_)->gone(entry.host);
+        return 1;
+    });
+}
+
+int Dos::makeSubdir(const TreeDir& dir, const std::string& hostName, const std::string& dosName, TreeDir& out,
+                     unsigned mode) {
+    int made = impl_->run([&] {
+        if (!plainHostName(hostName)) return impl_->fail(kErrBadData);
+        impl_->sweepCopyTemps(dir.host_, dir.fd_);
+        // The owner keeps what it needs to fill the directory.
+        mode_t bits = static_cast<mode_t>(mode & 0777) | S_IRWXU;
+        if (impl_->faulted("mkdir", join(dir.host_, hostName)) || mkdirat(dir.fd_, hostName.c_str(), bits) != 0) {
+            if (errno != EEXIST) return impl_->hostError(errno, kErrPathNotFound);
+        } else {
+            impl_->cacheFor(dir.host_)->touched();
+        }
+        return 1;
+    });
+    if (!made) return 0;
+    TreeEntry e;
+    e.name = dosName;
+    e.host = hostName;
+    e.kind = TreeEntry::Kind::directory;
+    return openSubdir(dir, e, out, true);
+}
+
+int Dos::moveEntry(const TreeDir& from, const TreeEntry& entry, const TreeDir& to) {
+    return impl_->run([&] {
+        const char* name = entry.host.c_str();
+        int rc = -1;
+        if (!impl_->faulted("rename", join(from.host_, entry.host))) rc = renameNoReplaceAt(from.fd_, name, to.fd_, name);
+        if (rc != 0 && (errno == ENOSYS || errno == EINVAL) && entry.kind != TreeEntry::Kind::directory) {
+            // No RENAME_NOREPLACE here: a hard link cannot replace either.
+            rc = linkat(from.fd_, name, to.fd_, name, 0);
+            if (rc == 0 && unlinkat(from.fd_, name, 0) != 0) {
+                int err = errno;
+                unlinkat(to.fd_, name, 0);
+                errno = err;
+                rc = -1;
+            }
+        }
+        if (rc != 0) return errno == EEXIST ? impl_->fail(kErrAccessDenied) : impl_->hostError(errno, kErrPathNotFound);
+        impl_->cacheFor(from.host_)->gone(entry.host);
+        impl_->cacheFor(to.host_)->touched();
+        return 1;
+    });
+}
+
+int Dos::copyLink(const TreeDir& from, const TreeEntry& entry, const TreeDir& to, CopyFault& fault) {
+    return impl_->run([&] {
+        fault = CopyFault::source;
+        std::string text(PATH_MAX, '\0');
+        ssize_t n = -1;
+        if (!impl_->faulted("read", join(from.host_, entry.host)))
+            n = readlinkat(from.fd_, entry.host.c_str(), text.data(), text.size());
+        if (n < 0) return impl_->hostError(errno);
+        text.resize(static_cast<size_t>(n));
+        fault = CopyFault::destination;
+        std::string place = join(to.host_, entry.host);
+        if (impl_->faulted("create", place)) return impl_->hostError(errno, kErrPathNotFound);
+        if (symlinkat(text.c_str(), to.fd_, entry.host.c_str()) == 0) {
+            impl_->cacheFor(to.host_)->touched();
+            fault = CopyFault::none;
+            return 1;
+        }
+        if (errno != EEXIST) return impl_->hostError(errno, kErrPathNotFound);
+        // What stands there is replaced in one step, unless it is a directory or a
+        // read-only file.
+        struct stat st {};
+        if (fstatat(to.fd_, entry.host.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return impl_->hostError(errno);
+        if (S_ISDIR(st.st_mode) || (S_ISREG(st.st_mode) && !(st.st_mode & S_IWUSR))) return impl_->fail(kErrAccessDenied);
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            std::string temp = impl_->tempName(".");
+            if (symlinkat(text.c_str(), to.fd_, temp.c_str()) != 0) {
+                if (errno == EEXIST) continue;
+                return impl_->hostError(errno, kErrPathNotFound);
+            }
+            if (renameat(to.fd_, temp.c_str(), to.fd_, entry.host.c_str()) != 0) {
+                int err = errno;
+                unlinkat(to.fd_, temp.c_str(), 0);
+                return impl_->hostError(err, kErrPathNotFound);
+            }
+            impl_->cacheFor(to.host_)->touched();
+            fault = CopyFault::none;
+            return 1;
+        }
+        return impl_->fail(kErrCannotMake);
+    });
+}
+
+int Dos::openEntry(const TreeDir& dir, const TreeEntry& entry) {
+    return impl_->run([&] {
+        std::string p = join(dir.host_, entry.host);
+        int fd = -1;
+        // Not through a link, and a FIFO or device put in its place meanwhile is not
+        // waited for: only a regular file is kept.
+        if (!impl_->faulted("open", p)) fd = openat(dir.fd_, entry.host.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) return impl_->hostError(errno == ELOOP ? EACCES : errno), -1;
+        struct stat st {};
+        if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            ::close(fd);
+            return impl_->fail(S_ISDIR(st.st_mode) ? kErrAccessDenied : kErrNotRegular), -1;
+        }
+        int handle = impl_->addFile(fd, p);
+        Impl::OpenFile* f = impl_->file(handle);
+        f->opened = st;
+        f->untouched = true;
+        return handle;
+    });
+}
+
+// --- looking ahead ----------------------------------------------------------------------------
+
+namespace {
+
+// The subdirectories of an open directory by the types its entries report (a look at
+// the entry where the file system reports none), links left out.
+int subdirNames(int fd, std::vector<std::string>& out) {
+    int own = openat(fd, ".", kDirFlags);
+    if (own < 0) return -1;
+    DIR* d = fdopendir(own);
+    if (!d) {
+        ::close(own);
+        return -1;
+    }
+    out.clear();
+    errno = 0;
+    while (dirent* e = readdir(d)) {
+        if (!plainHostName(e->d_name)) continue;
+        bool isDir = e->d_type == DT_DIR;
+        if (e->d_type == DT_UNKNOWN) {
+            struct stat st {};
+            isDir = fstatat(own, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
+        }
+        if (isDir) out.emplace_back(e->d_name);
+    }
+    int err = errno;
+    closedir(d);
+    return err == 0 ? 0 : -1;
+}
+
+} // namespace
+
+int Dos::treeHolds(const TreeDir& top, const FileId& id) {
+    if (top.id_ == id) return 1;
+    // Depth first through the directories; one that cannot be opened or listed is left
+    // to the walk itself to report.
+    struct Level {
+        TreeDir dir;
+        std::vector<std::string> subdirs;
+        size_t next = 0;
+    };
+    std::vector<Level> stack;
+    auto enter = [&](TreeDir dir) {
+        Level l;
+        l.dir = std::move(dir);
+        if (subdirNames(l.dir.fd_, l.subdirs) != 0) l.subdirs.clear();
+        stack.push_back(std::move(l));
+    };
+    TreeDir first;
+    first.fd_ = ::fcntl(top.fd_, F_DUPFD_CLOEXEC, 0);
+    if (first.fd_ < 0) return 0;
+    first.host_ = top.host_;
+    first.id_ = top.id_;
+    first.mount_ = top.mount_;
+    first.drive_ = top.drive_;
+    enter(std::move(first));
+    while (!stack.empty()) {
+        Level& l = stack.back();
+        if (l.next == l.subdirs.size()) {
+            TreeDir below = std::move(l.dir);
+            stack.pop_back();
+            if (!stack.empty() && !stack.back().dir.isOpen() && !reopenParent(stack.back().dir, below)) return 0;
+            continue;
+        }
+        TreeEntry e;
+        e.host = l.subdirs[l.next++];
+        e.kind = TreeEntry::Kind::directory;
+        TreeDir sub;
+        bool saved = impl_->critical;
+        int err = lastError_;
+        int opened = openSubdir(l.dir, e, sub);
+        impl_->critical = saved;
+        lastError_ = err;
+        if (!opened) continue;
+        if (sub.id_ == id) return 1;
+        enter(std::move(sub));
+        if (stack.size() > kHeldLevels) stack[stack.size() - 1 - kHeldLevels].dir.close();
+    }
+    return 0;
+}
+
+} // namespace vd

@@ -1,0 +1,442 @@
+// Delete, copy and move of trees on a real Linux tree, checked on disk entry by entry
+// (type, mode, content, link text): links copied and moved as links and never entered,
+// a directory swapped for a link while the walk runs, mount points and bind mounts
+// inside a tree (made in a private mount namespace), a tree that holds its own target,
+// directories that cannot be listed, moves onto another file system of the same drive,
+// and trees deeper than any DOS path.
+#include "headless/copy_fixture.h"
+
+#include <sched.h>
+#include <sys/mount.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace vd::test {
+namespace {
+
+namespace fs = std::filesystem;
+using Snapshot = std::map<std::string, std::string>;
+using Names = std::vector<std::string>;
+
+// Every entry below a host directory, links not followed: type, permission bits, and the
+// content of a file or the text of a link.
+Snapshot snapshot(const std::string& root) {
+    Snapshot out;
+    for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
+        struct stat st {};
+        if (lstat(it->path().c_str(), &st) != 0) continue;
+        char mode[8];
+        std::snprintf(mode, sizeof mode, "%04o ", static_cast<unsigned>(st.st_mode & 07777));
+        std::string what = mode;
+        if (S_ISLNK(st.st_mode)) {
+            what += "link " + fs::read_symlink(it->path()).string();
+        } else if (S_ISREG(st.st_mode)) {
+            std::ifstream in(it->path(), std::ios::binary);
+            std::stringstream ss;
+            ss << in.rdbuf();
+            what += "file " + ss.str();
+        } else {
+            what += S_ISDIR(st.st_mode) ? "dir" : "other";
+        }
+        out[it->path().lexically_relative(root).string()] = what;
+    }
+    return out;
+}
+
+Names sorted(Names n) {
+    std::sort(n.begin(), n.end());
+    return n;
+}
+
+class TreeSafetyTest : public TwoDriveCopyTest {
+protected:
+    TempDir outside;
+    std::vector<std::string> mounts;
+
+    void TearDown() override {
+        // The mounts go before the temporary directories are removed, so that their
+        // removal never reaches what was mounted.
+        for (auto it = mounts.rbegin(); it != mounts.rend(); ++it) umount2(it->c_str(), MNT_DETACH);
+        if (::chdir("/") != 0) {}
+        TwoDriveCopyTest::TearDown();
+    }
+    // This test's mounts in a mount namespace of its own: they vanish with the process.
+    bool privateMounts() {
+        if (unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0) return true;
+        ADD_FAILURE() << "mounts need root (CAP_SYS_ADMIN) for a private mount namespace (unshare -m): "
+                      << std::strerror(errno);
+        return false;
+    }
+    bool bind(const std::string& from, const std::string& at) {
+        fs::create_directories(at);
+        if (mount(from.c_str(), at.c_str(), nullptr, MS_BIND, nullptr) != 0) {
+            ADD_FAILURE() << "bind mount onto " << at << ": " << std::strerror(errno);
+            return false;
+        }
+        mounts.push_back(at);
+        return true;
+    }
+    bool tmpfs(const std::string& at) {
+        fs::create_directories(at);
+        if (mount("tmpfs", at.c_str(), "tmpfs", 0, "size=4m") != 0) {
+            ADD_FAILURE() << "tmpfs onto " << at << ": " << std::strerror(errno);
+            return false;
+        }
+        mounts.push_back(at);
+        return true;
+    }
+    void outsideFiles() {
+        std::ofstream(outside.path + "/precious.txt") << "precious";
+        fs::create_directories(outside.path + "/sub");
+        std::ofstream(outside.path + "/sub/deep.txt") << "deep";
+        chmod((outside.path + "/sub/deep.txt").c_str(), 0600);
+    }
+    void closeAll() {
+        while (!shell->desk.dirWindows.empty()) closeDirWindow(*shell, win(0));
+    }
+    // The selection of window i deleted without the question.
+    void remove(int i, std::initializer_list<const char*> names) {
+        select(i, names);
+        shell->cfg.confirmDelete = 0;
+        shell->core.moveFlag = 0;
+        deleteSelection(*shell, i);
+    }
+};
+
+// --- links --------------------------------------------------------------------------------
+
+TEST_F(TreeSafetyTest, LinksInATreeAreCopiedAndMovedAsLinksNeverFollowed) {
+    outsideFiles();
+    auto scene = [&] {
+        fs::remove_all(path("src"));
+        put("src/tree/t.txt", "t");
+        put("src/tree/sub/x.txt", "x");
+        fs::create_directory_symlink(outside.path, path("src/tree/out"));
+        fs::create_symlink(outside.path + "/precious.txt", path("src/tree/file"));
+        fs::create_directory_symlink(".", path("src/tree/self"));
+        fs::create_directory_symlink("..", path("src/tree/up"));
+        fs::create_symlink("nowhere", path("src/tree/broken"));
+        fs::create_symlink("sub/x.txt", path("src/tree/sub/rel"));
+    };
+    Snapshot outsideBefore = snapshot(outside.path);
+    struct Case {
+        const char* what;
+        char drive;
+        bool move;
+    } cases[] = {{"copy to another drive", 'D', false}, {"move to another drive", 'D', true},
+                 {"move in place", 'C', true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        scene();
+        Snapshot tree = snapshot(path("src/tree"));
+        std::string dst = c.drive == 'C' ? path("dst") : dpath("dst");
+        fs::remove_all(dst);
+        fs::create_directories(dst);
+        closeAll();
+        int src = openWin("C:\\SRC"), target = openWin(std::string(1, c.drive) + ":\\DST");
+        select(src, {"TREE"});
+        boxes.clear();
+        EXPECT_EQ(copyMove(src, target, -1, c.move), 1);
+        EXPECT_TRUE(messages("problem").empty());
+        EXPECT_TRUE(messages("choice").empty());
+        // The tree arrives entry for entry, every link with its own text; nothing of
+        // what the links name is copied or changed.
+        EXPECT_EQ(snapshot(dst + "/tree"), tree);
+        EXPECT_EQ(snapshot(outside.path), outsideBefore);
+        EXPECT_EQ(fs::exists(path("src/tree")), !c.move);
+    }
+}
+
+// --- a directory swapped for a link during the walk -------------------------------------------
+
+TEST_F(TreeSafetyTest, ADirectorySwappedForALinkAsTheWalkReachesItIsNeverEntered) {
+    outsideFiles();
+    Snapshot victim = snapshot(outside.path);
+    // After the walk has listed TREE, just before it opens TREE\B, B is moved aside and a
+    // link to the victim put in its place.
+    auto swapB = [&](const std::string& tree) {
+        auto listed = std::make_shared<bool>(false);
+        dos->setFaultHook([this, tree, listed](const char* op, const std::string& p) {
+            std::string b = path(tree + "/b");
+            if (std::string(op) == "readdir" && p == path(tree)) *listed = true;
+            if (std::string(op) == "opendir" && p == b && *listed && !fs::is_symlink(b)) {
+                fs::rename(b, path("aside"));
+                fs::create_directory_symlink(outside.path, b);
+            }
+            return 0;
+        });
+    };
+    auto scene = [&] {
+        fs::remove_all(path("src"));
+        fs::remove_all(path("aside"));
+        fs::remove_all(dpath("dst"));
+        put("src/tree/a/f.txt", "f");
+        put("src/tree/b/g.txt", "g");
+        put("src/tree/c/h.txt", "h");
+        fs::create_directories(dpath("dst"));
+        closeAll();
+    };
+
+    // Delete: the victim keeps every file; the rest of the tree goes.
+    scene();
+    int src = openWin("C:\\SRC");
+    swapB("src/tree");
+    remove(src, {"TREE"});
+    dos->setFaultHook(nullptr);
+    EXPECT_EQ(snapshot(outside.path), victim);
+    EXPECT_EQ(hostNames("src/tree"), Names{"b"});
+    EXPECT_TRUE(fs::is_symlink(path("src/tree/b")));
+    EXPECT_EQ(slurp("aside/g.txt"), "g");
+
+    // Copy and move to another drive: the link is not entered, the user is asked, and a
+    // move keeps its originals.
+    for (bool move : {false, true}) {
+        SCOPED_TRACE(move ? "move" : "copy");
+        scene();
+        src = openWin("C:\\SRC");
+        int dst = openWin("D:\\DST");
+        select(src, {"TREE"});
+        boxes.clear();
+        answers["Error reading directory! (no permission?)"] = {'S'};
+        swapB("src/tree");
+        EXPECT_EQ(copyMove(src, dst, -1, move), 1);
+        dos->setFaultHook(nullptr);
+        EXPECT_EQ(messages("choice"), Names{"Error reading directory! (no permission?)"});
+        EXPECT_EQ(boxes[1].detail, "C:\\SRC\\TREE\\B");
+        EXPECT_EQ(dslurp("dst/tree/a/f.txt"), "f");
+        EXPECT_EQ(dslurp("dst/tree/c/h.txt"), "h");
+        EXPECT_FALSE(fs::exists(dpath("dst/tree/b/precious.txt")));
+        EXPECT_EQ(snapshot(outside.path), victim);
+        EXPECT_EQ(hostNames("src/tree"), (Names{"a", "b", "c"}));
+        EXPECT_EQ(saw("Item(s) were skipped... NOT DELETING ORIGINALS"), move);
+    }
+
+    // On the target side: a link put where the copy is about to make TREE\B is never
+    // written through.
+    scene();
+    src = openWin("C:\\SRC");
+    int dst = openWin("D:\\DST");
+    select(src, {"TREE"});
+    boxes.clear();
+    dos->setFaultHook([this](const char* op, const std::string& p) {
+        if (std::string(op) == "mkdir" && p == dpath("dst/tree/b")) fs::create_directory_symlink(outside.path, p);
+        return 0;
+    });
+    EXPECT_EQ(copyMove(src, dst, -1, false), 1);
+    dos->setFaultHook(nullptr);
+    EXPECT_EQ(messages("problem"), Names{"Could not create a new directory name - Cancelling"});
+    EXPECT_EQ(snapshot(outside.path), victim);
+    EXPECT_EQ(slurp("src/tree/b/g.txt"), "g");
+}
+
+// --- directories that cannot be listed -------------------------------------------------------------
+
+TEST_F(TreeSafetyTest, ADirectoryThatCannotBeListedAsksSkipOrAbortAndAMoveKeepsItsOriginals) {
+    struct Case {
+        const char* what;
+        const char* op;  // the fault hook's operation on SRC\TREE\LOCKED
+        char answer;
+        bool move;
+        Names arrived;   // in D:\DST\TREE (after an abort: what the listing order gives)
+    } cases[] = {
+        {"copy, cannot be opened, skipped", "opendir", 'S', false, {"a", "z"}},
+        {"move, cannot be opened, skipped", "opendir", 'S', true, {"a", "z"}},
+        {"move, cannot be read, skipped", "readdir", 'S', true, {"a", "locked", "z"}},
+        {"move, cannot be opened, aborted", "opendir", 'A', true, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(path("src"));
+        fs::remove_all(dpath("dst"));
+        put("src/tree/a/f.txt", "f");
+        put("src/tree/locked/secret.txt", "secret");
+        put("src/tree/z/y.txt", "y");
+        fs::create_directories(dpath("dst"));
+        Snapshot before = snapshot(path("src"));
+        closeAll();
+        int src = openWin("C:\\SRC"), dst = openWin("D:\\DST");
+        select(src, {"TREE"});
+        boxes.clear();
+        answers.clear();
+        answers["Error reading directory! (no permission?)"] = {c.answer};
+        failNth(c.op, "/src/tree/locked", 1, EACCES, 100);
+        EXPECT_EQ(copyMove(src, dst, -1, c.move), 1);
+        dos->setFaultHook(nullptr);
+        EXPECT_EQ(messages("choice"), Names{"Error reading directory! (no permission?)"});
+        if (!c.arrived.empty()) {
+            EXPECT_EQ(dnames("dst/tree"), c.arrived);
+        }
+        EXPECT_FALSE(fs::exists(dpath("dst/tree/locked/secret.txt")));
+        // Nothing of the source goes: the tree is never split across two drives.
+        EXPECT_EQ(snapshot(path("src")), before);
+        EXPECT_EQ(saw("Item(s) were skipped... NOT DELETING ORIGINALS"), c.move);
+    }
+}
+
+// --- mount points inside a tree -------------------------------------------------------------------
+
+TEST_F(TreeSafetyTest, MountPointsInsideATreeAreNeverEnteredTheyAndTheirParentsStay) {
+    if (!privateMounts()) return;
+    outsideFiles();
+    Snapshot outsideBefore = snapshot(outside.path);
+    auto scene = [&] {
+        put("src/tree/plain/p.txt", "p");
+        put("src/tree/top.txt", "top");
+        if (!bind(outside.path, path("src/tree/in/bound"))) return false;
+        if (!tmpfs(path("src/tree/ram"))) return false;
+        std::ofstream(path("src/tree/ram/r.txt")) << "r";
+        return true;
+    };
+    ASSERT_TRUE(scene());
+    Snapshot ram = snapshot(path("src/tree/ram"));
+    const Names told{"C:\\SRC\\TREE\\IN\\BOUND is a mount point - Skipping...",
+                     "C:\\SRC\\TREE\\RAM is a mount point - Skipping..."};
+
+    // Copy and move to another drive: the mounts are not entered, the rest arrives, and
+    // a move keeps everything.
+    for (bool move : {false, true}) {
+        SCOPED_TRACE(move ? "move" : "copy");
+        fs::remove_all(dpath("dst"));
+        fs::create_directories(dpath("dst"));
+        closeAll();
+        int src = openWin("C:\\SRC"), dst = openWin("D:\\DST");
+        select(src, {"TREE"});
+        boxes.clear();
+        EXPECT_EQ(copyMove(src, dst, -1, move), 1);
+        Names said = told;
+        if (move) said.push_back("Item(s) were skipped... NOT DELETING ORIGINALS");
+        EXPECT_EQ(sorted(messages("problem")), said);
+        EXPECT_EQ(dslurp("dst/tree/plain/p.txt"), "p");
+        EXPECT_EQ(dslurp("dst/tree/top.txt"), "top");
+        EXPECT_EQ(dnames("dst/tree"), (Names{"in", "plain", "top.txt"}));
+        EXPECT_TRUE(dnames("dst/tree/in").empty());
+        EXPECT_EQ(slurp("src/tree/plain/p.txt"), "p");
+    }
+
+    // Delete: everything but the mounts and the directories that hold them goes.
+    closeAll();
+    int src = openWin("C:\\SRC");
+    boxes.clear();
+    remove(src, {"TREE"});
+    EXPECT_EQ(sorted(messages("problem")), told);
+    EXPECT_EQ(hostNames("src/tree"), (Names{"in", "ram"}));
+    EXPECT_EQ(hostNames("src/tree/in"), Names{"bound"});
+    EXPECT_EQ(snapshot(outside.path), outsideBefore);
+    EXPECT_EQ(snapshot(path("src/tree/ram")), ram);
+}
+
+TEST_F(TreeSafetyTest, ATreeThatHoldsItsTargetThroughABindMountIsRefusedBeforeAnythingIsWritten) {
+    if (!privateMounts()) return;
+    put("sub/inner/i.txt", "i");
+    put("sub/s.txt", "s");
+    // D: is C:\SUB\INNER; C:\VIEW is C:\SUB\INNER too, on the same drive.
+    ASSERT_TRUE(bind(path("sub/inner"), ddrive.path));
+    ASSERT_TRUE(bind(path("sub/inner"), path("view")));
+    Snapshot before = snapshot(path("sub"));
+    struct Case {
+        const char* target;
+        bool move;
+    } cases[] = {{"D:\\", false}, {"D:\\", true}, {"C:\\VIEW", false}, {"C:\\VIEW", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.target) + (c.move ? " move" : " copy"));
+        closeAll();
+        int root = openWin("C:\\"), target = openWin(c.target);
+        select(root, {"SUB"});
+        boxes.clear();
+        EXPECT_EQ(copyMove(root, target, -1, c.move), 1);
+        Names said{"Cannot move a directory into itself!  Cancelling..."};
+        if (c.move) said.push_back("Item(s) were skipped... NOT DELETING ORIGINALS");
+        EXPECT_EQ(messages("problem"), said);
+        EXPECT_EQ(snapshot(path("sub")), before);
+    }
+}
+
+// --- a move within a drive onto another file system ------------------------------------------------
+
+TEST_F(TreeSafetyTest, AMoveOntoAnotherFileSystemOfTheSameDriveGoesThroughTheCopyEngine) {
+    if (!privateMounts()) return;
+    ASSERT_TRUE(tmpfs(path("mnt")));
+    struct Case {
+        const char* what;
+        const char* op;  // a fault on SRC\B.TXT
+        const char* message;
+        std::deque<char> answers;
+        bool whole;
+    } cases[] = {
+        {"nothing fails", "", "", {}, true},
+        {"a read error, skipped", "read", "Error reading source file (bad sector?)", {'S'}, false},
+        {"Esc, aborted", "create", "ESC key was pressed", {'A'}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(path("src"));
+        for (auto& e : fs::directory_iterator(path("mnt"))) fs::remove_all(e.path());
+        put("src/a.txt", pattern(100000, 1));
+        put("src/b.txt", pattern(100000, 2));
+        put("src/tree/t.txt", "t");
+        fs::create_directory_symlink("..", path("src/tree/up"));
+        Snapshot before = snapshot(path("src"));
+        closeAll();
+        int src = openWin("C:\\SRC"), dst = openWin("C:\\MNT");
+        select(src, {"A.TXT", "B.TXT", "TREE"});
+        boxes.clear();
+        answers.clear();
+        if (*c.message) answers[c.message] = c.answers;
+        if (std::string(c.op) == "read") failNth("read", "/src/b.txt", 1, EIO);
+        if (std::string(c.op) == "create")
+            onCall("create", "/mnt/a.txt", [this](int) { return kit.stuffKey(0x011B), 0; });
+        EXPECT_EQ(copyMove(src, dst, -1, true), 1);
+        dos->setFaultHook(nullptr);
+        EXPECT_TRUE(messages("overwrite").empty());
+        EXPECT_FALSE(saw("is read-only"));
+        EXPECT_EQ(slurp("mnt/a.txt"), pattern(100000, 1));
+        if (c.whole) {
+            EXPECT_EQ(slurp("mnt/b.txt"), pattern(100000, 2));
+            EXPECT_EQ(slurp("mnt/tree/t.txt"), "t");
+            EXPECT_EQ(fs::read_symlink(path("mnt/tree/up")), "..");
+            EXPECT_TRUE(hostNames("src").empty());
+        } else {
+            EXPECT_TRUE(saw(c.message));
+            EXPECT_FALSE(fs::exists(path("mnt/b.txt")));
+            EXPECT_EQ(snapshot(path("src")), before);
+            EXPECT_TRUE(saw("Item(s) were skipped... NOT DELETING ORIGINALS"));
+        }
+        for (const std::string& n : hostNames("mnt")) EXPECT_EQ(n.rfind(".vdcopy-", 0), std::string::npos) << n;
+    }
+}
+
+// --- depth -------------------------------------------------------------------------------------------
+
+TEST_F(TreeSafetyTest, TreesDeeperThanAnyDosPathAreDeletedCopiedAndMovedWhole) {
+    // 80 levels: a DOS path of about 200 characters, more directories than a walk keeps open.
+    std::string rel = "src/deep";
+    for (int level = 0; level < 80; ++level) {
+        put(rel + "/f.txt", std::to_string(level));
+        rel += "/level" + std::to_string(level % 10);
+    }
+    Snapshot tree = snapshot(path("src/deep"));
+    int src = openWin("C:\\SRC"), dst = openWin("D:\\");
+    select(src, {"DEEP"});
+    EXPECT_EQ(copyMove(src, dst, -1, false), 1);
+    EXPECT_TRUE(messages("problem").empty());
+    EXPECT_EQ(snapshot(dpath("deep")), tree);
+    // Moved to another drive: copied whole, then the source deleted to the bottom.
+    fs::remove_all(dpath("deep"));
+    closeAll();
+    src = openWin("C:\\SRC");
+    dst = openWin("D:\\");
+    select(src, {"DEEP"});
+    EXPECT_EQ(copyMove(src, dst, -1, true), 1);
+    EXPECT_TRUE(messages("problem").empty());
+    EXPECT_EQ(snapshot(dpath("deep")), tree);
+    EXPECT_TRUE(hostNames("src").empty());
+    // Deleted on its own.
+    closeAll();
+    int d = openWin("D:\\");
+    remove(d, {"DEEP"});
+    EXPECT_TRUE(dnames("").empty());
+}
+
+} // namespace
+} // namespace vd::test

@@ -1,0 +1,67 @@
+// Drive C: on a temporary directory that holds an empty DST, for copies through the DOS
+// stand-in; files put and read back byte for byte.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/dos.h"
+
+namespace vd::test {
+
+class DosDriveTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char t[] = "/tmp/vd-dos-copy-XXXXXX";
+        ASSERT_TRUE(mkdtemp(t));
+        root = t;
+        std::filesystem::create_directories(root + "/dst");
+        dos = std::make_unique<Dos>(std::vector<DriveMapEntry>{{'C', root, false}});
+    }
+    void TearDown() override {
+        std::error_code ec;
+        std::filesystem::remove_all(root, ec);
+    }
+    std::string path(const std::string& rel) const { return root + "/" + rel; }
+    void put(const std::string& rel, const std::string& text) {
+        std::filesystem::create_directories(std::filesystem::path(path(rel)).parent_path());
+        std::ofstream(path(rel), std::ios::binary) << text;
+    }
+    std::string slurp(const std::string& rel) const {
+        std::ifstream in(path(rel), std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+    // A whole copy, as the shell makes it: 1 copied, else 0 with the failing side in
+    // `fault`.
+    int copy(const std::string& from, const std::string& to, CopyFault& fault, bool keepName = false,
+             size_t chunk = 65400) {
+        fault = CopyFault::none;
+        int in = dos->openSource(from);
+        if (in < 0) return 0;
+        int out = dos->createCopy(to, in, keepName);
+        if (out < 0) {
+            dos->close(in);
+            return 0;
+        }
+        std::vector<char> buf(chunk);
+        long n;
+        while ((n = dos->copyData(in, out, buf.data(), buf.size(), fault)) > 0) {}
+        int ok = n == 0 && dos->commitCopy(out);
+        if (n < 0) dos->close(out);
+        dos->close(in);
+        return ok;
+    }
+    std::string root;
+    std::unique_ptr<Dos> dos;
+};
+
+} // namespace vd::test
