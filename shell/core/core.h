@@ -44,6 +44,8 @@ void messageBox(Shell& s, const std::string& text);
 // The critical-error box: true = retry the failing call, false = fail it.
 bool criticalErrorHandler(Shell& s);
 void waitRelease(Shell& s);
+// Is `key` the key of letter `upper` (A-Z) typed with or without Shift.
+bool isLetterKey(uint16_t key, char upper);
 // 1 when the kit reported an error (and clears it), else 0.
 int kitErrorTest(Shell& s);
 // Text printed straight to the screen at the hardware cursor.

@@ -6,9 +6,6 @@
 
 namespace vd {
 
-// Is `key` the key of letter `upper` (A-Z) typed with or without Shift.
-bool isLetterKey(uint16_t key, char upper);
-
 // Is the left button alone down with the pointer over `button` (front-most there).
 bool leftOn(Shell& s, WinHandle button);
 
