@@ -9,7 +9,7 @@
 #include <cstring>
 #include <ctime>
 
-#include "platform/dos_impl.h"
+#include "platform/internal/dos_impl.h"
 
 namespace vd {
 
@@ -345,7 +345,7 @@ int Dos::Impl::driveOf(const std::string& hostPath, std::string& rest) {
             if (!realpath(path.c_str(), buf)) break;
             p = buf;
         }
-        for (int d = 0; d < 26; ++d) {
+        for (int d = kDriveA; d < kDriveCount; ++d) {
             DriveMapEntry* e = drive(d);
             if (!e || e->hostRoot.empty()) continue;
             std::string root = e->hostRoot;

@@ -24,7 +24,7 @@ void startShell(Shell& s) {
     if (s.block->restarted == 0) {
         s.block->startDrive = static_cast<int16_t>(s.dos.currentDrive());
         std::string dir;
-        if (s.dos.getCurrentDir(0, dir) && dir.size() + 2 <= kStartPathRoom) {
+        if (s.dos.getCurrentDir(s.dos.currentDrive(), dir) && dir.size() + 2 <= kStartPathRoom) {
             std::string path = "\\" + dir;
             std::snprintf(s.block->startPath, kStartPathRoom, "%s", path.c_str());
         } else {

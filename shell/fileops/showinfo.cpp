@@ -121,7 +121,7 @@ int showDiskInfo(Shell& s, int mode, int index) {
 
     char letter = mode == 1 ? s.desk.dirWindows[static_cast<size_t>(index)]->path[0]
                             : static_cast<char>(s.desk.driveIcons[static_cast<size_t>(index)]->letter);
-    const int drive = letter - 'A' + 1;
+    const int drive = driveOfLetter(letter);
     DiskFree df;
     if (!s.dos.freeSpace(drive, df)) return infoFailed(s, "Could not get disk information");
     const auto cluster = static_cast<int64_t>(df.bytesPerSector) * df.sectorsPerCluster;
