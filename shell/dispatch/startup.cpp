@@ -10,17 +10,17 @@
 namespace vd {
 
 void startShell(Shell& s) {
-    // 2. Idle timer and empty object lists (a fresh Shell has them empty).
+    // Idle timer and empty object lists (a fresh Shell has them empty).
     s.core.lastActivity = s.m.ticks();
     s.core.startAttr = s.m.screen.at(s.m.screen.cursorRow, s.m.screen.cursorCol).attr;
 
-    // 4. The critical-error handler answers DOS's disk errors.
+    // The critical-error handler answers DOS's disk errors.
     s.dos.setCriticalHandler([&s] { return criticalErrorHandler(s); });
 
-    // 5. After a program run the user may want to read its output first.
+    // After a program run the user may want to read its output first.
     pausePrompt(s);
 
-    // 6. Where the user started, kept across restarts.
+    // Where the user started, kept across restarts.
     if (s.block->restarted == 0) {
         s.block->startDrive = static_cast<int16_t>(s.dos.currentDrive());
         std::string dir;
@@ -32,12 +32,12 @@ void startShell(Shell& s) {
         }
     }
 
-    // 7. A clean screen without the hardware cursor.
+    // A clean screen without the hardware cursor.
     s.m.screen.clear(s.core.startAttr);
     s.m.screen.cursorRow = s.m.screen.cursorCol = 0;
     s.kit.showCursor(false);
 
-    // 8. The mouse: four quick attempts.
+    // The mouse: four quick attempts.
     bool mouse = false;
     for (int attempt = 0; attempt < 4 && !mouse; ++attempt) mouse = s.m.mouseReset();
     if (mouse) {
@@ -48,18 +48,18 @@ void startShell(Shell& s) {
         messageBox(s, "No mouse detected.  Hit [Enter] then [Alt-X] to exit");
     }
 
-    // 9. The configuration.
+    // The configuration.
     readConfiguration(s);
     s.core.blankDelay = blankDelayFor(s.cfg.blankMinutes);
 
-    // 10-11. The desktop background and the menu bar row.
+    // The desktop background and the menu bar row.
     s.core.desktopHandle = s.kit.open(1, 0, 24, 79, kBorderNone, 0, static_cast<uint8_t>(s.cfg.desktopColor));
     s.kit.fillScreen(0, 0, 0, 79, 0, static_cast<uint8_t>(s.cfg.boxTextColor));
 
-    // 12. The saved or temporary desktop.
+    // The saved or temporary desktop.
     loadDesktop(s);
 
-    // 13. Clock, prompt for programs run later, drive icons, menus. The screen-writing
+    // Clock, prompt for programs run later, drive icons, menus. The screen-writing
     // method (direct, waiting for the retrace, through the BIOS: snowCheck, biosVideo)
     // has no counterpart on a terminal, where every frame goes through one renderer.
     s.core.clockText = "XXX";
@@ -69,15 +69,15 @@ void startShell(Shell& s) {
     if (!s.desk.desktopLoaded) createDriveIcons(s);
     buildMenus(s);
 
-    // 14-15.
+    // The menu titles, and the idle routine for every key the kit waits for.
     printMenuTitles(s);
     s.kit.setIdle([&s] { idleRoutine(s); });
 
-    // 16-17. The DEL icon, then the drive icons and the active object.
+    // The DEL icon, then the drive icons and the active object.
     createDelIcon(s);
     openDriveIcons(s);
 
-    // 18. The pointer in the middle of the screen.
+    // The pointer in the middle of the screen.
     s.m.setPointer(12, 39);
     s.m.showPointer();
     s.core.lastPointerRow = 12;
