@@ -177,7 +177,7 @@ bool startRun(Shell& s, bool overlay, const std::string& tail) {
 }
 
 void run(Shell& s, const std::string& command, const std::string& argument, RunState& r) {
-    // 1. A blank light-grey-on-black screen for the program, with the text cursor.
+    // A blank light-grey-on-black screen for the program, with the text cursor.
     releaseBoundary(s);
     s.m.hidePointer();
     WinHandle activeBefore = s.kit.active();
@@ -185,7 +185,7 @@ void run(Shell& s, const std::string& command, const std::string& argument, RunS
     kitErrorTest(s);
     s.kit.showCursor(true);
 
-    // 2. Overlay mode: the desktop goes to VARDECK.TMP first. The save makes the start
+    // Overlay mode: the desktop goes to VARDECK.TMP first. The save makes the start
     // drive current, so the program's drive is made current again. A desktop that
     // could not be saved would be lost with the shell's process: the program then
     // runs in wait mode instead.
@@ -195,7 +195,7 @@ void run(Shell& s, const std::string& command, const std::string& argument, RunS
         makeCurrent(s, r.programDrive);
     }
 
-    // 3. The pause after this run.
+    // The pause after this run.
     const int16_t savedPause = s.block->pauseAfterRun;
     setRunPause(s, r, activeBefore);
 
@@ -216,7 +216,7 @@ void run(Shell& s, const std::string& command, const std::string& argument, RunS
         messageBox(s, "Original path unrestored - UPDATE WINDOW SUGGESTED");
     if (!makeCurrent(s, r.savedDrive)) messageBox(s, "Startup disk not found");
 
-    // 12. The desktop as it was before the run.
+    // The desktop as it was before the run.
     if (full != 0 && s.kit.activate(full)) s.kit.close();
     kitErrorTest(s);
     s.m.showPointer();
