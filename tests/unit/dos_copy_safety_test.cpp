@@ -272,6 +272,11 @@ TEST_F(CopySafety, ADirectoryHoldingOnlyADeadCopyCanBeRemoved) {
     EXPECT_EQ(listed("C:\\DST\\SUB"), (std::vector<std::string>{".", ".."}));
     EXPECT_EQ(dos->removeDir("C:\\DST\\SUB"), 1);
     EXPECT_FALSE(fs::exists(path("dst/sub")));
+    // A tree copy left by a kill, with all in it, too.
+    put("dst/sub3/" + tempNameOf(dead, 8) + "/deeper/f.txt", "left by a kill");
+    EXPECT_EQ(listed("C:\\DST\\SUB3"), (std::vector<std::string>{".", ".."}));
+    EXPECT_EQ(dos->removeDir("C:\\DST\\SUB3"), 1);
+    EXPECT_FALSE(fs::exists(path("dst/sub3")));
     // One another process may still write keeps it, and shows why.
     put("dst/sub2/.vdcopy-0123456789ab", "someone's");
     EXPECT_EQ(listed("C:\\DST\\SUB2").size(), 3u);
