@@ -88,16 +88,22 @@ int Dos::Impl::createCopy(const std::string& destination, int source, bool keepN
         if (!fileHostName(e, nullptr, c->hostName, c->typed)) return -1;
         c->dosName = e.name;
     }
+    // Every name of the copy is taken relative to the directory, opened once as the copy
+    // is made: nothing renamed or linked into the path later leads the copy elsewhere.
     c->dirHost = e.dirHost;
-    c->place = join(e.dirHost, c->hostName);
+    c->place = c->hostName;
+    c->ownsDir = true;
+    c->dirFd = -1;
     sourceOf(*c, src, sourcePos);
     // A copy into a directory taken without a look: resolved afresh when it is no longer
     // where it was.
     auto again = [&] {
         if (!unchecked) return 0;
         if (!resolveDirOf(e.drive, comps, comps.size() - 1, e.dirHost, e.dirDos)) return -1;
+        c->closeDir();
+        c->ownsDir = true;
+        c->dirFd = -1;
         c->dirHost = e.dirHost;
-        c->place = join(e.dirHost, c->hostName);
         return 1;
     };
     return openCopy(c, again);
@@ -146,13 +152,21 @@ void Dos::Impl::sourceOf(CopyTarget& c, const struct stat& src, off_t sourcePos)
 }
 
 int Dos::Impl::openCopy(std::unique_ptr<CopyTarget>& c, const std::function<int()>& again) {
-    const int at = c->dirFd;
     if (faulted("create", c->shown(c->place))) return hostError(errno, kErrPathNotFound), -1;
     // The new file's descriptor, once it is known whether it replaces one; -1 with the
     // errno of the failure in `err`, which is ENOENT or ENOTDIR when the directory is
     // not there.
     auto make = [&](int& err) -> int {
         c->replaces = false;
+        if (c->ownsDir && c->dirFd < 0) {
+            c->dirFd = ::open(c->dirHost.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+            if (c->dirFd < 0) {
+                c->ownsDir = false;
+                c->dirFd = AT_FDCWD;
+                return err = errno, hostError(errno, kErrPathNotFound), -1;
+            }
+        }
+        const int at = c->dirFd;
         struct stat st {};
         if (c->staged) {
             // In a tree no one else can reach yet, under its own name at once: a file
@@ -205,7 +219,7 @@ int Dos::Impl::openCopy(std::unique_ptr<CopyTarget>& c, const std::function<int(
     }
     if (fd < 0) return -1;
     // Written here: copies left by processes that are gone go (a new directory has none).
-    if (!c->fresh) sweepCopyTemps(c->dirHost, at);
+    if (!c->fresh) sweepCopyTemps(c->dirHost, c->dirFd);
     if (copiesOpen++ == 0) {
         // Without a file-size limit no write raises the signal. The shell sets no limit:
         // the one it was started with holds (read at the first copy).
@@ -228,19 +242,14 @@ int Dos::Impl::openCopy(std::unique_ptr<CopyTarget>& c, const std::function<int(
 
 int Dos::Impl::replaceable(CopyTarget& c, struct stat& st) {
     if (S_ISLNK(st.st_mode)) {
-        // In a tree a link is replaced as a link, never followed.
-        if (c.dirFd != AT_FDCWD) {
-            st = {};
-            return 1;
-        }
-        // Else a link to a file stands for the file (its place is the file's real path);
-        // a broken link is replaced.
-        if (::stat(c.place.c_str(), &st) != 0) {
-            st = {};
-            return 1;
-        }
-        char real[PATH_MAX];
-        if (S_ISREG(st.st_mode) && ::realpath(c.place.c_str(), real)) c.place = real;
+        // A link is replaced as a name (as mv does), never written through: what it
+        // points to stays as it was. One to the source itself is still the same file.
+        struct stat target {};
+        st = {};
+        if (::fstatat(c.dirFd, c.place.c_str(), &target, 0) == 0 && c.source.st_dev == target.st_dev &&
+            c.source.st_ino == target.st_ino)
+            return fail(kErrSameFile);
+        return 1;
     }
     if (!S_ISREG(st.st_mode) || !(st.st_mode & S_IWUSR)) return fail(kErrAccessDenied);
     if (c.source.st_dev == st.st_dev && c.source.st_ino == st.st_ino) return fail(kErrSameFile);
@@ -496,10 +505,6 @@ int Dos::Impl::committed(OpenFile& f) {
     auto table = cacheFor(c.dirHost);
     if (c.typed) table->pinTyped(c.hostName, c.dosName);
     else table->touched();
-    if (c.dirFd == AT_FDCWD && parentOf(c.place) != c.dirHost) {
-        auto it = caches.find(parentOf(c.place));
-        if (it != caches.end()) it->second->touched();
-    }
     c.temp.clear();  // nothing left to remove
     c.staged = false;
     dropCopy(f);

@@ -101,9 +101,19 @@ struct DirListing {
 
 // A copy being written (createCopy): its temporary host file and the place it is put.
 struct CopyTarget {
-    // temp and place are host paths, or names relative to dirFd when it is a directory
-    // held open (a copy inside a tree walk).
+    // temp and place are names relative to dirFd, the destination directory held open:
+    // the walk's (a copy inside a tree walk) or one opened for this copy (ownsDir).
+    CopyTarget() = default;
+    CopyTarget(const CopyTarget&) = delete;
+    CopyTarget& operator=(const CopyTarget&) = delete;
+    ~CopyTarget() { closeDir(); }
+    void closeDir() {
+        if (ownsDir && dirFd >= 0) ::close(dirFd);
+        ownsDir = false;
+        dirFd = AT_FDCWD;
+    }
     int dirFd = AT_FDCWD;
+    bool ownsDir = false;
     std::string temp;        // host path of the temporary file; "" while it has no name
     std::string place;       // host path it is renamed onto
     std::string dirHost;     // the directory whose table learns of the new entry

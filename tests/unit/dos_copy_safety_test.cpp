@@ -361,6 +361,66 @@ TEST_F(CopySafety, OnlyRegularFilesAreOpenedToCopy) {
     EXPECT_EQ(dos->lastError(), kErrAccessDenied);
 }
 
+// --- links at the destination ---------------------------------------------------------
+
+// A link at the destination's name, planted before the copy or swapped in while it runs,
+// is replaced as a name: what it points to is never written. A directory on the way
+// swapped for a link leaves the copy in the directory it was made in.
+TEST_F(CopySafety, ALinkAtTheDestinationIsReplacedAsANameNeverWrittenThrough) {
+    struct Case {
+        const char* what;
+        size_t size;
+        bool old;            // a file stands at the destination first
+        const char* when;    // "" planted before, else the call on the way that swaps it in
+        bool dirSwapped;     // the destination directory is swapped, not the file
+    } cases[] = {
+        {"planted, new small", kSmall, false, "", false},
+        {"planted, new large", kLarge, false, "", false},
+        {"swapped in at the first write, replacing", kSmall, true, "write", false},
+        {"swapped in at the first write, new", kLarge, false, "write", false},
+        {"swapped in at the commit, replacing", kLarge, true, "commit", false},
+        {"swapped in at the commit, new", kSmall, false, "commit", false},
+        {"directory swapped at the first write", kSmall, true, "write", true},
+        {"directory swapped at the commit", kLarge, false, "commit", true},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(path("dst"));
+        fs::remove_all(path("was"));
+        fs::remove_all(path("victim"));
+        fs::create_directories(path("dst"));
+        put("victim/x.txt", "VICTIM");
+        put("x.txt", pattern(c.size));
+        if (c.old) put("dst/x.txt", "old");
+        auto swap = [this, &c] {
+            if (c.dirSwapped) {
+                fs::rename(path("dst"), path("was"));
+                fs::create_directory_symlink(path("victim"), path("dst"));
+            } else {
+                fs::remove(path("dst/x.txt"));
+                fs::create_symlink(path("victim/x.txt"), path("dst/x.txt"));
+            }
+        };
+        if (!*c.when) swap();
+        auto swapped = std::make_shared<bool>(false);
+        dos->setFaultHook([&, swapped](const char* op, const std::string& p) {
+            if (*c.when && !*swapped && op == std::string(c.when) && p.find("/dst/") != std::string::npos) {
+                *swapped = true;
+                swap();
+            }
+            return 0;
+        });
+        CopyFault fault;
+        EXPECT_TRUE(copy("C:\\X.TXT", "C:\\DST\\X.TXT", fault)) << c.what;
+        dos->setFaultHook(nullptr);
+        EXPECT_TRUE(!*c.when || *swapped) << c.what;
+        EXPECT_EQ(slurp("victim/x.txt"), "VICTIM") << c.what;
+        EXPECT_EQ(hostNames("victim"), std::vector<std::string>{"x.txt"}) << c.what;
+        std::string landed = c.dirSwapped ? "was/x.txt" : "dst/x.txt";
+        EXPECT_TRUE(S_ISREG(statOf(landed).st_mode)) << c.what;
+        EXPECT_EQ(slurp(landed), pattern(c.size)) << c.what;
+    }
+}
+
 TEST_F(CopySafety, ASourceWithNothingToGiveIsAWaitNotABlock) {
     // A pipe that has a writer and no data reads as /proc/kmsg does: it would block. It
     // takes the place of the source's descriptor as the copy reads its first chunk.

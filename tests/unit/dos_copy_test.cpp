@@ -251,14 +251,15 @@ TEST_F(DosCopy, TheSourceItselfIsRefusedHoweverItIsNamed) {
     EXPECT_EQ(slurp("dir/f.txt"), "self");
 }
 
-TEST_F(DosCopy, ALinkAtTheDestinationKeepsNamingTheNewData) {
+TEST_F(DosCopy, ALinkAtTheDestinationIsReplacedByTheNewDataItsTargetKept) {
     put("a.txt", "new data");
     put("elsewhere/target.txt", "old data");
     fs::create_symlink(path("elsewhere/target.txt"), path("dst/a.txt"));
     CopyFault fault;
     ASSERT_TRUE(copy("C:\\A.TXT", "C:\\DST\\A.TXT", fault));
-    EXPECT_TRUE(fs::is_symlink(path("dst/a.txt")));
-    EXPECT_EQ(slurp("elsewhere/target.txt"), "new data");
+    EXPECT_FALSE(fs::is_symlink(path("dst/a.txt")));
+    EXPECT_EQ(slurp("dst/a.txt"), "new data");
+    EXPECT_EQ(slurp("elsewhere/target.txt"), "old data");
     EXPECT_EQ(hostNames("elsewhere").size(), 1u);
 }
 
