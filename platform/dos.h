@@ -295,7 +295,7 @@ public:
     // copies (across file systems: kErrNotSameDevice).
     int moveEntry(const TreeDir& from, const TreeEntry& entry, const TreeDir& to);
     // The symbolic link `entry` made again in `to` with the same text, in place of a
-    // file or link of its host name there (not of a directory or a read-only file).
+    // link of its host name there; anything else there is kept (kErrFileExists).
     int copyLink(const TreeDir& from, const TreeEntry& entry, const TreeDir& to, CopyFault& fault);
     // A regular file of `dir` opened for reading, never through a link; handle or -1.
     int openEntry(const TreeDir& dir, const TreeEntry& entry);

@@ -587,11 +587,11 @@ int Dos::copyLink(const TreeDir& from, const TreeEntry& entry, const TreeDir& to
             return 1;
         }
         if (errno != EEXIST) return impl_->hostError(errno, kErrPathNotFound);
-        // What stands there is replaced in one step, unless it is a directory or a
-        // read-only file.
+        // Only another link is replaced (in one step): a file or directory there holds
+        // data that a link put in its place would lose.
         struct stat st {};
         if (fstatat(to.fd_, entry.host.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return impl_->hostError(errno);
-        if (S_ISDIR(st.st_mode) || (S_ISREG(st.st_mode) && !(st.st_mode & S_IWUSR))) return impl_->fail(kErrAccessDenied);
+        if (!S_ISLNK(st.st_mode)) return impl_->fail(kErrFileExists);
         for (int attempt = 0; attempt < 100; ++attempt) {
             std::string temp = impl_->tempName(".");
             if (symlinkat(text.c_str(), to.fd_, temp.c_str()) != 0) {

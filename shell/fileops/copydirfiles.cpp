@@ -1,5 +1,6 @@
 // The files of one directory (not its subdirectories) copied into another; inside a
 // tree its symbolic links are copied as links.
+#include "shell/core/core.h"
 #include "shell/fileops/fileops.h"
 
 namespace vd {
@@ -29,6 +30,17 @@ int copyTreeFiles(Shell& s, const TreeDir& from, const std::vector<TreeEntry>& l
 int copyLinkItem(Shell& s, const TreeDir& from, const TreeEntry& entry, const TreeDir& to) {
     CopyFault fault = CopyFault::none;
     if (s.dos.copyLink(from, entry, to, fault)) return 2;
+    if (s.dos.lastError() == kErrFileExists) {
+        // A file or directory of that name: kept, and the link is not copied.
+        TreeEntry there;
+        if (s.dos.findEntry(to, entry.name, there) && there.kind == TreeEntry::Kind::directory) {
+            messageBox(s, "Directory of same name exists... SKIPPING");
+        } else {
+            const std::string tail = " already exists!  Skipping...";
+            messageBox(s, fitPath(joinPath(to.dosPath(), entry.name), 71 - tail.size()) + tail);
+        }
+        return 1;
+    }
     if (fault == CopyFault::source)
         return choiceBox(s, "Error reading source file (bad sector?)", joinPath(from.dosPath(), entry.name),
                          "Skip Item", "Abort") == 0;

@@ -151,6 +151,55 @@ TEST_F(TreeSafetyTest, LinksInATreeAreCopiedAndMovedAsLinksNeverFollowed) {
     }
 }
 
+// A link copied or moved onto a name another entry holds replaces only another link: a
+// file or directory there is kept, the user is told, and a move keeps its original.
+TEST_F(TreeSafetyTest, ALinkReplacesOnlyALinkOfItsNameNeverAFileOrDirectory) {
+    struct Case {
+        const char* what;
+        const char* there;  // what stands at D:\DST\LDIR first
+        bool move;
+        const char* message;  // "" none
+    } cases[] = {
+        {"copy onto a file", "file", false, "D:\\DST\\LDIR already exists!  Skipping..."},
+        {"move onto a file", "file", true, "D:\\DST\\LDIR already exists!  Skipping..."},
+        {"copy onto a directory", "dir", false, "Directory of same name exists... SKIPPING"},
+        {"move onto a directory", "dir", true, "Directory of same name exists... SKIPPING"},
+        {"copy onto a link", "link", false, ""},
+        {"move onto a link", "link", true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(path("src"));
+        fs::remove_all(dpath("dst"));
+        put("src/real/in.txt", "in");
+        fs::create_directory_symlink("real", path("src/ldir"));
+        std::string there = c.there;
+        fs::create_directories(dpath(there == "dir" ? "dst/ldir" : "dst"));
+        if (there == "file") std::ofstream(dpath("dst/ldir")) << "PRECIOUS";
+        if (there == "dir") std::ofstream(dpath("dst/ldir/keep.txt")) << "PRECIOUS";
+        if (there == "link") fs::create_symlink("elsewhere", dpath("dst/ldir"));
+        Snapshot before = snapshot(dpath("dst"));
+        closeAll();
+        int src = openWin("C:\\SRC"), dst = openWin("D:\\DST");
+        select(src, {"LDIR"});
+        boxes.clear();
+        EXPECT_EQ(copyMove(src, dst, -1, c.move), 1);
+        EXPECT_TRUE(messages("choice").empty());
+        if (*c.message) {
+            Names told{c.message};
+            if (c.move) told.push_back("Item(s) were skipped... NOT DELETING ORIGINALS");
+            EXPECT_EQ(messages("problem"), told);
+            EXPECT_EQ(snapshot(dpath("dst")), before);
+            EXPECT_TRUE(fs::is_symlink(path("src/ldir")));
+        } else {
+            EXPECT_TRUE(messages("problem").empty());
+            EXPECT_EQ(fs::read_symlink(dpath("dst/ldir")), "real");
+            EXPECT_EQ(fs::is_symlink(path("src/ldir")), !c.move);
+        }
+        EXPECT_EQ(slurp("src/real/in.txt"), "in");
+    }
+}
+
 // --- a directory swapped for a link during the walk -------------------------------------------
 
 TEST_F(TreeSafetyTest, ADirectorySwappedForALinkAsTheWalkReachesItIsNeverEntered) {

@@ -139,7 +139,7 @@ TEST_F(DosTree, ATreeHoldsADirectoryOnlyWhereAWalkReachesIt) {
     EXPECT_EQ(dos->treeHolds(top, other.id()), 0);  // only through a link
 }
 
-TEST_F(DosTree, MovesNeverReplaceALinkIsCopiedAsALinkInPlaceOfAFile) {
+TEST_F(DosTree, MovesNeverReplaceALinkIsCopiedAsALinkInPlaceOnlyOfALink) {
     put("a/same.txt", "from a");
     put("b/same.txt", "in b");
     put("b/dir/keep.txt");
@@ -158,12 +158,15 @@ TEST_F(DosTree, MovesNeverReplaceALinkIsCopiedAsALinkInPlaceOfAFile) {
     CopyFault fault;
     EXPECT_EQ(dos->copyLink(a, l["LN"], b, fault), 1);
     EXPECT_EQ(fs::read_symlink(root + "/b/ln"), "../elsewhere");
-    // Onto a file of that name the link takes its place; a directory stays.
+    // Onto a link of that name the link takes its place; a file or a directory stays.
     TreeEntry asFile = l["LN"];
+    EXPECT_EQ(dos->copyLink(a, asFile, b, fault), 1);
+    EXPECT_EQ(fs::read_symlink(root + "/b/ln"), "../elsewhere");
     fs::remove(root + "/b/ln");
     put("b/ln", "old");
-    EXPECT_EQ(dos->copyLink(a, asFile, b, fault), 1);
-    EXPECT_TRUE(fs::is_symlink(root + "/b/ln"));
+    EXPECT_EQ(dos->copyLink(a, asFile, b, fault), 0);
+    EXPECT_EQ(dos->lastError(), kErrFileExists);
+    EXPECT_FALSE(fs::is_symlink(root + "/b/ln"));
     fs::remove(root + "/a/ln");
     fs::create_symlink("x", root + "/a/dir2");
     auto l2 = list(a);
@@ -173,6 +176,7 @@ TEST_F(DosTree, MovesNeverReplaceALinkIsCopiedAsALinkInPlaceOfAFile) {
     fs::create_symlink("x", root + "/a/dir");
     EXPECT_EQ(dos->copyLink(a, toDir, b, fault), 0);
     EXPECT_EQ(fault, CopyFault::destination);
+    EXPECT_EQ(dos->lastError(), kErrFileExists);
     EXPECT_TRUE(fs::exists(root + "/b/dir/keep.txt"));
     for (auto& e : fs::directory_iterator(root + "/b"))
         EXPECT_EQ(e.path().filename().string().rfind(".vdcopy-", 0), std::string::npos);
