@@ -297,8 +297,10 @@ bool describe(const char* host, std::string_view dos, const EntryStat& st, TreeE
         else if (S_ISREG(st.mode)) out.kind = TreeEntry::Kind::file;
         else out.kind = TreeEntry::Kind::other;
         if (S_ISREG(st.mode)) out.size = static_cast<uint64_t>(st.size);
-    } else if (st.link && (st.err == ENOENT || st.err == ELOOP)) {
-        out.attr = kAttrSystem;  // a broken link
+    } else if (st.link) {
+        // A link whose target cannot be reached (gone, a loop, a path through a file, too
+        // long, not searchable) is still a link of the tree.
+        out.attr = kAttrSystem;
         out.kind = TreeEntry::Kind::link;
     } else {
         return false;

@@ -120,6 +120,9 @@ TEST_F(TreeSafetyTest, LinksInATreeAreCopiedAndMovedAsLinksNeverFollowed) {
         fs::create_directory_symlink(".", path("src/tree/self"));
         fs::create_directory_symlink("..", path("src/tree/up"));
         fs::create_symlink("nowhere", path("src/tree/broken"));
+        // Links whose targets cannot be reached other ways: through a file, too long.
+        fs::create_symlink("t.txt/x", path("src/tree/thrufile"));
+        fs::create_symlink(std::string(300, 'n'), path("src/tree/toolong"));
         fs::create_symlink("sub/x.txt", path("src/tree/sub/rel"));
     };
     Snapshot outsideBefore = snapshot(outside.path);
