@@ -65,6 +65,13 @@ int Dos::Impl::open(const std::string& path, int mode, bool forCopy) {
     if (forCopy) flags |= O_NONBLOCK | O_NOCTTY;
     if (!faulted("open", p)) fd = ::open(p.c_str(), flags | O_CLOEXEC);
     if (fd < 0) return hostError(errno), -1;
+    // A copy reads what was opened, which may no longer be what the look found: its
+    // own stat tells what it is, and only a regular file is read.
+    if (forCopy && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+        bool dir = S_ISDIR(st.st_mode);
+        ::close(fd);
+        return fail(dir ? kErrAccessDenied : kErrNotRegular), -1;
+    }
     int handle = addFile(fd, p);
     OpenFile* f = file(handle);
     f->opened = st;

@@ -421,6 +421,44 @@ TEST_F(CopySafety, ALinkAtTheDestinationIsReplacedAsANameNeverWrittenThrough) {
     }
 }
 
+// What the open finds is what is copied: a source replaced just before it is opened is
+// judged by what was opened, never by the look before.
+TEST_F(CopySafety, ASourceReplacedAsItIsOpenedIsJudgedByWhatWasOpened) {
+    struct Case {
+        const char* what;
+        std::function<void(const std::string&)> replace;
+        int error;  // 0: the copy is the new file's data
+    } cases[] = {
+        {"by a FIFO", [](const std::string& p) { fs::remove(p), mkfifo(p.c_str(), 0644); }, kErrNotRegular},
+        {"by a directory", [](const std::string& p) { fs::remove(p), fs::create_directory(p); }, kErrAccessDenied},
+        {"by a larger file", [](const std::string& p) {
+             fs::remove(p);
+             std::ofstream(p, std::ios::binary) << pattern(kLarge, 2);
+         }, 0},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(path("src.bin"));
+        fs::remove_all(path("dst"));
+        fs::create_directories(path("dst"));
+        put("src.bin", "small");
+        onCall("open", "/src.bin", [&](int n) {
+            if (n == 1) c.replace(path("src.bin"));
+            return 0;
+        });
+        CopyFault fault;
+        int copied = copy("C:\\SRC.BIN", "C:\\DST\\SRC.BIN", fault);
+        dos->setFaultHook(nullptr);
+        if (c.error) {
+            EXPECT_FALSE(copied) << c.what;
+            EXPECT_EQ(dos->lastError(), c.error) << c.what;
+            EXPECT_TRUE(hostNames("dst").empty()) << c.what;
+        } else {
+            EXPECT_TRUE(copied) << c.what;
+            EXPECT_EQ(slurp("dst/src.bin"), pattern(kLarge, 2)) << c.what;
+        }
+    }
+}
+
 TEST_F(CopySafety, ASourceWithNothingToGiveIsAWaitNotABlock) {
     // A pipe that has a writer and no data reads as /proc/kmsg does: it would block. It
     // takes the place of the source's descriptor as the copy reads its first chunk.
