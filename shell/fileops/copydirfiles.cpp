@@ -15,7 +15,7 @@ int copyDirFiles(Shell& s, const std::string& sourceDir, const std::string& targ
 
 int copyTreeFiles(Shell& s, const TreeDir& from, const std::vector<TreeEntry>& listed, const TreeDir& to) {
     for (const TreeEntry& e : listed) {
-        if (!fileInTree(e)) continue;
+        if (!fileInTree(e) && !specialInTree(e)) continue;
         int result = 0;
         if (!escAborts(s))
             result = e.kind == TreeEntry::Kind::link ? copyLinkItem(s, from, e, to) : copyFileIn(s, from, e, to);

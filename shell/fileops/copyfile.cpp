@@ -104,6 +104,13 @@ int reportFault(Shell& s, CopyFault fault, const std::string& source, const std:
     return choiceBox(s, "Error writing destination! (bad sector?)", destination, "Skip Item", "Abort") == 0;
 }
 
+// A device, pipe or socket: nothing to copy, and it stays where it is (1: go on).
+int notRegular(Shell& s, const std::string& source) {
+    const std::string tail = " is not a regular file!  Skipping...";
+    messageBox(s, fitPath(source, 71 - tail.size()) + tail);
+    return 1;
+}
+
 // The copy of the file that openSource opens into the new file createCopy makes for it;
 // source and destination name them in the boxes.
 template <class OpenSource, class CreateCopy>
@@ -117,11 +124,8 @@ int copyThrough(Shell& s, const std::string& source, const std::string& destinat
     Dos& dos = s.dos;
     int in = openSource();
     if (in < 0 && dos.lastError() == kErrNotRegular) {
-        // A device, pipe or socket: nothing to copy, and it stays where it is.
         buf.release();
-        const std::string tail = " is not a regular file!  Skipping...";
-        messageBox(s, fitPath(source, 71 - tail.size()) + tail);
-        return 1;
+        return notRegular(s, source);
     }
     if (in < 0) {
         buf.release();
@@ -202,6 +206,8 @@ int copyFile(Shell& s, const std::string& source, const std::string& destination
 }
 
 int copyFileIn(Shell& s, const TreeDir& from, const TreeEntry& entry, const TreeDir& to) {
+    // Not opened at all: opening some devices does something.
+    if (entry.kind == TreeEntry::Kind::other) return notRegular(s, joinPath(from.dosPath(), entry.name));
     return copyThrough(
         s, joinPath(from.dosPath(), entry.name), joinPath(to.dosPath(), entry.name),
         [&] { return s.dos.openEntry(from, entry); },

@@ -64,6 +64,8 @@ bool directoryInTree(const TreeEntry& e);
 // What a tree walk handles as a file: a listed file, or a link (not hidden) that does not
 // point to a directory, a broken one too: copied, moved and deleted as the link itself.
 bool fileInTree(const TreeEntry& e);
+// A FIFO, socket or device (not hidden): never read, so a copy reports it and keeps it.
+bool specialInTree(const TreeEntry& e);
 // The box for a directory of a tree that is another file system or mount, not entered.
 void tellMountPoint(Shell& s, const std::string& dosPath);
 // The box for a directory of a tree that cannot be opened or listed: 1 Skip Item, 0 Abort.

@@ -26,6 +26,10 @@ bool fileInTree(const TreeEntry& e) {
     return listedInTree(e) && !isDirectoryAttr(e.attr);
 }
 
+bool specialInTree(const TreeEntry& e) {
+    return e.kind == TreeEntry::Kind::other && !(e.attr & kAttrHidden);
+}
+
 void tellMountPoint(Shell& s, const std::string& dosPath) {
     const std::string tail = " is a mount point - Skipping...";
     messageBox(s, fitPath(dosPath, 71 - tail.size()) + tail);

@@ -76,8 +76,9 @@ int handleTree(Walk& w, Contents& c) {
     if (!dos.listTree(w.from.here(), c.listed)) return unlistable(w.s, w.from.here().dosPath());
     for (const TreeEntry& e : c.listed) {
         if (!directoryInTree(e)) {
-            // A failed rename leaves the file where it is.
-            if (w.mode == 1 && fileInTree(e)) dos.moveEntry(w.from.here(), e, w.to.here());
+            // A failed rename leaves the file where it is. A FIFO, socket or device is
+            // renamed as well: no data of it is read.
+            if (w.mode == 1 && (fileInTree(e) || specialInTree(e))) dos.moveEntry(w.from.here(), e, w.to.here());
             continue;
         }
         c.subdirs = true;

@@ -10,6 +10,7 @@
 #include <sched.h>
 #include <signal.h>
 #include <sys/mount.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 
 #include <cerrno>
@@ -200,6 +201,49 @@ TEST_F(TreeSafetyTest, ALinkReplacesOnlyALinkOfItsNameNeverAFileOrDirectory) {
             EXPECT_EQ(fs::is_symlink(path("src/ldir")), !c.move);
         }
         EXPECT_EQ(slurp("src/real/in.txt"), "in");
+    }
+}
+
+// FIFOs, sockets and devices inside a tree are never read: a copy names each and a move
+// keeps its originals; a move in place renames them with the rest.
+TEST_F(TreeSafetyTest, SpecialFilesInATreeAreToldAndKeptNeverRead) {
+    struct Case {
+        const char* what;
+        char drive;
+        bool move;
+    } cases[] = {{"copy to another drive", 'D', false}, {"move to another drive", 'D', true},
+                 {"move in place", 'C', true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(path("src"));
+        put("src/tree/a.txt", "A");
+        ASSERT_EQ(mkfifo(path("src/tree/pipe").c_str(), 0644), 0);  // no writer: a read would block
+        fs::create_directories(path("src/tree/sub"));
+        ASSERT_EQ(mknod(path("src/tree/sub/null").c_str(), S_IFCHR | 0644, makedev(1, 3)), 0)
+            << "a device node needs root (CAP_MKNOD): " << std::strerror(errno);
+        Snapshot tree = snapshot(path("src/tree"));
+        std::string dst = c.drive == 'C' ? path("dst") : dpath("dst");
+        fs::remove_all(dst);
+        fs::create_directories(dst);
+        closeAll();
+        int src = openWin("C:\\SRC"), target = openWin(std::string(1, c.drive) + ":\\DST");
+        select(src, {"TREE"});
+        boxes.clear();
+        EXPECT_EQ(copyMove(src, target, -1, c.move), 1);
+        EXPECT_TRUE(messages("choice").empty());
+        if (c.drive == 'C') {
+            EXPECT_TRUE(messages("problem").empty());
+            EXPECT_EQ(snapshot(dst + "/tree"), tree);
+            EXPECT_FALSE(exists("src/tree"));
+            continue;
+        }
+        Names told{"C:\\SRC\\TREE\\SUB\\NULL is not a regular file!  Skipping...",
+                   "C:\\SRC\\TREE\\PIPE is not a regular file!  Skipping..."};
+        if (c.move) told.push_back("Item(s) were skipped... NOT DELETING ORIGINALS");
+        EXPECT_EQ(messages("problem"), told);
+        EXPECT_EQ(snapshot(path("src/tree")), tree);
+        EXPECT_EQ(dnames("dst/tree"), (Names{"a.txt", "sub"}));
+        EXPECT_TRUE(dnames("dst/tree/sub").empty());
     }
 }
 
