@@ -53,6 +53,15 @@ Names sorted(Names n) {
     return n;
 }
 
+// Where a tree goes: a copy or move to another drive, or a move in place on its own.
+struct Where {
+    const char* what;
+    char drive;
+    bool move;
+};
+const Where kWheres[] = {{"copy to another drive", 'D', false}, {"move to another drive", 'D', true},
+                         {"move in place", 'C', true}};
+
 class TreeSafetyTest : public TwoDriveCopyTest {
 protected:
     TempDir outside;
@@ -99,6 +108,18 @@ protected:
     void closeAll() {
         while (!shell->desk.dirWindows.empty()) closeDirWindow(*shell, win(0));
     }
+    // C:\SRC\TREE copied or moved into an empty DST of w's drive; the host path of DST.
+    std::string sendTree(const Where& w) {
+        std::string dst = w.drive == 'C' ? path("dst") : dpath("dst");
+        fs::remove_all(dst);
+        fs::create_directories(dst);
+        closeAll();
+        int src = openWin("C:\\SRC"), target = openWin(std::string(1, w.drive) + ":\\DST");
+        select(src, {"TREE"});
+        boxes.clear();
+        EXPECT_EQ(copyMove(src, target, -1, w.move), 1);
+        return dst;
+    }
     // The selection of window i deleted without the question.
     void remove(int i, std::initializer_list<const char*> names) {
         select(i, names);
@@ -127,24 +148,11 @@ TEST_F(TreeSafetyTest, LinksInATreeAreCopiedAndMovedAsLinksNeverFollowed) {
         fs::create_symlink("sub/x.txt", path("src/tree/sub/rel"));
     };
     Snapshot outsideBefore = snapshot(outside.path);
-    struct Case {
-        const char* what;
-        char drive;
-        bool move;
-    } cases[] = {{"copy to another drive", 'D', false}, {"move to another drive", 'D', true},
-                 {"move in place", 'C', true}};
-    for (const Case& c : cases) {
+    for (const Where& c : kWheres) {
         SCOPED_TRACE(c.what);
         scene();
         Snapshot tree = snapshot(path("src/tree"));
-        std::string dst = c.drive == 'C' ? path("dst") : dpath("dst");
-        fs::remove_all(dst);
-        fs::create_directories(dst);
-        closeAll();
-        int src = openWin("C:\\SRC"), target = openWin(std::string(1, c.drive) + ":\\DST");
-        select(src, {"TREE"});
-        boxes.clear();
-        EXPECT_EQ(copyMove(src, target, -1, c.move), 1);
+        std::string dst = sendTree(c);
         EXPECT_TRUE(messages("problem").empty());
         EXPECT_TRUE(messages("choice").empty());
         // The tree arrives entry for entry, every link with its own text; nothing of
@@ -207,13 +215,7 @@ TEST_F(TreeSafetyTest, ALinkReplacesOnlyALinkOfItsNameNeverAFileOrDirectory) {
 // FIFOs, sockets and devices inside a tree are never read: a copy names each and a move
 // keeps its originals; a move in place renames them with the rest.
 TEST_F(TreeSafetyTest, SpecialFilesInATreeAreToldAndKeptNeverRead) {
-    struct Case {
-        const char* what;
-        char drive;
-        bool move;
-    } cases[] = {{"copy to another drive", 'D', false}, {"move to another drive", 'D', true},
-                 {"move in place", 'C', true}};
-    for (const Case& c : cases) {
+    for (const Where& c : kWheres) {
         SCOPED_TRACE(c.what);
         fs::remove_all(path("src"));
         put("src/tree/a.txt", "A");
@@ -222,14 +224,7 @@ TEST_F(TreeSafetyTest, SpecialFilesInATreeAreToldAndKeptNeverRead) {
         ASSERT_EQ(mknod(path("src/tree/sub/null").c_str(), S_IFCHR | 0644, makedev(1, 3)), 0)
             << "a device node needs root (CAP_MKNOD): " << std::strerror(errno);
         Snapshot tree = snapshot(path("src/tree"));
-        std::string dst = c.drive == 'C' ? path("dst") : dpath("dst");
-        fs::remove_all(dst);
-        fs::create_directories(dst);
-        closeAll();
-        int src = openWin("C:\\SRC"), target = openWin(std::string(1, c.drive) + ":\\DST");
-        select(src, {"TREE"});
-        boxes.clear();
-        EXPECT_EQ(copyMove(src, target, -1, c.move), 1);
+        std::string dst = sendTree(c);
         EXPECT_TRUE(messages("choice").empty());
         if (c.drive == 'C') {
             EXPECT_TRUE(messages("problem").empty());
