@@ -75,10 +75,14 @@ int copyTreeFiles(Shell& s, const TreeDir& from, const std::vector<TreeEntry>& l
 int copyLinkItem(Shell& s, const TreeDir& from, const TreeEntry& entry, const TreeDir& to);
 
 // --- Show Info, rename, make directory ------------------------------------------------------
-// Mode 1 a directory window, 2 a drive icon, 5 the one selected file of a directory
-// window (with its rename). 1 after Continue, Save or Cancel, 0 after a failure message.
-int showInfo(Shell& s, int mode, int index);
-// Mode 5 of showInfo, once the pointer is hidden and the reserve released.
+// What Show Info describes: the disk of a directory window with the window's entries,
+// a drive icon's disk with its root directory, or the one selected file of a directory
+// window (with its rename).
+enum class InfoMode { window = 1, drive = 2, file = 5 };
+// `index` is the directory window's or the drive icon's. 1 after Continue, Save or
+// Cancel, 0 after a failure message.
+int showInfo(Shell& s, InfoMode mode, int index);
+// showInfo of one file, once the pointer is hidden and the reserve released.
 int showFileInfo(Shell& s, int window);
 int makeDirectory(Shell& s, int window);
 
