@@ -86,13 +86,13 @@ void runKey(Shell& s, uint16_t key, int entryIndex) {
         break;
     case 0x1F00:  // Alt-S: the size column
         if (w && enabled(s, kView, 1)) {
-            w->viewType = static_cast<int16_t>(w->viewType == 3 || w->viewType == 4 ? w->viewType - 3 : w->viewType + 3);
+            w->viewType = withSizeToggled(w->viewType);
             relayout(s, i);
         }
         break;
     case 0x2000:  // Alt-D: the date column
         if (w && enabled(s, kView, 2)) {
-            w->viewType = static_cast<int16_t>(w->viewType == 1 || w->viewType == 4 ? w->viewType - 1 : w->viewType + 1);
+            w->viewType = withDateToggled(w->viewType);
             relayout(s, i);
         }
         break;
@@ -124,8 +124,8 @@ void runKey(Shell& s, uint16_t key, int entryIndex) {
         break;
     case 0x3100:  // Alt-N: Show Info
         if (!enabled(s, kFile, 1)) break;
-        if (w) showInfo(s, oneFileSelected(*w) ? 5 : 1, i);
-        else if (icon) showInfo(s, 2, i);
+        if (w) showInfo(s, oneFileSelected(*w) ? InfoMode::file : InfoMode::window, i);
+        else if (icon) showInfo(s, InfoMode::drive, i);
         break;
     case 0x3200:  // Alt-M: Make a Directory
         if (w && enabled(s, kFile, 6)) makeDirectory(s, i);

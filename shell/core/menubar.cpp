@@ -79,8 +79,8 @@ void refreshMenus(Shell& s) {
         item(s, kView, 0).text = w.multiColumn == 0 ? "  Multiple Columns  [Alt] C  "
                                                     : "  Single Columns    [Alt] C  ";
         for (int k = 0; k <= 4; ++k) setEnabled(s, kView, k, k != 3);
-        setMark(s, kView, 1, w.viewType == 3 || w.viewType == 4);
-        setMark(s, kView, 2, w.viewType == 1 || w.viewType == 4);
+        setMark(s, kView, 1, showsSize(w.viewType));
+        setMark(s, kView, 2, showsDate(w.viewType));
 
         bool selectedDir = false;
         for (int i = 0; i < w.entryCount && !selectedDir; ++i)

@@ -12,9 +12,9 @@ namespace {
 
 int16_t widthForView(int viewType) {
     switch (viewType) {
-    case 1: return 30;
-    case 3: return 21;
-    case 4: return 39;
+    case viewDate: return 30;
+    case viewSize: return 21;
+    case viewSizeDate: return 39;
     default: return 27;  // names only, and any unknown view
     }
 }

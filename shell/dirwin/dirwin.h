@@ -50,7 +50,9 @@ void setSortOrder(Shell& s, int order);
 int columnWidthFor(int viewType);
 void layoutWindow(Shell& s, int index);
 std::string formatEntry(const DirWindow& w, const FileEntry& e);
-void formatDateTime(int mode, std::string& text, uint16_t date, uint16_t time);
+// Whether formatDateTime's text takes the place of `text` or follows it.
+enum class DateText { replace, append };
+void formatDateTime(DateText into, std::string& text, uint16_t date, uint16_t time);
 void drawEntry(Shell& s, int index, int entry);
 void drawEntryAt(Shell& s, int index, int entry, int row, int col);
 // One row up (down 0) or down, then the scroll delay while a button stays down; 0 when

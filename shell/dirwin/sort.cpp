@@ -161,7 +161,7 @@ void sortEntries(std::vector<FileEntry>& entries, int count, int order) {
     // The records are sorted in place by the comparison functions' order: by name as
     // numbers, by type through keys made once.
     switch (order) {
-    case 1:
+    case sortName:
         // What follows a name's end means nothing: zeros there let names compare as words.
         for (auto e = first; e != last; ++e) {
             size_t len = strnlen(e->name, sizeof e->name);
@@ -169,10 +169,10 @@ void sortEntries(std::vector<FileEntry>& entries, int count, int order) {
         }
         std::sort(first, last, [](const FileEntry& a, const FileEntry& b) { return nameLess(a, b); });
         break;
-    case 2: std::sort(first, last, [](const FileEntry& a, const FileEntry& b) { return compareByDate(a, b) < 0; }); break;
-    case 3: std::sort(first, last, [](const FileEntry& a, const FileEntry& b) { return compareBySize(a, b) < 0; }); break;
-    case 4: sortByType(entries, n); break;
-    default: break;  // 0 and any other value: as read
+    case sortDate: std::sort(first, last, [](const FileEntry& a, const FileEntry& b) { return compareByDate(a, b) < 0; }); break;
+    case sortSize: std::sort(first, last, [](const FileEntry& a, const FileEntry& b) { return compareBySize(a, b) < 0; }); break;
+    case sortType: sortByType(entries, n); break;
+    default: break;  // sortNone and any other value: as read
     }
 }
 

@@ -204,8 +204,10 @@ bool loadRelation(Shell& s, DesktopReader& in, int i) {
 }
 
 // The values a window's layout and sorting know.
-bool knownView(int viewType) { return viewType == 0 || viewType == 1 || viewType == 3 || viewType == 4; }
-bool knownSort(int sortOrder) { return sortOrder >= 0 && sortOrder <= 4; }
+bool knownView(int viewType) {
+    return viewType == viewNames || viewType == viewDate || viewType == viewSize || viewType == viewSizeDate;
+}
+bool knownSort(int sortOrder) { return sortOrder >= sortNone && sortOrder <= sortType; }
 
 bool loadDirWindow(Shell& s, DesktopReader& in, int i) {
     Desktop& d = s.desk;
