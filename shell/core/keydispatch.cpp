@@ -172,7 +172,7 @@ int keyDispatch(Shell& s, uint16_t key) {
     takeBoundary(s);
     // The key itself, as the keyboard gave it: the pointer makes no keys here.
     if (key == kReadKey) key = s.kit.readKeyRaw();
-    int e = findWindow(s, s.kit.active(), 2);
+    int e = findWindow(s, s.kit.active(), lookupKeys);
     refreshMenus(s);
     runKey(s, key, e);
     // Keys typed while the command ran are dropped.

@@ -65,7 +65,7 @@ int menuAtColumn(int col) {
 } // namespace
 
 void refreshMenus(Shell& s) {
-    int e = findWindow(s, s.kit.active(), 7);
+    int e = findWindow(s, s.kit.active(), lookupMenus);
     const WindowEntry* entry = e >= 0 ? s.desk.windowList[e].get() : nullptr;
     int16_t kind = entry ? entry->kind : 0;
 

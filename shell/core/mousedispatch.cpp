@@ -46,7 +46,7 @@ void dragAndDrop(Shell& s, int index, int dragged) {
         keep = true;
         if (k >= 0 && k != dragged && src.entries[k].isFile == 0) copyMoveDrop(s, index, index, k);
     } else if (target != 0) {
-        int e2 = findWindow(s, target, 4);
+        int e2 = findWindow(s, target, lookupDrop);
         int kind = e2 >= 0 ? s.desk.windowList[e2]->kind : 0;
         if (kind == kindDesktopIcon) {
             // One file is handed to the icon's program, by its full path.
@@ -163,7 +163,7 @@ void mouseDispatch(Shell& s) {
         setActiveHighlight(s, 0);
         s.kit.activate(w);
         setActiveHighlight(s, 1);
-        int e = findWindow(s, w, 5);
+        int e = findWindow(s, w, lookupActivate);
         if (e >= 0 && s.desk.windowList[e]->kind == kindDirWindow) {
             waitRelease(s);
             s.m.setPointer(ms.row, ms.col);
@@ -173,7 +173,7 @@ void mouseDispatch(Shell& s) {
         s.m.showPointer();
     }
     PressClass press = classifyPress(s);
-    int e = findWindow(s, s.kit.active(), 6);
+    int e = findWindow(s, s.kit.active(), lookupPress);
     if (e < 0) return;
     const WindowEntry& entry = *s.desk.windowList[e];
     switch (entry.kind) {

@@ -11,7 +11,7 @@ void activateNextObject(Shell& s, bool forward) {
     // The objects shown, from the back of the stack to the front.
     std::vector<WinHandle> objects;
     for (int p = 0; WinHandle h = s.kit.stackedAt(p); ++p)
-        if (!s.kit.isHidden(h) && findWindow(s, h, 11) >= 0) objects.push_back(h);
+        if (!s.kit.isHidden(h) && findWindow(s, h, lookupQuiet) >= 0) objects.push_back(h);
     if (objects.empty()) return;
     const bool frontIsObject = objects.back() == s.kit.active();
     if (frontIsObject && objects.size() == 1) return;

@@ -6,6 +6,23 @@
 namespace vd {
 
 // --- the WindowList ---------------------------------------------------------------------
+// Who looks a handle up: the number the not-found diagnostic prints to tell the callers
+// apart. lookupQuiet prints nothing.
+enum LookupSite : int {
+    lookupRunPause = 0,
+    lookupHighlight = 1,
+    lookupKeys = 2,
+    lookupDrop = 4,
+    lookupActivate = 5,
+    lookupPress = 6,
+    lookupMenus = 7,
+    lookupIconDialog = 9,
+    lookupQuiet = 11,
+    lookupTemplate = 20,
+    lookupSort = 21,
+    lookupRelation = 30,
+};
+// The WindowList index of `handle`, -1 when it is not registered.
 int findWindow(Shell& s, int handle, int callSite);
 int addWindowEntry(Shell& s);
 void removeWindowEntry(Shell& s, int index);

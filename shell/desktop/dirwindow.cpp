@@ -110,7 +110,7 @@ void closeDirWindow(Shell& s, DirWindow& window) {
     // The record is freed below: taken out of dirWindows, or handed over by a caller that
     // never appended it (a window still being opened).
     std::unique_ptr<DirWindow> doomed;
-    int e = findWindow(s, window.handle, 11);
+    int e = findWindow(s, window.handle, lookupQuiet);
     if (e >= 0) {
         WindowEntry& entry = *d.windowList[static_cast<size_t>(e)];
         int index = entry.index;
@@ -119,7 +119,7 @@ void closeDirWindow(Shell& s, DirWindow& window) {
         } else if (index >= 0 && index < count && count < static_cast<int>(d.dirWindows.size())) {
             // The last window moves into the closing window's slot and takes over its entry.
             DirWindow& last = *d.dirWindows[static_cast<size_t>(count)];
-            int lastEntry = findWindow(s, last.handle, 11);
+            int lastEntry = findWindow(s, last.handle, lookupQuiet);
             entry.handle = last.handle;
             doomed = std::move(d.dirWindows[static_cast<size_t>(index)]);
             d.dirWindows[static_cast<size_t>(index)] = std::move(d.dirWindows[static_cast<size_t>(count)]);

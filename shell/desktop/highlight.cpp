@@ -7,7 +7,7 @@
 namespace vd {
 
 int setActiveHighlight(Shell& s, int on) {
-    int e = findWindow(s, s.kit.active(), 1);
+    int e = findWindow(s, s.kit.active(), lookupHighlight);
     if (e < 0) return -1;
     WindowEntry& entry = *s.desk.windowList[e];
     auto recolour = [&s, on](int16_t setting) {

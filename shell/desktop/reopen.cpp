@@ -18,7 +18,7 @@ int reopenDirWindow(Shell& s, DirWindow& w, int top, int left, int bottom, int r
     s.kit.activate(old);
     s.kit.close();
     kitErrorTest(s);
-    int e = findWindow(s, old, 11);
+    int e = findWindow(s, old, lookupQuiet);
     if (e >= 0) s.desk.windowList[e]->handle = static_cast<int16_t>(h);
     w.handle = static_cast<int16_t>(h);
     return 1;

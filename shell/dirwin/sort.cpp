@@ -177,7 +177,7 @@ void sortEntries(std::vector<FileEntry>& entries, int count, int order) {
 }
 
 void setSortOrder(Shell& s, int order) {
-    int e = findWindow(s, s.kit.active(), 21);
+    int e = findWindow(s, s.kit.active(), lookupSort);
     if (e < 0 || s.desk.windowList[e]->kind != kindDirWindow) return;
     int index = s.desk.windowList[e]->index;
     DirWindow& w = *s.desk.dirWindows[index];

@@ -31,7 +31,7 @@ void forgetIcon(Shell& s, std::vector<std::unique_ptr<Icon>>& list, int16_t& cou
     --count;
     const int last = count;
     if (index != last) {
-        int lastEntry = findWindow(s, list[last]->handle, 11);
+        int lastEntry = findWindow(s, list[last]->handle, lookupQuiet);
         windows[entry]->handle = list[last]->handle;
         list[index] = std::move(list[last]);
         list.pop_back();

@@ -138,7 +138,7 @@ void setRunPause(Shell& s, const RunState& r, WinHandle activeBefore) {
         s.block->pauseAfterRun = s.desk.relations[r.relationIndex]->pause;
         return;
     }
-    int e = findWindow(s, activeBefore, 0);
+    int e = findWindow(s, activeBefore, lookupRunPause);
     if (e >= 0 && s.desk.windowList[e]->kind == kindDesktopIcon) {
         s.block->pauseAfterRun = s.desk.desktopIcons[s.desk.windowList[e]->index]->pause;
     } else if (s.desk.droppedIcon >= 0 && s.desk.droppedIcon < s.desk.desktopIconCount) {
