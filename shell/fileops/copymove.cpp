@@ -88,9 +88,9 @@ void moveInPlace(Shell& s, const std::string& source, const std::string& destina
     // leaves the file where it is.
     if (s.dos.rename(source, destination, false)) return;
     if (s.dos.lastError() == kErrNotSameDevice) return;
-    if (ops.overwriteAnswer != 2 && ops.overwriteAnswer != 4)
-        ops.overwriteAnswer = static_cast<int16_t>(askOverwrite(s, name));
-    if (ops.overwriteAnswer != 3 && ops.overwriteAnswer != 4) return;
+    if (ops.overwriteAnswer != Overwrite::skipAll && ops.overwriteAnswer != Overwrite::overwriteAll)
+        ops.overwriteAnswer = askOverwrite(s, name);
+    if (ops.overwriteAnswer != Overwrite::overwrite && ops.overwriteAnswer != Overwrite::overwriteAll) return;
     if (!s.dos.remove(destination)) {
         const std::string tail = " is read-only - Skipping";
         messageBox(s, fitPath(destination, 71 - tail.size()) + tail);
@@ -164,7 +164,7 @@ int copyMove(Shell& s, int sourceWindow, int targetWindow, int targetEntry) {
     FileOpsState& ops = s.ops;
     ops.keepOriginals = 0;
     ops.movedInPlace = 0;
-    ops.overwriteAnswer = 0;
+    ops.overwriteAnswer = Overwrite::unasked;
     deleteScratchFile(s);
     DirWindow* source = s.desk.dirWindows[sourceWindow].get();
     DirWindow* target = s.desk.dirWindows[targetWindow].get();

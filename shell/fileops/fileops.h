@@ -46,7 +46,7 @@ int copyMove(Shell& s, int sourceWindow, int targetWindow, int targetEntry);
 int walkTree(Shell& s, const std::string& sourceDrive, const std::string& sourceDir,
              const std::string& target, int sourceWindow, int entryIndex, int mode);
 int copyDirFiles(Shell& s, const std::string& sourceDir, const std::string& targetDir);
-int askOverwrite(Shell& s, const std::string& name);
+Overwrite askOverwrite(Shell& s, const std::string& name);
 // One entry of a directory as copy and move list it.
 struct Listed {
     std::string name;  // 8.3 name

@@ -409,7 +409,7 @@ TEST_F(CopyMoveTest, TheOverwriteQuestionCellsMarkAndMouseOnly) {
     hb.release(t + 14, 14, 44);
     std::vector<Screen> seen;
     hb.onWait = [&](uint32_t, const Screen& screen) { seen.push_back(screen); };
-    EXPECT_EQ(askOverwrite(*shell, "REPORT.TXT"), 4);
+    EXPECT_EQ(askOverwrite(*shell, "REPORT.TXT"), Overwrite::overwriteAll);
     hb.onWait = nullptr;
     ASSERT_FALSE(seen.empty());
     const Screen& b = seen.front();
