@@ -9,7 +9,7 @@ namespace {
 // The window's directory is gone: say so and show the root of its drive, as Esc does.
 void vanished(Shell& s) {
     messageBox(s, "No such directory - About to re-read disk");
-    keyDispatch(s, 0x011B);
+    updateActiveWindow(s);
 }
 
 } // namespace

@@ -148,7 +148,7 @@ int showDiskInfo(Shell& s, InfoMode mode, int index) {
     for (;;) {
         uint16_t key = 0;
         if (s.kit.keyReady()) key = s.kit.readKeyRaw();
-        if (key == 0x2E43 || key == 0x2E63 || key == 0x1C0D) break;
+        if (isLetterKey(key, 'C') || key == keys::Enter) break;
         MouseState ms = s.m.mouse();
         if (ms.buttons == kLeftButton && s.kit.windowAt(ms.row, ms.col) == button) break;
         s.m.pump(1);
