@@ -89,7 +89,7 @@ struct DelIcon {
 };
 
 struct ZoomState {
-    int16_t zoomed = 0;
+    bool zoomed = false;
     int16_t left = 0, top = 0, width = 0, height = 0;
 };
 
@@ -109,7 +109,7 @@ struct Desktop {
     DelIcon delIcon;
     ZoomState zoom;
     int16_t activeLeft = -1, activeTop = -1;  // saved position of the active window
-    int16_t desktopLoaded = 0;
+    bool desktopLoaded = false;
     int16_t droppedIcon = -1;
 
     int16_t windowCount() const { return static_cast<int16_t>(windowList.size()); }

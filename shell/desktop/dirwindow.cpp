@@ -140,7 +140,7 @@ void closeDirWindow(Shell& s, DirWindow& window) {
     s.kit.close();
     doomed.reset();
     setActiveHighlight(s, 1);
-    d.zoom.zoomed = 0;
+    d.zoom.zoomed = false;
 
     MouseState ms = s.m.mouse();
     waitRelease(s);

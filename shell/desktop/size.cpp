@@ -48,7 +48,7 @@ void sizeWindow(Shell& s, int index) {
                     messageBox(s, "Attempt to size beyond RAM!  Cancelling SIZE...");
                     return;
                 }
-                s.desk.zoom.zoomed = 0;
+                s.desk.zoom.zoomed = false;
                 row = newRow;
                 col = newCol;
             }

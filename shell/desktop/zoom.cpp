@@ -11,7 +11,7 @@ void zoomWindow(Shell& s, int index) {
     ZoomState& z = s.desk.zoom;
     s.m.hidePointer();
 
-    if (z.zoomed == 1) {
+    if (z.zoomed) {
         if (!reopenDirWindow(s, w, z.top, z.left, z.top + z.height + 1, z.left + z.width + 1)) {
             messageBox(s, "Not enough RAM to size down window - unreachable error, contact authors");
             s.m.showPointer();
@@ -21,7 +21,7 @@ void zoomWindow(Shell& s, int index) {
         w.top = z.top;
         w.width = z.width;
         w.height = z.height;
-        z.zoomed = 0;
+        z.zoomed = false;
     } else {
         z.left = w.left;
         z.top = w.top;
@@ -32,7 +32,7 @@ void zoomWindow(Shell& s, int index) {
             w.top = 1;
             w.width = 78;
             w.height = 22;
-            z.zoomed = 1;
+            z.zoomed = true;
         } else {
             messageBox(s, "Not enough RAM to resize window.");
             messageBox(s, "Hint:  Closing unneccessary windows will free up some RAM");

@@ -76,8 +76,8 @@ bool sameFile(Shell& s, const std::string& source, const std::string& destinatio
 void moveInPlace(Shell& s, const std::string& source, const std::string& destination,
                  const std::string& name) {
     FileOpsState& ops = s.ops;
-    ops.movedInPlace = 1;
-    ops.keepOriginals = 1;
+    ops.movedInPlace = true;
+    ops.keepOriginals = true;
     if (sameFile(s, source, destination)) {
         const std::string tail = " cannot be moved onto itself!  Skipping...";
         messageBox(s, fitPath(destination, 71 - tail.size()) + tail);
@@ -162,8 +162,8 @@ void refresh(Shell& s, DirWindow* source, DirWindow* target, const std::string& 
 
 int copyMove(Shell& s, int sourceWindow, int targetWindow, int targetEntry) {
     FileOpsState& ops = s.ops;
-    ops.keepOriginals = 0;
-    ops.movedInPlace = 0;
+    ops.keepOriginals = false;
+    ops.movedInPlace = false;
     ops.overwriteAnswer = Overwrite::unasked;
     deleteScratchFile(s);
     DirWindow* source = s.desk.dirWindows[sourceWindow].get();
@@ -172,7 +172,7 @@ int copyMove(Shell& s, int sourceWindow, int targetWindow, int targetEntry) {
     int files = 0, dirs = 0;
     for (int i = 0; i < source->entryCount; ++i)
         if (source->entries[i].selected) ++(source->entries[i].isFile ? files : dirs);
-    bool move = s.core.moveFlag == 1;
+    bool move = s.core.moveFlag;
     if ((move ? s.cfg.confirmMove : s.cfg.confirmCopy) && !confirmBox(s, move ? "MOVE" : "COPY", files, dirs))
         return 0;
 
@@ -200,10 +200,10 @@ int copyMove(Shell& s, int sourceWindow, int targetWindow, int targetEntry) {
         if (e.isFile == 0) {
             if (sameNameDir(s, *target, intoEntry, targetDir, e.name, sp.drive + sp.dir + e.name)) {
                 messageBox(s, "Directory of same name exists... SKIPPING");
-                ops.keepOriginals = 1;
+                ops.keepOriginals = true;
             } else {
                 if (!walkTree(s, sp.drive, sp.dir, targetDir, indexOf(s, source), i, inPlace ? 1 : 2)) break;
-                if (inPlace) ops.movedInPlace = ops.keepOriginals = 1;
+                if (inPlace) ops.movedInPlace = ops.keepOriginals = true;
             }
             updateProgress(s, files, --dirs);
             continue;
@@ -221,8 +221,8 @@ int copyMove(Shell& s, int sourceWindow, int targetWindow, int targetEntry) {
         } else {
             int result = escAborts(s) ? 0 : copyFile(s, from, to);
             if (result != 2) {
-                ops.keepOriginals = 1;
-                ops.movedInPlace = 0;
+                ops.keepOriginals = true;
+                ops.movedInPlace = false;
             }
             if (result == 0) break;
         }

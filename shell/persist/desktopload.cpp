@@ -311,7 +311,7 @@ void loadItems(Shell& s, DesktopReader& in) {
     // default ones.
     if (!in.number(col) || !in.number(row) || !onDesktop(row, col, row + 2, col + 4) || !in.number(count) ||
         !in.countFits(count, kMinDriveIcon)) {
-        d.desktopLoaded = 0;
+        d.desktopLoaded = false;
         return;
     }
     d.delIcon.col = col;
@@ -369,7 +369,7 @@ void loadDesktop(Shell& s) {
         messageBox(s, distrustMessage(temporary ? "VARDECK.TMP" : "VARDECK.DSK", trust, "Not loaded"));
         return;
     }
-    s.desk.desktopLoaded = 1;
+    s.desk.desktopLoaded = true;
     text = withoutCarriageReturns(text);
     DesktopReader in(text);
     loadItems(s, in);
