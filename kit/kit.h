@@ -157,11 +157,17 @@ public:
     // --- pick list and formatted input ---------------------------------------------------------
     // A framed list; bar moved by keys and mouse, Enter or a left click picks. Returns the
     // index, or -1 with error kKitEsc when Esc ends it (while Esc handling is on). More
-    // items than rows scroll. `onOpen` runs once the list's window is open and drawn (it
-    // is the active window then), so the caller can give it a title.
-    int pickList(int top, int left, int bottom, int right, int border, uint8_t borderAttr,
-                 uint8_t textAttr, uint8_t barAttr, const std::vector<std::string>& items,
-                 int start = 0, const std::function<void()>& onOpen = {});
+    // items than rows scroll.
+    struct PickOptions {
+        Rect frame;                       // screen coordinates, border included
+        int border = kBorderSingle;
+        uint8_t borderAttr = 0, textAttr = 0, barAttr = 0;
+        int start = 0;                    // the item the bar starts on
+        // Runs once the list's window is open and drawn (it is the active window then),
+        // so the caller can give it a title.
+        std::function<void()> onOpen;
+    };
+    int pickList(const std::vector<std::string>& items, const PickOptions& options);
     // Formatted input at the hardware cursor of the active window. Format: text in single
     // quotes is a prompt; !U! forces upper case, !E! toggles Esc handling; W a file-name
     // character or wildcard, F a file-name character, * any printable character, U a
