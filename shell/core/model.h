@@ -62,6 +62,9 @@ struct DirWindow {
     std::shared_ptr<DirListing> listing;
 };
 
+// The kit window of a directory window: its interior with the border around it.
+inline Kit::Rect frameOf(const DirWindow& w) { return {w.top, w.left, w.top + w.height + 1, w.left + w.width + 1}; }
+
 struct DesktopIcon {
     std::string label;      // at most 14 characters shown
     std::string runFile;    // at most 40 characters

@@ -47,7 +47,7 @@ void zoomWindow(Shell& s, int index);
 void dragIcon(Shell& s, int entry);
 // A new kit window for directory window `w` at a rectangle, with its handle fixed in the
 // window and its WindowEntry; 0 (and the window as it was) when the kit cannot open it.
-int reopenDirWindow(Shell& s, DirWindow& w, int top, int left, int bottom, int right);
+int reopenDirWindow(Shell& s, DirWindow& w, const Kit::Rect& frame);
 
 // Grow or shrink a list of pointers by one slot through the allocation point.
 bool listSlotsAvailable(Shell& s, size_t newCount);

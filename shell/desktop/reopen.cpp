@@ -4,11 +4,11 @@
 
 namespace vd {
 
-int reopenDirWindow(Shell& s, DirWindow& w, int top, int left, int bottom, int right) {
+int reopenDirWindow(Shell& s, DirWindow& w, const Kit::Rect& frame) {
     // The old kit window is closed only once the new one is open, so a failure leaves the
     // window as it was.
     const WinHandle old = w.handle;
-    WinHandle h = s.kit.open(top, left, bottom, right, kBorderDouble,
+    WinHandle h = s.kit.open(frame.top, frame.left, frame.bottom, frame.right, kBorderDouble,
                              static_cast<uint8_t>(w.dirColor | w.backColor),
                              static_cast<uint8_t>(w.fileColor | w.backColor));
     if (h == 0) {

@@ -12,7 +12,7 @@ void zoomWindow(Shell& s, int index) {
     s.m.hidePointer();
 
     if (z.zoomed) {
-        if (!reopenDirWindow(s, w, z.top, z.left, z.top + z.height + 1, z.left + z.width + 1)) {
+        if (!reopenDirWindow(s, w, {z.top, z.left, z.top + z.height + 1, z.left + z.width + 1})) {
             messageBox(s, "Not enough RAM to size down window - unreachable error, contact authors");
             s.m.showPointer();
             return;
@@ -27,7 +27,7 @@ void zoomWindow(Shell& s, int index) {
         z.top = w.top;
         z.width = w.width;
         z.height = w.height;
-        if (reopenDirWindow(s, w, 1, 0, 24, 79)) {
+        if (reopenDirWindow(s, w, {1, 0, 24, 79})) {
             w.left = 0;
             w.top = 1;
             w.width = 78;

@@ -87,9 +87,9 @@ private:
     size_t pos_ = 0;
 };
 
-bool onDesktop(int top, int left, int bottom, int right) {
-    return top >= 1 && left >= 0 && bottom <= kRows - 1 && right <= kCols - 1 && top <= bottom &&
-           left <= right;
+bool onDesktop(const Kit::Rect& r) {
+    return r.top >= 1 && r.left >= 0 && r.bottom <= kRows - 1 && r.right <= kCols - 1 && r.top <= r.bottom &&
+           r.left <= r.right;
 }
 
 void closeWindow(Shell& s, WinHandle h) {
@@ -110,7 +110,7 @@ bool loadDriveIcons(Shell& s, DesktopReader& in, int count) {
         if (!s.m.alloc.take(kDriveIconBytes)) fatal();
         int16_t left = 0, top = 0, letter = 0;
         if (!in.number(left) || !in.number(top) || !in.number(letter)) return false;
-        if (letter < 'A' || letter > 'Z' || !onDesktop(top, left, top + 2, left + 5)) return false;
+        if (letter < 'A' || letter > 'Z' || !onDesktop({top, left, top + 2, left + 5})) return false;
         auto icon = std::make_unique<DriveIcon>();
         icon->letter = letter;
         icon->left = left;
@@ -135,7 +135,7 @@ bool loadDesktopIcon(Shell& s, DesktopReader& in, int i) {
     int16_t left = 0, top = 0, pause = 0;
     if (!in.number(left) || !in.number(top) || !in.skip() || !in.text(kLabelBuffer, icon->label) ||
         !in.text(kRunFileBuffer, icon->runFile) || !in.text(kPathBuffer, icon->iconPath) ||
-        !in.number(pause) || !onDesktop(top, left, top, left + kIconWidth - 1)) {
+        !in.number(pause) || !onDesktop({top, left, top, left + kIconWidth - 1})) {
         s.m.showPointer();
         return false;
     }
@@ -222,7 +222,7 @@ bool loadDirWindow(Shell& s, DesktopReader& in, int i) {
         !in.number(multiColumn) || !in.number(w.sortOrder) || !in.number(w.viewType) || !in.skip() ||
         !in.text(kPathBuffer, w.path))
         return false;
-    if (w.height < 1 || w.width < 1 || !onDesktop(w.top, w.left, w.top + w.height + 1, w.left + w.width + 1) ||
+    if (w.height < 1 || w.width < 1 || !onDesktop(frameOf(w)) ||
         !knownSort(w.sortOrder) || !knownView(w.viewType))
         return false;
     w.multiColumn = multiColumn != 0 ? 1 : 0;
@@ -278,20 +278,20 @@ bool loadDirWindow(Shell& s, DesktopReader& in, int i) {
     return true;
 }
 
-bool within(int row, int col, int top, int left, int bottom, int right) {
-    return row >= top && row <= bottom && col >= left && col <= right;
+bool within(int row, int col, const Kit::Rect& r) {
+    return row >= r.top && row <= r.bottom && col >= r.left && col <= r.right;
 }
 
 // Whether a desktop cell lies on one of the loaded objects (the DEL icon at its place).
 bool namesObject(const Desktop& d, int row, int col) {
-    if (!onDesktop(row, col, row, col)) return false;
-    if (within(row, col, d.delIcon.row, d.delIcon.col, d.delIcon.row + 2, d.delIcon.col + 4)) return true;
+    if (!onDesktop({row, col, row, col})) return false;
+    if (within(row, col, {d.delIcon.row, d.delIcon.col, d.delIcon.row + 2, d.delIcon.col + 4})) return true;
     for (const auto& icon : d.driveIcons)
-        if (within(row, col, icon->top, icon->left, icon->bottom, icon->right)) return true;
+        if (within(row, col, {icon->top, icon->left, icon->bottom, icon->right})) return true;
     for (const auto& icon : d.desktopIcons)
-        if (within(row, col, icon->top, icon->left, icon->top, icon->left + kIconWidth - 1)) return true;
+        if (within(row, col, {icon->top, icon->left, icon->top, icon->left + kIconWidth - 1})) return true;
     for (const auto& w : d.dirWindows)
-        if (within(row, col, w->top, w->left, w->top + w->height + 1, w->left + w->width + 1)) return true;
+        if (within(row, col, frameOf(*w))) return true;
     return false;
 }
 
@@ -309,7 +309,7 @@ void loadItems(Shell& s, DesktopReader& in) {
     int16_t col = 0, row = 0, count = 0;
     // A file whose head cannot be read supplied no drive icons: start-up makes the
     // default ones.
-    if (!in.number(col) || !in.number(row) || !onDesktop(row, col, row + 2, col + 4) || !in.number(count) ||
+    if (!in.number(col) || !in.number(row) || !onDesktop({row, col, row + 2, col + 4}) || !in.number(count) ||
         !in.countFits(count, kMinDriveIcon)) {
         d.desktopLoaded = false;
         return;

@@ -30,7 +30,7 @@ WinHandle repaintDirWindow(Shell& s, int index) {
     w.fileColor = s.cfg.defaultFileColor;
     w.backColor = s.cfg.defaultBackColor;
     w.selectColor = s.cfg.defaultSelectColor;
-    if (!reopenDirWindow(s, w, w.top, w.left, w.top + w.height + 1, w.left + w.width + 1)) {
+    if (!reopenDirWindow(s, w, frameOf(w))) {
         // No room for a new window: the old one takes the new colours.
         s.kit.activate(w.handle);
         s.kit.setAttrs(color(static_cast<int16_t>(w.dirColor | w.backColor)),

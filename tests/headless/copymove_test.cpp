@@ -449,7 +449,7 @@ TEST_F(CopyMoveTest, DropsOntoAnotherWindowAndOntoASubdirectoryOfTheSame) {
     put("src/sub/keep.txt", "k");
     std::filesystem::create_directories(path("dst"));
     int src = openWin("C:\\SRC"), dst = openWin("C:\\DST");
-    ASSERT_EQ(reopenDirWindow(*shell, win(dst), 5, 45, 18, 73), 1);
+    ASSERT_EQ(reopenDirWindow(*shell, win(dst), {5, 45, 18, 73}), 1);
     kit.activate(win(src).handle);
     auto rowOf = [&](int i, int k) { return win(i).top + 1 + (k - win(i).firstShown) / win(i).columns; };
     auto colOf = [&](int i, int k) { return win(i).left + 1 + (k % win(i).columns) * (win(i).columnWidth + 3); };
