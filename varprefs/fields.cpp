@@ -14,7 +14,7 @@ constexpr Choice kSortChoices[] = {
     {sortName, "Name"}, {sortDate, "Date"}, {sortSize, "Size"}, {sortType, "Type"}, {sortNone, "None"}};
 constexpr Choice kViewChoices[] = {
     {viewNames, "Names only"}, {viewDate, "Name, date"}, {viewSize, "Name, size"}, {viewSizeDate, "All three"}};
-constexpr Choice kRunChoices[] = {{0, "Overlay"}, {1, "Wait"}};
+constexpr Choice kRunChoices[] = {{runOverlay, "Overlay"}, {runWait, "Wait"}};
 
 constexpr FieldDef colour(int setting, const char* name, const char* help, Part part = Part::Both) {
     return FieldDef{setting, name, Kind::Colour, 0, 255, nullptr, 0, help, part};

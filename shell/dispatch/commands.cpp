@@ -148,7 +148,7 @@ const Command kCommands[] = {
     {.key = keys::F6, .menu = kOptionsMenu, .item = 5, .text = "  Set Preferences...       F6       ",
      .run = [](Shell& s, const Target&) { setPreferences(s); }},
     {.key = keys::F7, .menu = kOptionsMenu, .item = 6, .text = "  Save Desktop             F7       ",
-     .run = [](Shell& s, const Target&) { saveDesktop(s, 1); }},
+     .run = [](Shell& s, const Target&) { saveDesktop(s, DesktopFile::saved); }},
 
     // --- keys without a menu item --------------------------------------------------------
     {.key = keys::KeypadMinus, .needs = kNeedsDirWindow,

@@ -347,7 +347,7 @@ void loadItems(Shell& s, DesktopReader& in) {
 void loadDesktop(Shell& s) {
     if (!restoreStartDrive(s)) return;
     const bool temporary = s.block->restarted != 0;
-    const std::string path = desktopFilePath(s, temporary ? 0 : 1);
+    const std::string path = desktopFilePath(s, temporary ? DesktopFile::temporary : DesktopFile::saved);
     struct stat st;
     if (s.dataDir.empty() || ::stat(path.c_str(), &st) != 0) {
         if (!temporary) s.block->restarted = 1;  // the desktop starts empty

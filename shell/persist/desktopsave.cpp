@@ -91,7 +91,7 @@ std::string desktopText(Shell& s) {
 
 } // namespace
 
-int saveDesktop(Shell& s, int target) {
+int saveDesktop(Shell& s, DesktopFile target) {
     if (!restoreStartDrive(s)) return 0;
     const std::string path = desktopFilePath(s, target);
     auto cannotWrite = [&s] {
@@ -101,13 +101,13 @@ int saveDesktop(Shell& s, int target) {
     if (!makeDataDir(s.dataDir)) return cannotWrite();
     // A file the next start would refuse to read is not written.
     if (directoryTrust(s.dataDir) != Trust::Trusted) {
-        messageBox(s, distrustMessage(target == 1 ? "VARDECK.DSK" : "VARDECK.TMP", Trust::OpenDirectory,
+        messageBox(s, distrustMessage(target == DesktopFile::saved ? "VARDECK.DSK" : "VARDECK.TMP", Trust::OpenDirectory,
                                       "Cancelling"));
         return 0;
     }
 
     struct stat st;
-    if (target != 1) {
+    if (target == DesktopFile::temporary) {
         // A temporary desktop of an earlier run must never stand in for this one.
         ::unlink(path.c_str());
     } else if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {

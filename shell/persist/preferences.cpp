@@ -50,7 +50,7 @@ int startPrograms(Shell& s, bool inPlace, const std::string& host, const std::ve
 void runPreferencesProgram(Shell& s, const std::string& host) {
     // A desktop that could not be saved would be lost with the shell's process: the
     // program then runs in wait mode.
-    const bool overlay = s.cfg.runMode != 1 && saveDesktop(s, 0) == 1;
+    const bool overlay = s.cfg.runMode != runWait && saveDesktop(s, DesktopFile::temporary) == 1;
     WinHandle full = s.kit.open(0, 0, kRows - 1, kCols - 1, kBorderNone, 0x07, 0x07);
     kitErrorTest(s);
     const int16_t pause = s.block->pauseAfterRun;
@@ -63,7 +63,7 @@ void runPreferencesProgram(Shell& s, const std::string& host) {
         startPrograms(s, true, host, argv);
         noteHandOver(s.block, false);
         // A temporary desktop no restarted shell will read is not left behind.
-        ::unlink(desktopFilePath(s, 0).c_str());
+        ::unlink(desktopFilePath(s, DesktopFile::temporary).c_str());
         started = false;
     } else {
         started = startPrograms(s, false, host, argv) >= 0;

@@ -43,6 +43,10 @@ struct Settings {
     bool operator==(const Settings&) const = default;
 };
 
+// How a program runs: the shell saves the desktop and steps aside, or waits for it.
+enum RunMode : int16_t { runOverlay = 0, runWait = 1 };
+static_assert(runOverlay == 0 && runWait == 1);
+
 // A directory window's sort order as VARDECK.CFG and VARDECK.DSK store it; none keeps
 // the directory's own order.
 enum SortOrder : int16_t { sortNone = 0, sortName = 1, sortDate = 2, sortSize = 3, sortType = 4 };
