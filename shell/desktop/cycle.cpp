@@ -17,7 +17,7 @@ void activateNextObject(Shell& s, bool forward) {
     if (frontIsObject && objects.size() == 1) return;
 
     s.m.hidePointer();
-    setActiveHighlight(s, 0);
+    setActiveHighlight(s, false);
     if (forward || !frontIsObject) {
         // Forward the object furthest back comes to the front; every object has its turn
         // before the first comes again.
@@ -27,7 +27,7 @@ void activateNextObject(Shell& s, bool forward) {
         // under it is in front.
         for (size_t k = 0; k + 1 < objects.size(); ++k) s.kit.activate(objects[k]);
     }
-    setActiveHighlight(s, 1);
+    setActiveHighlight(s, true);
     s.m.showPointer();
 }
 

@@ -35,7 +35,7 @@ void openDriveIcons(Shell& s);
 // --- opening, closing, highlighting ------------------------------------------------------
 int openDirWindow(Shell& s, int letter);
 void closeDirWindow(Shell& s, DirWindow& window);
-int setActiveHighlight(Shell& s, int on);
+int setActiveHighlight(Shell& s, bool on);
 // Tab (forward) and Shift-Tab: the next or the previous of the shown objects (directory
 // windows, drive icons, desktop icons, the DEL icon) in stacking order becomes active.
 void activateNextObject(Shell& s, bool forward);

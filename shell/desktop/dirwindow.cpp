@@ -32,7 +32,7 @@ int openDirWindow(Shell& s, int letter) {
     auto record = std::make_unique<DirWindow>();
     DirWindow& w = *record;
     s.m.hidePointer();
-    setActiveHighlight(s, 0);
+    setActiveHighlight(s, false);
 
     w.sortOrder = s.cfg.defaultSortOrder;
     w.viewType = s.cfg.defaultViewType;
@@ -139,7 +139,7 @@ void closeDirWindow(Shell& s, DirWindow& window) {
 
     s.kit.close();
     doomed.reset();
-    setActiveHighlight(s, 1);
+    setActiveHighlight(s, true);
     d.zoom.zoomed = false;
 
     MouseState ms = s.m.mouse();

@@ -6,27 +6,27 @@
 
 namespace vd {
 
-int setActiveHighlight(Shell& s, int on) {
+int setActiveHighlight(Shell& s, bool on) {
     int e = findWindow(s, s.kit.active(), lookupHighlight);
     if (e < 0) return -1;
     WindowEntry& entry = *s.desk.windowList[e];
     auto recolour = [&s, on](int16_t setting) {
         auto attr = static_cast<uint8_t>(setting);
-        if (on == 1) attr = swapAttr(attr);
+        if (on) attr = swapAttr(attr);
         s.kit.setAttrs(attr, attr);
     };
     switch (entry.kind) {
     case kindDirWindow: {
         DirWindow& w = *s.desk.dirWindows[entry.index];
         w.active = static_cast<int16_t>(on);
-        s.kit.setBorder(on == 1 ? kBorderDouble : kBorderSingle);
+        s.kit.setBorder(on ? kBorderDouble : kBorderSingle);
         drawStatus(s, entry.index);
         break;
     }
     case kindDriveIcon: {
         DriveIcon& icon = *s.desk.driveIcons[entry.index];
         icon.active = static_cast<int16_t>(on);
-        s.kit.setBorder(on == 1 ? kBorderDouble : kBorderSingle);
+        s.kit.setBorder(on ? kBorderDouble : kBorderSingle);
         break;
     }
     case kindDesktopIcon:

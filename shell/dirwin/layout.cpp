@@ -203,7 +203,7 @@ int scrollRows(Shell& s, int index, int rows) {
     return 1;
 }
 
-int scrollRow(Shell& s, int index, int down) {
+int scrollRow(Shell& s, int index, bool down) {
     if (!scrollRows(s, index, down ? 1 : -1)) return 0;
     // The pause paces a held button, one row per delay from this step on; letting go
     // ends it.

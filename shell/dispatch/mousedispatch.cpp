@@ -86,7 +86,7 @@ void dirWindowPress(Shell& s, int index, PressClass press) {
         if (click) closeDirWindow(s, w);
     } else if (ms.row == top && ms.col == right) {
         if (click) zoomWindow(s, index);
-        else scrollRow(s, index, 0);
+        else scrollRow(s, index, false);
     } else if (ms.row == top) {
         if (press == PressClass::Hold) moveWindow(s, index);
     } else if (ms.row == bottom && ms.col == right) {
@@ -96,7 +96,7 @@ void dirWindowPress(Shell& s, int index, PressClass press) {
             s.m.setPointer(ms.row, ms.col);
             sizeWindow(s, index);
         }
-        else scrollRow(s, index, 1);
+        else scrollRow(s, index, true);
     } else if (ms.row == bottom || ms.col == left || ms.col == right) {
         // the rest of the frame does nothing
     } else {
@@ -161,9 +161,9 @@ void mouseDispatch(Shell& s) {
     if (w != s.kit.active()) {
         if (ms.buttons != kLeftButton) return;
         s.m.hidePointer();
-        setActiveHighlight(s, 0);
+        setActiveHighlight(s, false);
         s.kit.activate(w);
-        setActiveHighlight(s, 1);
+        setActiveHighlight(s, true);
         int e = findWindow(s, w, lookupActivate);
         if (e >= 0 && s.desk.windowList[e]->kind == kindDirWindow) {
             waitRelease(s);

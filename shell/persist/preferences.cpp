@@ -117,11 +117,11 @@ void applyPreferences(Shell& s, WinHandle noted) {
         const WinHandle old = s.desk.dirWindows[static_cast<size_t>(i)]->handle;
         const WinHandle now = repaintDirWindow(s, i);
         if (old == noted) noted = now;
-        setActiveHighlight(s, now == noted ? 1 : 0);
+        setActiveHighlight(s, now == noted);
     }
 
     if (noted != 0 && s.kit.isOpen(noted)) s.kit.activate(noted);
-    setActiveHighlight(s, 1);
+    setActiveHighlight(s, true);
 
     s.m.showPointer();
     resetIdleTimer(s);

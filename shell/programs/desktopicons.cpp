@@ -22,7 +22,7 @@ int removeDesktopIcon(Shell& s, int entry) {
     // The icon is hidden while it is dragged; showing it again makes it active.
     if (s.kit.isHidden(handle)) s.kit.unhide(handle);
     else if (s.kit.active() != handle) s.kit.activate(handle);
-    setActiveHighlight(s, 0);
+    setActiveHighlight(s, false);
 
     forgetIcon(s, d.desktopIcons, d.desktopIconCount, entry);
     s.kit.close();  // the removed icon's window
@@ -35,7 +35,7 @@ int removeDesktopIcon(Shell& s, int entry) {
         d.desktopIcons.clear();
         d.desktopIcons.shrink_to_fit();
     }
-    setActiveHighlight(s, 1);
+    setActiveHighlight(s, true);
     return 1;
 }
 
