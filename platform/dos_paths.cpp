@@ -237,6 +237,14 @@ int Dos::Impl::reuseResolved(int d, const std::vector<std::string>& comps, size_
 }
 
 // Host directory of the first n components (each must be a directory).
+int Dos::Impl::resolveDirPath(const std::string& path, int& d, std::string& host,
+                               std::vector<std::string>& dosComps) {
+    std::vector<std::string> comps;
+    if (!parse(path, d, comps, false)) return 0;
+    if (!ready(d)) return 0;
+    return resolveDir(d, comps, comps.size(), host, dosComps);
+}
+
 int Dos::Impl::resolveDir(int d, const std::vector<std::string>& comps, size_t n,
                           std::string& host, std::vector<std::string>& dosComps) {
     if (n > 0 && reuseResolved(d, comps, n, host, dosComps)) return 1;

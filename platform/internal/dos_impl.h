@@ -285,6 +285,9 @@ struct Dos::Impl {
     // known to be ready.
     int resolveDir(int d, const std::vector<std::string>& comps, size_t n, std::string& host,
                    std::vector<std::string>& dosComps);
+    // The directory a DOS path names, its drive checked for readiness first: its drive,
+    // host path and DOS components.
+    int resolveDirPath(const std::string& path, int& d, std::string& host, std::vector<std::string>& dosComps);
     // The same for any drive: a directory resolved lately that is still there tells
     // that the drive is ready; else its readiness is checked first.
     int resolveDirOf(int d, const std::vector<std::string>& comps, size_t n, std::string& host,
