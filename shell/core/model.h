@@ -28,7 +28,7 @@ struct DriveIcon {
     int16_t letter = 'C';
     int16_t left = 0, top = 22, right = 5, bottom = 24;
     int16_t handle = 0;
-    int16_t active = 0;
+    bool active = false;
 };
 
 struct FileEntry {
@@ -53,7 +53,7 @@ struct DirWindow {
     int16_t dirColor = 0x0F, fileColor = 0x01, backColor = 0x30, selectColor = 0x40;
     int32_t entryCount = 0;
     int16_t handle = -1;
-    int16_t active = 0;
+    bool active = false;
     int32_t selectedCount = 0;
     int32_t lastPicked = -1;
     int64_t selectedBytes = 0;        // 64-bit on this platform
@@ -70,7 +70,7 @@ struct DesktopIcon {
     std::string runFile;    // at most 40 characters
     int16_t left = 0, top = 0;
     std::string iconPath;   // at most 79 characters
-    int16_t active = 0;
+    bool active = false;
     int16_t handle = 0;
     int16_t pause = 0;
 };
@@ -88,7 +88,7 @@ struct Relation {
 struct DelIcon {
     int16_t handle = 0;     // 0 when it could not be opened
     int16_t row = 22, col = 61;
-    int16_t highlight = 0;
+    bool highlight = false;
 };
 
 struct ZoomState {

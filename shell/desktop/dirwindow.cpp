@@ -97,7 +97,7 @@ int openDirWindow(Shell& s, int letter) {
     entry.handle = window->handle;
     entry.kind = kindDirWindow;
     entry.index = static_cast<int16_t>(d.dirWindowCount - 1);
-    window->active = 1;
+    window->active = true;
     return 1;
 }
 

@@ -18,23 +18,23 @@ int setActiveHighlight(Shell& s, bool on) {
     switch (entry.kind) {
     case kindDirWindow: {
         DirWindow& w = *s.desk.dirWindows[entry.index];
-        w.active = static_cast<int16_t>(on);
+        w.active = on;
         s.kit.setBorder(on ? kBorderDouble : kBorderSingle);
         drawStatus(s, entry.index);
         break;
     }
     case kindDriveIcon: {
         DriveIcon& icon = *s.desk.driveIcons[entry.index];
-        icon.active = static_cast<int16_t>(on);
+        icon.active = on;
         s.kit.setBorder(on ? kBorderDouble : kBorderSingle);
         break;
     }
     case kindDesktopIcon:
-        s.desk.desktopIcons[entry.index]->active = static_cast<int16_t>(on);
+        s.desk.desktopIcons[entry.index]->active = on;
         recolour(s.cfg.desktopIconColor);
         break;
     case kindDelIcon:
-        s.desk.delIcon.highlight = static_cast<int16_t>(on);
+        s.desk.delIcon.highlight = on;
         recolour(s.cfg.delIconColor);
         break;
     default:

@@ -43,7 +43,7 @@ void makeFileIcon(Shell& s, int index, int entry) {
     icon->left = static_cast<int16_t>(col);
     icon->top = static_cast<int16_t>(row);
     icon->iconPath = w.path;
-    icon->active = 0;
+    icon->active = false;
     icon->pause = s.block ? s.block->pauseAfterRun : 0;
     icon->handle = static_cast<int16_t>(h);
     drawIconLabel(s, *icon, 0);

@@ -142,7 +142,7 @@ bool loadDesktopIcon(Shell& s, DesktopReader& in, int i) {
     icon->left = left;
     icon->top = top;
     icon->pause = pause != 0 ? 1 : 0;
-    icon->active = 0;
+    icon->active = false;
 
     const uint8_t attr = iconAttr(s, 0);
     WinHandle h = s.kit.open(top, left, top, left + kIconWidth - 1, kBorderNone, attr, attr);
@@ -274,7 +274,7 @@ bool loadDirWindow(Shell& s, DesktopReader& in, int i) {
     entry.handle = window->handle;
     entry.index = static_cast<int16_t>(i);
     entry.kind = kindDirWindow;
-    window->active = 0;
+    window->active = false;
     return true;
 }
 

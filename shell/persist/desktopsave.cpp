@@ -50,7 +50,7 @@ std::string desktopText(Shell& s) {
         w.number(icon->left);
         w.number(icon->top);
         w.number(icon->letter);
-        if (icon->active == 1) noteActive(icon->left, icon->top);
+        if (icon->active) noteActive(icon->left, icon->top);
     }
 
     w.number(static_cast<int>(d.desktopIcons.size()));
@@ -61,7 +61,7 @@ std::string desktopText(Shell& s) {
         w.text(icon->runFile, kRunFileBuffer);
         w.text(icon->iconPath, kPathBuffer);
         w.number(icon->pause);
-        if (icon->active == 1) noteActive(icon->left, icon->top);
+        if (icon->active) noteActive(icon->left, icon->top);
     }
 
     w.number(static_cast<int>(d.relations.size()));
@@ -78,7 +78,7 @@ std::string desktopText(Shell& s) {
         for (int v : {win->left, win->top, win->height, win->width, win->multiColumn, win->sortOrder, win->viewType})
             w.number(v);
         w.text(win->path, kPathBuffer);
-        if (win->active == 1) noteActive(win->left, win->top);
+        if (win->active) noteActive(win->left, win->top);
     }
 
     if ((d.activeLeft == -1 || d.activeTop == -1) && !d.driveIcons.empty())
