@@ -144,7 +144,7 @@ bool loadDesktopIcon(Shell& s, DesktopReader& in, int i) {
     icon->pause = pause != 0 ? 1 : 0;
     icon->active = false;
 
-    const uint8_t attr = iconAttr(s, 0);
+    const uint8_t attr = iconAttr(s, false);
     WinHandle h = s.kit.open(top, left, top, left + kIconWidth - 1, kBorderNone, attr, attr);
     if (h == 0) {
         kitErrorTest(s);
@@ -153,7 +153,7 @@ bool loadDesktopIcon(Shell& s, DesktopReader& in, int i) {
         return false;
     }
     icon->handle = static_cast<int16_t>(h);
-    drawIconLabel(s, *icon, 0);
+    drawIconLabel(s, *icon, false);
 
     if (!listSlotsAvailable(s, static_cast<size_t>(i + 1))) {
         s.m.showPointer();

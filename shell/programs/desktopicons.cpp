@@ -6,12 +6,12 @@
 
 namespace vd {
 
-uint8_t iconAttr(const Shell& s, int reversed) {
+uint8_t iconAttr(const Shell& s, bool reversed) {
     auto attr = static_cast<uint8_t>(s.cfg.desktopIconColor);
     return reversed ? swapAttr(attr) : attr;
 }
 
-void drawIconLabel(Shell& s, const DesktopIcon& icon, int reversed) {
+void drawIconLabel(Shell& s, const DesktopIcon& icon, bool reversed) {
     s.kit.printCentered(0, iconAttr(s, reversed), icon.label.substr(0, kIconWidth));
 }
 
