@@ -59,8 +59,8 @@ enum ViewType : int16_t { viewNames = 0, viewDate = 1, viewSize = 3, viewSizeDat
 static_assert(viewNames == 0 && viewDate == 1 && viewSize == 3 && viewSizeDate == 4);
 constexpr bool showsSize(int view) { return view == viewSize || view == viewSizeDate; }
 constexpr bool showsDate(int view) { return view == viewDate || view == viewSizeDate; }
-// The view with the size (date) column switched: any other number moves by the column's
-// step as well, as the files may hold one.
+// The view with the size (date) column switched; a number outside the four (VARDECK.CFG
+// may hold one) moves by the column's step as well.
 constexpr int16_t withSizeToggled(int view) {
     return static_cast<int16_t>(showsSize(view) ? view - viewSize : view + viewSize);
 }
