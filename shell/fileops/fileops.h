@@ -21,8 +21,8 @@ int copyFileIn(Shell& s, const TreeDir& from, const TreeEntry& entry, const Tree
 int choiceBox(Shell& s, const std::string& message, const std::string& detail,
               const std::string& firstButton, const std::string& secondButton);
 // Reads and discards the keys waiting; when an Esc was among them, asks "ESC key was
-// pressed" with Resume and Abort. 1 when the user chose Abort.
-int escAborts(Shell& s);
+// pressed" with Resume and Abort. True when the user chose Abort.
+bool escAborts(Shell& s);
 // A path cut in its middle to at most `width` characters ("C:...\SUB\FILE.TXT").
 std::string fitPath(const std::string& path, size_t width);
 // dir + "\" + name, without doubling the backslash of a root ("C:\").
@@ -66,8 +66,9 @@ bool directoryInTree(const TreeEntry& e);
 bool fileInTree(const TreeEntry& e);
 // The box for a directory of a tree that is another file system or mount, not entered.
 void tellMountPoint(Shell& s, const std::string& dosPath);
-// The box for a directory of a tree that cannot be opened or listed: 1 Skip Item, 0 Abort.
-int unlistableBox(Shell& s, const std::string& dosPath);
+// The box for a directory of a tree that cannot be opened or listed: true Skip Item,
+// false Abort.
+bool unlistableBox(Shell& s, const std::string& dosPath);
 // copyDirFiles inside a tree walk, from a listing of `from` made just before: its files,
 // and its links as links. 0 stop, 1 done.
 int copyTreeFiles(Shell& s, const TreeDir& from, const std::vector<TreeEntry>& listed, const TreeDir& to);

@@ -31,7 +31,7 @@ void tellMountPoint(Shell& s, const std::string& dosPath) {
     messageBox(s, fitPath(dosPath, 71 - tail.size()) + tail);
 }
 
-int unlistableBox(Shell& s, const std::string& dosPath) {
+bool unlistableBox(Shell& s, const std::string& dosPath) {
     return choiceBox(s, "Error reading directory! (no permission?)", dosPath, "Skip Item", "Abort") == 0;
 }
 
