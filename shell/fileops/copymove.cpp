@@ -202,7 +202,7 @@ int copyMove(Shell& s, int sourceWindow, int targetWindow, int targetEntry) {
                 messageBox(s, "Directory of same name exists... SKIPPING");
                 ops.keepOriginals = true;
             } else {
-                if (!walkTree(s, sp.drive, sp.dir, targetDir, indexOf(s, source), i, inPlace ? 1 : 2)) break;
+                if (!walkTree(s, sp.drive, sp.dir, targetDir, indexOf(s, source), i, inPlace ? TreeMode::moveInPlace : TreeMode::copy)) break;
                 if (inPlace) ops.movedInPlace = ops.keepOriginals = true;
             }
             updateProgress(s, files, --dirs);
@@ -219,12 +219,12 @@ int copyMove(Shell& s, int sourceWindow, int targetWindow, int targetEntry) {
         if (inPlace) {
             moveInPlace(s, from, to, e.name);
         } else {
-            int result = escAborts(s) ? 0 : copyFile(s, from, to);
-            if (result != 2) {
+            CopyResult result = escAborts(s) ? CopyResult::stop : copyFile(s, from, to);
+            if (result != CopyResult::copied) {
                 ops.keepOriginals = true;
                 ops.movedInPlace = false;
             }
-            if (result == 0) break;
+            if (result == CopyResult::stop) break;
         }
         updateProgress(s, --files, dirs);
     }

@@ -11,12 +11,16 @@
 namespace vd {
 
 // --- the copy engine --------------------------------------------------------------------
-// Copies one file between two full DOS paths. 0 stop the whole operation, 1 this file was
-// not copied (go on), 2 copied.
-int copyFile(Shell& s, const std::string& source, const std::string& destination);
+// What copying one item came to: the whole operation stops, the item was not copied (the
+// operation goes on), or it was copied.
+enum class CopyResult { stop, skipped, copied };
+// The answer of a box with Skip Item (or Continue) first and Abort second.
+constexpr CopyResult skippedUnlessAborted(bool skip) { return skip ? CopyResult::skipped : CopyResult::stop; }
+// Copies one file between two full DOS paths.
+CopyResult copyFile(Shell& s, const std::string& source, const std::string& destination);
 // copyFile inside a tree walk: entry of `from` into `to` under its host name, both named
 // relative to the open directories.
-int copyFileIn(Shell& s, const TreeDir& from, const TreeEntry& entry, const TreeDir& to);
+CopyResult copyFileIn(Shell& s, const TreeDir& from, const TreeEntry& entry, const TreeDir& to);
 // The two-button problem box: 0 first button, 1 second.
 int choiceBox(Shell& s, const std::string& message, const std::string& detail,
               const std::string& firstButton, const std::string& secondButton);
@@ -43,8 +47,10 @@ void updateProgress(Shell& s, int files, int dirs);
 
 // --- copy and move --------------------------------------------------------------------------
 int copyMove(Shell& s, int sourceWindow, int targetWindow, int targetEntry);
+// How a tree walk handles a tree: moved by renames on its own drive and mount, or copied.
+enum class TreeMode { moveInPlace, copy };
 int walkTree(Shell& s, const std::string& sourceDrive, const std::string& sourceDir,
-             const std::string& target, int sourceWindow, int entryIndex, int mode);
+             const std::string& target, int sourceWindow, int entryIndex, TreeMode mode);
 int copyDirFiles(Shell& s, const std::string& sourceDir, const std::string& targetDir);
 Overwrite askOverwrite(Shell& s, const std::string& name);
 // One entry of a directory as copy and move list it.
@@ -72,8 +78,8 @@ bool unlistableBox(Shell& s, const std::string& dosPath);
 // copyDirFiles inside a tree walk, from a listing of `from` made just before: its files,
 // and its links as links. 0 stop, 1 done.
 int copyTreeFiles(Shell& s, const TreeDir& from, const std::vector<TreeEntry>& listed, const TreeDir& to);
-// A symbolic link of a tree copied as a link: 0 stop, 1 skipped, 2 copied.
-int copyLinkItem(Shell& s, const TreeDir& from, const TreeEntry& entry, const TreeDir& to);
+// A symbolic link of a tree copied as a link.
+CopyResult copyLinkItem(Shell& s, const TreeDir& from, const TreeEntry& entry, const TreeDir& to);
 
 // --- Show Info, rename, make directory ------------------------------------------------------
 // What Show Info describes: the disk of a directory window with the window's entries,
