@@ -32,8 +32,8 @@ struct DriveIcon {
 };
 
 struct FileEntry {
-    int16_t isFile = 1;
-    int16_t selected = 0;
+    bool isFile = true;
+    bool selected = false;
     char name[13] = {};
     uint16_t date = 0;
     uint16_t time = 0;

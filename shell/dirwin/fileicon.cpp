@@ -79,7 +79,7 @@ void makeFileIcon(Shell& s, int index, int entry) {
     s.kit.activate(w.handle);
     kitErrorTest(s);
     if (e.selected) {
-        e.selected = 0;
+        e.selected = false;
         drawEntry(s, index, entry);
         if (w.lastPicked == entry) w.lastPicked = -1;
         --w.selectedCount;

@@ -61,7 +61,7 @@ int columnWidthFor(int viewType) {
 
 void layoutWindow(Shell& s, int index) {
     DirWindow& w = *s.desk.dirWindows[static_cast<size_t>(index)];
-    for (FileEntry& e : w.entries) e.selected = 0;
+    for (FileEntry& e : w.entries) e.selected = false;
     w.lastPicked = -1;
     w.selectedCount = 0;
     w.selectedBytes = 0;

@@ -99,7 +99,6 @@ struct TypeKey {
 // The kind, the extension (a bit for its dot, then up to three bytes after it), then the
 // base (at most 8 bytes); false when a record does not split into that.
 bool typeKey(const FileEntry& e, TypeKey& k) {
-    if (e.isFile != 0 && e.isFile != 1) return false;
     if (strnlen(e.name, sizeof e.name) == sizeof e.name) return false;
     std::string_view base, ext;
     splitAtDot(e.name, base, ext);

@@ -33,7 +33,7 @@ void showFileCount(Shell& s, int index) {
     int64_t files = 0, bytes = 0;
     for (int i = 0; i < w.entryCount; ++i) {
         const FileEntry& e = w.entries[static_cast<size_t>(i)];
-        if (e.isFile == 1) {
+        if (e.isFile) {
             ++files;
             bytes += e.size;
         }

@@ -29,7 +29,7 @@ void dragAndDrop(Shell& s, int index, int dragged) {
     FileEntry& e = src.entries[dragged];
     if (e.name[0] == '.') return;
     if (!e.selected) {
-        e.selected = 1;
+        e.selected = true;
         drawEntry(s, index, dragged);
         ++src.selectedCount;
         updateSelection(s, index, dragged);
@@ -45,7 +45,7 @@ void dragAndDrop(Shell& s, int index, int dragged) {
         // Copied or moved into a subdirectory of the same window, ".." included.
         int k = entryAt(s, index);
         keep = true;
-        if (k >= 0 && k != dragged && src.entries[k].isFile == 0) copyMoveDrop(s, index, index, k);
+        if (k >= 0 && k != dragged && !src.entries[k].isFile) copyMoveDrop(s, index, index, k);
     } else if (target != 0) {
         int e2 = findWindow(s, target, lookupDrop);
         int kind = e2 >= 0 ? s.desk.windowList[e2]->kind : 0;
@@ -108,7 +108,7 @@ void dirWindowPress(Shell& s, int index, PressClass press) {
             break;
         case PressClass::Double:
             waitRelease(s);
-            if (w.entries[entry].isFile == 0) enterDirectory(s, index, entry);
+            if (!w.entries[entry].isFile) enterDirectory(s, index, entry);
             else runProgram(s, w.path, w.entries[entry].name, " ");
             break;
         case PressClass::Hold:

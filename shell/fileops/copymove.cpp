@@ -61,7 +61,7 @@ bool sameNameDir(Shell& s, const DirWindow& target, bool intoEntry, const std::s
         return false;
     }
     for (int i = 0; i < target.entryCount; ++i)
-        if (target.entries[i].isFile == 0 && name == target.entries[i].name) return true;
+        if (!target.entries[i].isFile && name == target.entries[i].name) return true;
     return false;
 }
 
@@ -177,7 +177,7 @@ int copyMove(Shell& s, int sourceWindow, int targetWindow, int targetEntry) {
         return 0;
 
     std::string targetDir = windowDir(*target);
-    bool intoEntry = targetEntry >= 0 && target->entries[targetEntry].isFile == 0;
+    bool intoEntry = targetEntry >= 0 && !target->entries[targetEntry].isFile;
     if (intoEntry) targetDir += target->entries[targetEntry].name;
     else targetDir = trimDir(targetDir);
     std::string sourceDir = windowDir(*source);
@@ -197,7 +197,7 @@ int copyMove(Shell& s, int sourceWindow, int targetWindow, int targetEntry) {
     for (int i = 0; i < source->entryCount; ++i) {
         const FileEntry& e = source->entries[i];
         if (!e.selected) continue;
-        if (e.isFile == 0) {
+        if (!e.isFile) {
             if (sameNameDir(s, *target, intoEntry, targetDir, e.name, sp.drive + sp.dir + e.name)) {
                 messageBox(s, "Directory of same name exists... SKIPPING");
                 ops.keepOriginals = true;

@@ -122,7 +122,7 @@ void showRenamed(Shell& s, int index) {
     layoutWindow(s, index);
     if (picked >= w.entryCount) return;
     FileEntry& e = w.entries[static_cast<size_t>(picked)];
-    e.selected = 1;
+    e.selected = true;
     w.selectedCount = 1;
     w.selectedBytes = e.size;
     drawEntry(s, index, picked);
