@@ -12,8 +12,7 @@ int Kit::pickList(const std::vector<std::string>& items, const PickOptions& opti
         error = kKitNoFit;
         return -1;
     }
-    const Rect& f = options.frame;
-    WinHandle h = open(f.top, f.left, f.bottom, f.right, options.border, options.borderAttr, textAttr);
+    WinHandle h = open(options.frame, options.border, options.borderAttr, textAttr);
     if (!h) return -1;
     const int n = static_cast<int>(items.size());
     int cur = std::clamp(options.start, 0, n - 1);

@@ -8,8 +8,7 @@ int reopenDirWindow(Shell& s, DirWindow& w, const Kit::Rect& frame) {
     // The old kit window is closed only once the new one is open, so a failure leaves the
     // window as it was.
     const WinHandle old = w.handle;
-    WinHandle h = s.kit.open(frame.top, frame.left, frame.bottom, frame.right, kBorderDouble,
-                             static_cast<uint8_t>(w.dirColor | w.backColor),
+    WinHandle h = s.kit.open(frame, kBorderDouble, static_cast<uint8_t>(w.dirColor | w.backColor),
                              static_cast<uint8_t>(w.fileColor | w.backColor));
     if (h == 0) {
         kitErrorTest(s);
