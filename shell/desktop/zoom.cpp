@@ -6,6 +6,13 @@
 
 namespace vd {
 
+namespace {
+
+// A zoomed window's frame: every row below the menu bar, every column.
+constexpr Kit::Rect kZoomedFrame{1, 0, 24, 79};
+
+} // namespace
+
 void zoomWindow(Shell& s, int index) {
     DirWindow& w = *s.desk.dirWindows[index];
     ZoomState& z = s.desk.zoom;
@@ -27,11 +34,11 @@ void zoomWindow(Shell& s, int index) {
         z.top = w.top;
         z.width = w.width;
         z.height = w.height;
-        if (reopenDirWindow(s, w, {1, 0, 24, 79})) {
-            w.left = 0;
-            w.top = 1;
-            w.width = 78;
-            w.height = 22;
+        if (reopenDirWindow(s, w, kZoomedFrame)) {
+            w.left = kZoomedFrame.left;
+            w.top = kZoomedFrame.top;
+            w.width = kZoomedFrame.right - kZoomedFrame.left - 1;
+            w.height = kZoomedFrame.bottom - kZoomedFrame.top - 1;
             z.zoomed = true;
         } else {
             messageBox(s, "Not enough RAM to resize window.");
