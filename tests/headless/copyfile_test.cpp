@@ -161,9 +161,9 @@ TEST_F(CopyFileTest, BytesTimeAndAPlainWritableFile) {
 TEST_F(CopyFileTest, TheBufferIs65400BytesOrWhatMemoryIsLeft) {
     // Data the kernel cannot move between the two file systems goes through the buffer:
     // a source on shared memory.
-    char shm[] = "/dev/shm/vd-copyfile-XXXXXX";
-    ASSERT_TRUE(mkdtemp(shm));
-    std::ofstream(std::string(shm) + "/exact.bin", std::ios::binary) << pattern(65400);
+    TempDir shmDir("vd-copyfile", "/dev/shm");
+    const std::string& shm = shmDir.path;
+    std::ofstream(shm + "/exact.bin", std::ios::binary) << pattern(65400);
     std::filesystem::create_directory_symlink(shm, path("shm"));
     int reads = 0;  // chunks asked for
     dos->setFaultHook([&](const char* op, const std::string&) { return reads += std::string(op) == "read", 0; });
@@ -183,7 +183,6 @@ TEST_F(CopyFileTest, TheBufferIs65400BytesOrWhatMemoryIsLeft) {
     m.alloc.available = 0;
     EXPECT_EQ(copy("C:\\SHM\\EXACT.BIN", "C:\\DST\\NONE.BIN"), 0);
     m.alloc.reset();
-    std::filesystem::remove_all(shm);
     EXPECT_EQ(messages("problem"),
               std::vector<std::string>{"Critical memory allocation error - Contact authors! - Cancelling"});
     EXPECT_FALSE(exists("dst/none.bin"));

@@ -21,30 +21,9 @@
 #include "platform/machine.h"
 #include "shell/core/core.h"
 #include "shell/core/shell.h"
+#include "support/temp_dir.h"
 
 namespace vd::test {
-
-struct TempDir {
-    std::string path;
-    TempDir() {
-        char tmpl[] = "/tmp/vdtest-XXXXXX";
-        path = mkdtemp(tmpl);
-    }
-    ~TempDir() {
-        std::string cmd = "chmod -R u+w '" + path + "' 2>/dev/null; rm -rf '" + path + "'";
-        if (std::system(cmd.c_str()) != 0) {}
-    }
-    std::string write(const std::string& rel, const std::string& content) const {
-        std::string full = path + "/" + rel;
-        std::ofstream(full) << content;
-        return full;
-    }
-    std::string mkdir(const std::string& rel) const {
-        std::string full = path + "/" + rel;
-        ::mkdir(full.c_str(), 0755);
-        return full;
-    }
-};
 
 // The settings file holding the built-in defaults, so start-up finds one.
 inline const char* kDefaultConfig =

@@ -14,6 +14,7 @@
 
 #include "platform/dos.h"
 #include "platform/dos_names.h"
+#include "support/temp_dir.h"
 
 namespace vd {
 namespace {
@@ -23,14 +24,10 @@ namespace fs = std::filesystem;
 class DosAlias : public ::testing::Test {
 protected:
     void SetUp() override {
-        char t[] = "/tmp/vd-dos-alias-XXXXXX";
-        ASSERT_NE(mkdtemp(t), nullptr);
-        root = t;
         saved = fs::current_path();
     }
     void TearDown() override {
         fs::current_path(saved);
-        fs::remove_all(root);
     }
     std::unique_ptr<Dos> makeDos() {
         return std::make_unique<Dos>(std::vector<DriveMapEntry>{{'C', root, false}});
@@ -61,7 +58,8 @@ protected:
         if (!dos.fromHost(root + "/" + rel, p)) return "";
         return p.substr(p.find_last_of('\\') + 1);
     }
-    std::string root;
+    test::TempDir tmp{"vd-dos-alias"};
+    const std::string& root = tmp.path;
     fs::path saved;
 };
 

@@ -13,21 +13,15 @@
 #include <vector>
 
 #include "platform/dos.h"
+#include "support/temp_dir.h"
 
 namespace vd::test {
 
 class DosDriveTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char t[] = "/tmp/vd-dos-copy-XXXXXX";
-        ASSERT_TRUE(mkdtemp(t));
-        root = t;
         std::filesystem::create_directories(root + "/dst");
         dos = std::make_unique<Dos>(std::vector<DriveMapEntry>{{'C', root, false}});
-    }
-    void TearDown() override {
-        std::error_code ec;
-        std::filesystem::remove_all(root, ec);
     }
     std::string path(const std::string& rel) const { return root + "/" + rel; }
     void put(const std::string& rel, const std::string& text) {
@@ -60,7 +54,8 @@ protected:
         dos->close(in);
         return ok;
     }
-    std::string root;
+    TempDir tmp{"vd-dos-copy"};
+    const std::string& root = tmp.path;
     std::unique_ptr<Dos> dos;
 };
 

@@ -15,36 +15,24 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 
 #include "platform/dos.h"
+#include "support/temp_dir.h"
 
 namespace vd {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string makeTemp(const char* base) {
-    std::string t = std::string(base) + "/vd-dos-files-XXXXXX";
-    if (!mkdtemp(t.data())) return {};
-    return t;
-}
-
 class DosFiles : public ::testing::Test {
 protected:
     void SetUp() override {
-        root = makeTemp("/tmp");
-        ASSERT_FALSE(root.empty());
         saved = fs::current_path();
     }
     void TearDown() override {
         fs::current_path(saved);
-        for (const std::string& d : {root, extra})
-            if (!d.empty()) {
-                std::error_code ec;
-                fs::permissions(d, fs::perms::owner_all, fs::perm_options::add, ec);
-                fs::remove_all(d, ec);
-            }
     }
     std::unique_ptr<Dos> makeDos(std::vector<DriveMapEntry> more = {}) {
         more.push_back({'C', root, false});
@@ -72,7 +60,10 @@ protected:
         EXPECT_TRUE(dos.findFirst(pattern, mask, f)) << pattern;
         return f;
     }
-    std::string root, extra;
+    test::TempDir tmp{"vd-dos-files"};
+    const std::string& root = tmp.path;
+    std::optional<test::TempDir> shm;  // on another file system, made by the test that needs it
+    std::string extra;
     fs::path saved;
 };
 
@@ -241,7 +232,7 @@ TEST_F(DosFiles, RenameNeverReplaces) {
 }
 
 TEST_F(DosFiles, RenameAcrossHostFileSystems) {
-    extra = makeTemp("/dev/shm");
+    if (test::TempDir::possibleIn("/dev/shm")) extra = shm.emplace("vd-dos-files", "/dev/shm").path;
     struct stat a {}, b {};
     if (extra.empty() || ::stat(root.c_str(), &a) != 0 || ::stat(extra.c_str(), &b) != 0 ||
         a.st_dev == b.st_dev)

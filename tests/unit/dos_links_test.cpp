@@ -10,6 +10,7 @@
 #include <map>
 
 #include "platform/dos.h"
+#include "support/temp_dir.h"
 
 namespace vd {
 namespace {
@@ -18,13 +19,10 @@ namespace fs = std::filesystem;
 
 class DosLinks : public ::testing::Test {
 protected:
-    std::string root, outside;
+    test::TempDir tmp{"vd-links"}, outsideDir{"vd-links-out"};
+    const std::string &root = tmp.path, &outside = outsideDir.path;
     std::unique_ptr<Dos> dos;
     void SetUp() override {
-        char a[] = "/tmp/vd-links-XXXXXX";
-        char b[] = "/tmp/vd-links-out-XXXXXX";
-        root = mkdtemp(a);
-        outside = mkdtemp(b);
         fs::create_directory(root + "/dir");
         std::ofstream(root + "/file.txt") << "data";
         std::ofstream(outside + "/keep.txt") << "keep";
@@ -32,10 +30,6 @@ protected:
         fs::create_symlink(root + "/file.txt", root + "/tofile");
         fs::create_symlink(root + "/nothing", root + "/broken");
         dos = std::make_unique<Dos>(std::vector<DriveMapEntry>{{'C', root, false}});
-    }
-    void TearDown() override {
-        fs::remove_all(root);
-        fs::remove_all(outside);
     }
     struct Listed { uint8_t attr; bool link; };
     std::map<std::string, Listed> list() {

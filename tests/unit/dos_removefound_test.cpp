@@ -10,6 +10,7 @@
 #include <set>
 
 #include "platform/dos.h"
+#include "support/temp_dir.h"
 
 namespace vd {
 namespace {
@@ -18,17 +19,14 @@ namespace fs = std::filesystem;
 
 class DosRemoveFound : public ::testing::Test {
 protected:
-    std::string root;
+    test::TempDir tmp{"vd-found"};
+    const std::string& root = tmp.path;
     std::unique_ptr<Dos> dos;
     void SetUp() override {
-        char t[] = "/tmp/vd-found-XXXXXX";
-        root = mkdtemp(t);
         dos = std::make_unique<Dos>(std::vector<DriveMapEntry>{{'C', root, false}});
     }
     void TearDown() override {
         if (::chdir("/") != 0) {}
-        std::error_code ec;
-        fs::remove_all(root, ec);
     }
     void put(const std::string& rel) { std::ofstream(root + "/" + rel) << "x"; }
 };

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/dos.h"
+#include "support/temp_dir.h"
 
 namespace vd {
 namespace {
@@ -24,16 +25,11 @@ using Found = std::tuple<std::string, int, int, int, uint64_t, bool>;
 
 class DosSearch : public ::testing::Test {
 protected:
-    std::string root;
+    test::TempDir tmp{"vd-search"};
+    const std::string& root = tmp.path;
     std::unique_ptr<Dos> dos;
     void SetUp() override {
-        char t[] = "/tmp/vd-search-XXXXXX";
-        root = mkdtemp(t);
         dos = std::make_unique<Dos>(std::vector<DriveMapEntry>{{'C', root, false}});
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(root, ec);
     }
     std::vector<Found> list(const char* pattern, uint8_t mask) {
         std::vector<Found> out;

@@ -12,6 +12,7 @@
 
 #include "platform/dos.h"
 #include "platform/dos_tree.h"
+#include "support/temp_dir.h"
 
 namespace vd {
 namespace {
@@ -20,16 +21,14 @@ namespace fs = std::filesystem;
 
 class DosTree : public ::testing::Test {
 protected:
-    std::string root;
+    test::TempDir tmp{"vd-tree"};
+    const std::string& root = tmp.path;
     std::unique_ptr<Dos> dos;
     void SetUp() override {
-        char a[] = "/tmp/vd-tree-XXXXXX";
-        root = mkdtemp(a);
         dos = std::make_unique<Dos>(std::vector<DriveMapEntry>{{'C', root, false}});
     }
     void TearDown() override {
         if (::chdir("/") != 0) {}
-        fs::remove_all(root);
     }
     void put(const std::string& rel, const std::string& content = "x") {
         fs::create_directories(fs::path(root + "/" + rel).parent_path());
