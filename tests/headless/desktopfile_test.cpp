@@ -538,6 +538,7 @@ struct Hostile {
     std::vector<std::string> messages;
     int16_t pause = 0;
 };
+void PrintTo(const Hostile& h, std::ostream* os) { *os << h.name; }
 
 const std::string kHead = "61 22 1 5 22 67 ";
 
