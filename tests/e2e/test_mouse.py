@@ -194,8 +194,10 @@ class MouseTest(unittest.TestCase):
         self.t.mouse("move", 3, 70)      # right border on column 89: refused
         self.t.mouse("move", 1, 60)
         self.t.wait_for(lambda s: frame(s, 1, 51, 14, 79, boxes=False))
-        self.t.mouse("move", 0, 60)      # onto the menu bar: refused
-        time.sleep(0.2)
+        # Onto the menu bar: held on row 1, the window still following along it.
+        for col, left in ((55, 46), (60, 51)):
+            self.t.mouse("move", 0, col)
+            self.t.wait_for(lambda s: frame(s, 1, left, 14, left + 28, boxes=False))
         self.release(0, 60)
         screen = self.t.wait_for(lambda s: frame(s, 1, 51, 14, 79) and "C:\\*.*" in s)
         self.assertNotIn("MOVING...", screen)
@@ -220,9 +222,12 @@ class MouseTest(unittest.TestCase):
         self.hold(20, 50, "SIZING...")
         self.drag_to((20, 50), (TOP + 6, LEFT + 13), steps=4)
         self.t.wait_for(lambda s: s.split("\n")[TOP + 6][LEFT + 13] == "\u255d")
-        for row, col in [(TOP + 5, LEFT + 20), (TOP + 8, LEFT + 12), (TOP + 3, LEFT + 5)]:
+        # Each axis is held at its limit on its own: the corner shows where each move left it.
+        for (row, col), corner in [((TOP + 5, LEFT + 20), (TOP + 6, LEFT + 20)),
+                                   ((TOP + 8, LEFT + 12), (TOP + 8, LEFT + 13)),
+                                   ((TOP + 3, LEFT + 5), (TOP + 6, LEFT + 13))]:
             self.t.mouse("move", row, col)
-        time.sleep(0.2)
+            self.t.wait_for(lambda s: s.split("\n")[corner[0]][corner[1]] == "\u255d")
         self.release(TOP + 3, LEFT + 5)
         self.t.wait_for(lambda s: frame(s, TOP, LEFT, TOP + 6, LEFT + 13) and "SIZING..." not in s)
 
