@@ -21,6 +21,7 @@
 #include "platform/machine.h"
 #include "shell/core/core.h"
 #include "shell/core/shell.h"
+#include "support/box_answers.h"
 #include "support/temp_dir.h"
 
 namespace vd::test {
@@ -75,27 +76,16 @@ protected:
 
     // Every problem box that comes up is recorded (its message, without the frame) and
     // acknowledged with Enter, once the script has played out.
-    std::vector<std::string> problems;
+    BoxAnswers boxAnswers;
+    std::vector<std::string>& problems = boxAnswers.problems;
     void answerProblemBoxes() {
-        hb.onWait = [this](uint32_t now, const Screen& sc) {
-            if (!hb.scriptDone() || now <= problemAckedAt_) return;
-            if (sc.rowText(10).find("P R O B L E M") == std::string::npos) return;
-            std::string t = sc.rowText(11);
-            const std::string frame = " \xBA\xB3";
-            t.erase(0, t.find_first_not_of(frame));
-            t.erase(t.find_last_not_of(frame) + 1);
-            problems.push_back(t);
-            problemAckedAt_ = now + 1;
-            hb.key(problemAckedAt_, 0x1C0D);
-        };
+        boxAnswers.afterScript = true;
+        hb.onWait = [this](uint32_t now, const Screen& sc) { boxAnswers.watch(hb, kit, now, sc); };
     }
 
     const Cell& cell(int row, int col) const { return m.screen.at(row, col); }
     std::string text(int row, int col, int len) const { return m.screen.rowText(row, col, len); }
     uint8_t attr(int row, int col) const { return m.screen.at(row, col).attr; }
-
-private:
-    uint32_t problemAckedAt_ = 0;
 };
 
 } // namespace vd::test
