@@ -9,7 +9,9 @@ import shutil
 import tempfile
 
 BIN = os.environ.get("VARDECK_BIN", "")
-CONFIG = "3 3 2 1 31 116 113 126 23 120 15 1 48 64 79 116 1 1 1 5 0 1 23 0 0 0\n"
+# The built-in defaults as a settings file (the unit and headless tests start from it too).
+with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support", "default-settings.cfg")) as f:
+    CONFIG = f.read()
 
 
 def have_programs():

@@ -10,7 +10,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -26,9 +28,15 @@
 
 namespace vd::test {
 
-// The settings file holding the built-in defaults, so start-up finds one.
-inline const char* kDefaultConfig =
-    "3 3 2 1 31 116 113 126 23 120 15 1 48 64 79 116 1 1 1 5 0 1 23 0 0 0\n";
+// The settings file holding the built-in defaults, so start-up finds one: the file the
+// end-to-end tests give the programs too.
+inline std::string defaultConfig() {
+    const std::string path = VD_TEST_SUPPORT_DIR "/default-settings.cfg";
+    std::ifstream in(path);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (text.empty()) throw std::runtime_error("the default settings are not in " + path);
+    return text;
+}
 
 class ShellTest : public ::testing::Test {
 protected:
@@ -45,7 +53,7 @@ protected:
                        MAP_SHARED | MAP_ANONYMOUS, -1, 0);
         block = static_cast<ResidentBlock*>(p);
         std::memset(block, 0, sizeof *block);
-        data.write("VARDECK.CFG", kDefaultConfig);
+        data.write("VARDECK.CFG", defaultConfig());
     }
     void TearDown() override { munmap(block, sizeof(ResidentBlock)); }
 
