@@ -13,27 +13,13 @@
 #include <vector>
 
 #include "platform/dos.h"
-#include "support/temp_dir.h"
+#include "support/drive_fixture.h"
 
 namespace vd::test {
 
-class DosDriveTest : public ::testing::Test {
+class DosDriveTest : public DriveTest {
 protected:
-    void SetUp() override {
-        std::filesystem::create_directories(root + "/dst");
-        dos = std::make_unique<Dos>(std::vector<DriveMapEntry>{{'C', root, false}});
-    }
-    std::string path(const std::string& rel) const { return root + "/" + rel; }
-    void put(const std::string& rel, const std::string& text) {
-        std::filesystem::create_directories(std::filesystem::path(path(rel)).parent_path());
-        std::ofstream(path(rel), std::ios::binary) << text;
-    }
-    std::string slurp(const std::string& rel) const {
-        std::ifstream in(path(rel), std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
-    }
+    void SetUp() override { std::filesystem::create_directories(root + "/dst"); }
     // A whole copy, as the shell makes it: 1 copied, else 0 with the failing side in
     // `fault`.
     int copy(const std::string& from, const std::string& to, CopyFault& fault, bool keepName = false,
@@ -54,9 +40,6 @@ protected:
         dos->close(in);
         return ok;
     }
-    TempDir tmp{"vd-dos-copy"};
-    const std::string& root = tmp.path;
-    std::unique_ptr<Dos> dos;
 };
 
 } // namespace vd::test

@@ -10,18 +10,17 @@
 #include <map>
 
 #include "platform/dos.h"
-#include "support/temp_dir.h"
+#include "support/drive_fixture.h"
 
 namespace vd {
 namespace {
 
 namespace fs = std::filesystem;
 
-class DosLinks : public ::testing::Test {
+class DosLinks : public test::DriveTest {
 protected:
-    test::TempDir tmp{"vd-links"}, outsideDir{"vd-links-out"};
-    const std::string &root = tmp.path, &outside = outsideDir.path;
-    std::unique_ptr<Dos> dos;
+    test::TempDir outsideDir{"vd-links-out"};
+    const std::string& outside = outsideDir.path;
     void SetUp() override {
         fs::create_directory(root + "/dir");
         std::ofstream(root + "/file.txt") << "data";
@@ -29,7 +28,7 @@ protected:
         fs::create_directory_symlink(outside, root + "/todir");
         fs::create_symlink(root + "/file.txt", root + "/tofile");
         fs::create_symlink(root + "/nothing", root + "/broken");
-        dos = std::make_unique<Dos>(std::vector<DriveMapEntry>{{'C', root, false}});
+        dos = makeDos();  // a view made after the links
     }
     struct Listed { uint8_t attr; bool link; };
     std::map<std::string, Listed> list() {

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "platform/dos.h"
-#include "support/temp_dir.h"
+#include "support/drive_fixture.h"
 
 namespace vd {
 namespace {
@@ -23,14 +23,8 @@ namespace fs = std::filesystem;
 
 using Found = std::tuple<std::string, int, int, int, uint64_t, bool>;
 
-class DosSearch : public ::testing::Test {
+class DosSearch : public test::DriveTest {
 protected:
-    test::TempDir tmp{"vd-search"};
-    const std::string& root = tmp.path;
-    std::unique_ptr<Dos> dos;
-    void SetUp() override {
-        dos = std::make_unique<Dos>(std::vector<DriveMapEntry>{{'C', root, false}});
-    }
     std::vector<Found> list(const char* pattern, uint8_t mask) {
         std::vector<Found> out;
         FindData f;
