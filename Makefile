@@ -27,7 +27,7 @@ NEEDS = tools/needs.sh
 run:
 	@$(NEEDS) run
 	@$(MAKE) --no-print-directory all
-	@if [ -x $(BUILD)/bin/vardeck ]; then exec $(BUILD)/bin/vardeck; else exec $(BUILD)/bin/kitdemo; fi
+	@exec $(BUILD)/bin/vardeck
 
 # Every test runs in the sanitizer build, the end-to-end tests on its programs too.
 test:

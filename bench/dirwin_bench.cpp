@@ -44,6 +44,8 @@
 #include "platform/headless.h"
 #include "platform/machine.h"
 #include "shell/core/core.h"
+#include "shell/dispatch/dispatch.h"
+#include "shell/dispatch/menubar.h"
 #include "shell/desktop/desktop.h"
 #include "shell/dirwin/dirwin.h"
 #include "shell/persist/persist.h"

@@ -25,6 +25,8 @@
 #include "platform/machine.h"
 #include "platform/termout.h"
 #include "shell/core/core.h"
+#include "shell/dispatch/dispatch.h"
+#include "shell/dispatch/menubar.h"
 #include "shell/desktop/desktop.h"
 #include "shell/dirwin/dirwin.h"
 

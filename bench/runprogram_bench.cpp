@@ -28,6 +28,8 @@
 #include "platform/terminal.h"
 #include "platform/termout.h"
 #include "shell/core/core.h"
+#include "shell/dispatch/dispatch.h"
+#include "shell/dispatch/menubar.h"
 #include "shell/desktop/desktop.h"
 #include "shell/dirwin/dirwin.h"
 #include "shell/persist/persist.h"

@@ -49,6 +49,14 @@ constexpr uint16_t Esc = 0x011B, Enter = 0x1C0D, Backspace = 0x0E08, Tab = 0x0F0
 constexpr uint16_t Up = 0x4800, Down = 0x5000, Left = 0x4B00, Right = 0x4D00;
 constexpr uint16_t Home = 0x4700, End = 0x4F00, PgUp = 0x4900, PgDn = 0x5100;
 constexpr uint16_t Ins = 0x5200, Del = 0x5300, F1 = 0x3B00;
+constexpr uint16_t ShiftTab = 0x0F00, Space = 0x3920, Minus = 0x0C2D, KeypadMinus = 0x4A2D;
+constexpr uint16_t Question = 0x353F;
+constexpr uint16_t F2 = 0x3C00, F3 = 0x3D00, F4 = 0x3E00, F5 = 0x3F00, F6 = 0x4000;
+constexpr uint16_t F7 = 0x4100, F8 = 0x4200, F9 = 0x4300, F10 = 0x4400;
+// Alt with a letter: the letter's scan code, no character.
+constexpr uint16_t AltC = 0x2E00, AltD = 0x2000, AltE = 0x1200, AltF = 0x2100, AltI = 0x1700;
+constexpr uint16_t AltM = 0x3200, AltN = 0x3100, AltP = 0x1900, AltR = 0x1300, AltS = 0x1F00;
+constexpr uint16_t AltX = 0x2D00;
 }  // namespace keys
 
 // The BIOS key code a character typed on a US keyboard gives (scan code in the high

@@ -7,7 +7,7 @@
 
 #include <cerrno>
 
-#include "platform/dos_impl.h"
+#include "platform/internal/dos_impl.h"
 
 namespace vd {
 
@@ -46,7 +46,7 @@ Dos::Dos(std::vector<DriveMapEntry> map) : impl_(std::make_unique<Impl>(*this)) 
             map_.push_back(e);
         }
     }
-    impl_->current = impl_->slot[2] >= 0 ? 2 : (map_.empty() ? 2 : map_.front().letter - 'A');
+    impl_->current = impl_->slot[kDriveC] >= 0 ? kDriveC : (map_.empty() ? kDriveC : map_.front().letter - 'A');
     for (const DriveMapEntry& e : map_)
         if (e.followsMedia) impl_->user = dosinternal::userName();
 }
@@ -93,21 +93,20 @@ int Dos::getCurrentDir(int drive, std::string& dir) {
     // As DOS keeps it: the drive's current directory is known without reading its medium,
     // so asking for it never raises a critical error (the drive scan at start-up asks
     // every drive, ready or not).
-    int d = drive == 0 ? impl_->current : drive - 1;
-    if (!impl_->drive(d)) {
+    if (!impl_->drive(drive)) {
         lastError_ = kErrBadDrive;
         return 0;
     }
-    if (impl_->faulted("curdir", impl_->drive(d)->hostRoot)) {
+    if (impl_->faulted("curdir", impl_->drive(drive)->hostRoot)) {
         lastError_ = kErrNotReady;
         return 0;
     }
-    dir = impl_->curDir[d];
+    dir = impl_->curDir[drive];
     return 1;
 }
 
 bool Dos::driveExists(int drive) const {
-    return drive >= 0 && drive < 26 && impl_->slot[drive] >= 0;
+    return drive >= kDriveA && drive < kDriveCount && impl_->slot[drive] >= 0;
 }
 
 int Dos::floppyCount() const {
@@ -124,10 +123,9 @@ uint16_t Dos::equipmentList() const {
 }
 
 int Dos::freeSpace(int drive, DiskFree& out) {
-    int d = drive == 0 ? impl_->current : drive - 1;
     return impl_->run([&] {
-        if (!impl_->ready(d)) return 0;
-        const std::string& root = impl_->drive(d)->hostRoot;
+        if (!impl_->ready(drive)) return 0;
+        const std::string& root = impl_->drive(drive)->hostRoot;
         struct statvfs vfs {};
         if (impl_->faulted("statvfs", root) || statvfs(root.c_str(), &vfs) != 0)
             return impl_->hostError(errno);

@@ -22,6 +22,20 @@ enum : uint8_t {
     kAttrArchive = 0x20,
 };
 
+// Drives are numbered 0 = A: to 25 = Z: in every call of the DOS stand-in; the current
+// drive is currentDrive(). (DOS's own calls count 1 = A: with 0 for the current drive;
+// code that follows one of them converts where it calls.) Any other number names no
+// drive, never the current one.
+inline constexpr int kDriveA = 0;
+inline constexpr int kDriveC = 2;
+inline constexpr int kDriveZ = 25;
+inline constexpr int kDriveCount = 26;
+// The drive an upper-case letter names; -1 (no drive) for any other character.
+constexpr int driveOfLetter(char letter) {
+    return letter >= 'A' && letter <= 'Z' ? letter - 'A' : -1;
+}
+constexpr char letterOfDrive(int drive) { return static_cast<char>('A' + drive); }
+
 struct DriveMapEntry {
     char letter = 'C';        // 'A'..'Z'
     std::string hostRoot;     // absolute host directory; empty = drive exists, no medium
@@ -169,16 +183,16 @@ public:
     void adoptHostWorkingDirectory();
 
     // --- drives ---------------------------------------------------------------------
-    int currentDrive() const;                       // 0 = A, 2 = C
+    int currentDrive() const;
     int selectDrive(int drive);                     // 1 if it exists and is now current
                                                     // (the host directory follows)
-    // Current directory of drive (1 = A, 0 = current) without drive or leading
-    // backslash ("" for the root). 0 when the drive does not exist or is not ready.
+    // Current directory of drive without drive or leading backslash ("" for the root).
+    // 0 when the drive does not exist or is not ready.
     int getCurrentDir(int drive, std::string& dir);
-    bool driveExists(int drive) const;              // 0 = A
+    bool driveExists(int drive) const;
     uint16_t equipmentList() const;                 // bit 0 and bits 6-7: floppy count
     int floppyCount() const;
-    int freeSpace(int drive, DiskFree& out);        // drive 1 = A, 0 = current
+    int freeSpace(int drive, DiskFree& out);
 
     // --- directories ------------------------------------------------------------------
     // Sets the current dir of its drive; fails for a directory whose DOS path after the

@@ -14,7 +14,7 @@
 #include <cstring>
 #include <ctime>
 
-#include "platform/dos_impl.h"
+#include "platform/internal/dos_impl.h"
 #include "platform/dos_tree.h"
 
 namespace vd {

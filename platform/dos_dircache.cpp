@@ -1,11 +1,11 @@
-#include "platform/dos_dircache.h"
+#include "platform/internal/dos_dircache.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <malloc.h>
 
 #include "platform/dos.h"
-#include "platform/dos_names.h"
+#include "platform/internal/dos_names.h"
 
 namespace vd::dosdir {
 
@@ -218,7 +218,7 @@ private:
 size_t DirCache::assign(const std::vector<uint32_t>& fresh) {
     // Every fresh record gets a DOS name here (or stays unnamed): room for all of them.
     dos_.reserve(dos_.size() + fresh.size(), dosKey());
-    // 1. Own names, with the case-twin rule. The own name is kept in the record while
+    // Own names, with the case-twin rule. The own name is kept in the record while
     // the claims are counted.
     std::vector<bool> wins(fresh.size());
     {
@@ -286,7 +286,7 @@ size_t DirCache::assign(const std::vector<uint32_t>& fresh) {
     std::vector<bool>().swap(wins);
     if (needAlias.empty()) return 0;
 
-    // 2. Aliases. Group sizes count every long name of the directory present now.
+    // Aliases. Group sizes count every long name of the directory present now.
     std::vector<AliasParts> partsOf(needAlias.size());
     std::vector<uint32_t> pending;  // positions in needAlias
     {

@@ -4,7 +4,7 @@
 
 #include <cerrno>
 
-#include "platform/dos_impl.h"
+#include "platform/internal/dos_impl.h"
 
 namespace vd {
 
@@ -12,12 +12,9 @@ using namespace dosinternal;
 
 int Dos::Impl::changeDir(const std::string& path) {
     int d = 0;
-    std::vector<std::string> comps;
-    if (!parse(path, d, comps, false)) return 0;
-    if (!ready(d)) return 0;
     std::string host;
     std::vector<std::string> dosComps;
-    if (!resolveDir(d, comps, comps.size(), host, dosComps)) return 0;
+    if (!resolveDirPath(path, d, host, dosComps)) return 0;
     std::string dir = joinDos(dosComps);
     if (dir.size() > kMaxDirLength) return fail(kErrPathNotFound);
     if (d == current) {

@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "platform/dos.h"
-#include "platform/dos_internal.h"
+#include "platform/internal/dos_internal.h"
 
 namespace vd {
 

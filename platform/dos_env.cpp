@@ -3,7 +3,7 @@
 
 #include <cstdlib>
 
-#include "platform/dos_impl.h"
+#include "platform/internal/dos_impl.h"
 
 namespace vd {
 

@@ -6,7 +6,7 @@
 
 #include <cerrno>
 
-#include "platform/dos_impl.h"
+#include "platform/internal/dos_impl.h"
 
 namespace vd {
 

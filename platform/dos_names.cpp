@@ -1,4 +1,4 @@
-#include "platform/dos_names.h"
+#include "platform/internal/dos_names.h"
 
 #include <algorithm>
 #include <cstring>

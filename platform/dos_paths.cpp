@@ -9,7 +9,7 @@
 #include <cstring>
 #include <ctime>
 
-#include "platform/dos_impl.h"
+#include "platform/internal/dos_impl.h"
 
 namespace vd {
 
@@ -237,6 +237,14 @@ int Dos::Impl::reuseResolved(int d, const std::vector<std::string>& comps, size_
 }
 
 // Host directory of the first n components (each must be a directory).
+int Dos::Impl::resolveDirPath(const std::string& path, int& d, std::string& host,
+                               std::vector<std::string>& dosComps) {
+    std::vector<std::string> comps;
+    if (!parse(path, d, comps, false)) return 0;
+    if (!ready(d)) return 0;
+    return resolveDir(d, comps, comps.size(), host, dosComps);
+}
+
 int Dos::Impl::resolveDir(int d, const std::vector<std::string>& comps, size_t n,
                           std::string& host, std::vector<std::string>& dosComps) {
     if (n > 0 && reuseResolved(d, comps, n, host, dosComps)) return 1;
@@ -345,7 +353,7 @@ int Dos::Impl::driveOf(const std::string& hostPath, std::string& rest) {
             if (!realpath(path.c_str(), buf)) break;
             p = buf;
         }
-        for (int d = 0; d < 26; ++d) {
+        for (int d = kDriveA; d < kDriveCount; ++d) {
             DriveMapEntry* e = drive(d);
             if (!e || e->hostRoot.empty()) continue;
             std::string root = e->hostRoot;

@@ -5,7 +5,7 @@
 
 #include <cerrno>
 
-#include "platform/dos_impl.h"
+#include "platform/internal/dos_impl.h"
 
 namespace vd {
 
@@ -30,12 +30,9 @@ int Dos::Impl::findFirst(const std::string& pattern, uint8_t mask, FindData& out
     std::string dirPart = cut == std::string::npos ? std::string() : pattern.substr(0, cut + 1);
     std::string namePart = cut == std::string::npos ? pattern : pattern.substr(cut + 1);
     int d = 0;
-    std::vector<std::string> comps;
-    if (!parse(dirPart, d, comps, false)) return 0;
-    if (!ready(d)) return 0;
     std::string host;
     std::vector<std::string> dosComps;
-    if (!resolveDir(d, comps, comps.size(), host, dosComps)) return 0;
+    if (!resolveDirPath(dirPart, d, host, dosComps)) return 0;
     std::string pat = names::upper(namePart);
     if (pat.empty() || !(names::legalPattern(pat) || pat == "." || pat == ".."))
         return fail(kErrNoMoreFiles);
@@ -45,7 +42,7 @@ int Dos::Impl::findFirst(const std::string& pattern, uint8_t mask, FindData& out
     st->pat = names::makePattern(pat);
     st->everyName = std::string_view(st->pat.field, sizeof st->pat.field).find_first_not_of('?') == std::string_view::npos;
     st->mask = mask;
-    st->dots = comps.empty() ? 0 : 2;
+    st->dots = dosComps.empty() ? 0 : 2;
     if (!refresh(*st->cache, host, &st->order, &st->dir)) return 0;
     st->readGen = st->cache->generation();
     out.listing = beginListing(*st, d);

@@ -1,7 +1,7 @@
 // Stats of directory entries, one at a time or many at once. The kernel's look-up of
 // an entry's inode is most of what listing a large directory costs, and it runs in
 // parallel on several processors.
-#include "platform/dos_statahead.h"
+#include "platform/internal/dos_statahead.h"
 
 #include <fcntl.h>
 #include <pthread.h>

@@ -8,7 +8,7 @@
 #include "platform/machine.h"
 #include "platform/process.h"
 #include "platform/terminal.h"
-#include "shell/core/core.h"
+#include "shell/dispatch/dispatch.h"
 #include "shell/persist/persist.h"
 
 namespace {

@@ -110,7 +110,7 @@ int cmdChdir(Cmd& cmd, const BuiltinArgs& a, Io io) {
         int drive = driveOnly ? std::toupper(static_cast<unsigned char>(target[0])) - 'A'
                               : cmd.dos.currentDrive();
         std::string dir;
-        if (!cmd.dos.driveExists(drive) || !cmd.dos.getCurrentDir(drive + 1, dir)) {
+        if (!cmd.dos.driveExists(drive) || !cmd.dos.getCurrentDir(drive, dir)) {
             complain(io, "Invalid drive");
             return 1;
         }

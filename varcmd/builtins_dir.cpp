@@ -116,7 +116,7 @@ int cmdDir(Cmd& cmd, const BuiltinArgs& a, Io io) {
     }
     out.line(padLeft(std::to_string(count), 9) + " file(s)" + padLeft(withCommas(bytes), 15) + " bytes");
     DiskFree df;
-    if (dos.freeSpace(drive - 'A' + 1, df))
+    if (dos.freeSpace(driveOfLetter(drive), df))
         out.line(padLeft(withCommas(df.freeClusters * df.sectorsPerCluster * df.bytesPerSector), 26) +
                  " bytes free");
     return 0;

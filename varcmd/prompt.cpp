@@ -20,7 +20,7 @@ std::string expandPrompt(Dos& dos, const std::string& format, const std::tm& now
             std::string dir;
             out += drive;
             out += ':';
-            if (dos.getCurrentDir(0, dir)) out += "\\" + dir;
+            if (dos.getCurrentDir(dos.currentDrive(), dir)) out += "\\" + dir;
             break;
         }
         case 'g': out += '>'; break;

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "shell/persist/persist.h"
+#include "shell/settings/places.h"
 
 namespace vd::varprefs {
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "platform/dos.h"
-#include "shell/persist/settings.h"
-#include "shell/persist/trust.h"
+#include "shell/settings/settings.h"
+#include "shell/settings/trust.h"
 
 namespace vd::varprefs {
 

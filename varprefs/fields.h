@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "shell/persist/settings.h"
+#include "shell/settings/settings.h"
 
 namespace vd::varprefs {
 

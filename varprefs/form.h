@@ -6,7 +6,7 @@
 #include <string>
 
 #include "kit/kit.h"
-#include "shell/persist/settings.h"
+#include "shell/settings/settings.h"
 #include "varprefs/fields.h"
 
 namespace vd::varprefs {

@@ -7,7 +7,7 @@
 #include "platform/machine.h"
 #include "platform/process.h"
 #include "platform/terminal.h"
-#include "shell/persist/persist.h"
+#include "shell/settings/places.h"
 #include "varprefs/cfgfile.h"
 #include "varprefs/form.h"
 

@@ -1,5 +1,6 @@
-// The shell's spine: start-up, the main loop, the memory reserve, the idle routine,
-// the pause prompt, the shutdown, and the dialogs every Part uses.
+// The services every part of the shell uses: the memory reserve, clock ticks, the idle
+// routine, the pause prompt, the shutdown and the problem boxes. Nothing here knows the
+// desktop's objects; what dispatches to them is shell/dispatch.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -7,13 +8,6 @@
 #include "shell/core/shell.h"
 
 namespace vd {
-
-// --- start-up and main loop ---------------------------------------------------------
-// Builds the screen and the desktop in their fixed order (the start check is done).
-void startShell(Shell& s);
-// One pass of the main loop; the loop itself never returns.
-void mainLoopPass(Shell& s);
-[[noreturn]] void mainLoop(Shell& s);
 
 // --- the Boundary reserve -------------------------------------------------------------
 void takeBoundary(Shell& s);
@@ -50,17 +44,11 @@ void messageBox(Shell& s, const std::string& text);
 // The critical-error box: true = retry the failing call, false = fail it.
 bool criticalErrorHandler(Shell& s);
 void waitRelease(Shell& s);
+// Is `key` the key of letter `upper` (A-Z) typed with or without Shift.
+bool isLetterKey(uint16_t key, char upper);
 // 1 when the kit reported an error (and clears it), else 0.
 int kitErrorTest(Shell& s);
 // Text printed straight to the screen at the hardware cursor.
 void printStraight(Shell& s, const std::string& text);
-
-// --- dispatch -----------------------------------------------------------------------------------
-constexpr uint16_t kReadKey = 0x7D00;
-int keyDispatch(Shell& s, uint16_t key);
-void mouseDispatch(Shell& s);
-// Wheel notches turned with the pointer at `ms` (down positive): the directory window
-// under it scrolls; anywhere else nothing happens.
-void wheelScroll(Shell& s, const MouseState& ms, int notches);
 
 } // namespace vd

@@ -1,6 +1,7 @@
 // What the dialogs share: waiting for an answer and closing their windows.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "shell/core/core.h"
 
@@ -28,6 +29,10 @@ int waitForAnswer(Shell& s, Answer answer) {
     s.m.forcePointer(false);
     return choice;
 }
+
+// A form field read at `row`, `col` of the active window under the kit format `format`,
+// starting from `start`: what the user left in it.
+std::string readField(Shell& s, int row, int col, const std::string& start, const std::string& format);
 
 // Closes a dialog's n windows (buttons first, the box last).
 void closeDialog(Shell& s, int n);

@@ -3,6 +3,11 @@
 
 namespace vd {
 
+bool isLetterKey(uint16_t key, char upper) {
+    const auto letter = static_cast<uint8_t>(upper);
+    return key == keyCodeForChar(letter) || key == keyCodeForChar(static_cast<uint8_t>(letter + ('a' - 'A')));
+}
+
 void waitRelease(Shell& s) {
     while (s.m.mouse().buttons != 0) s.m.pump(1);
 }
@@ -42,7 +47,7 @@ void messageBox(Shell& s, const std::string& text) {
     s.m.showPointer();
 
     waitForAnswer(s, [&](uint16_t key) {
-        return key == 0x184F || key == 0x186F || key == 0x1C0D || leftOn(s, ok) ? 1 : -1;
+        return isLetterKey(key, 'O') || key == keys::Enter || leftOn(s, ok) ? 1 : -1;
     });
     closeDialog(s, 2);
     takeBoundary(s);
@@ -59,8 +64,8 @@ bool criticalErrorHandler(Shell& s) {
 
     // The key decides before the pointer: R over a pointer resting on Cancel retries.
     int again = waitForAnswer(s, [&](uint16_t key) {
-        if (key == 0x1352 || key == 0x1372 || leftOn(s, retry)) return 1;
-        if (key == 0x2E43 || key == 0x2E63 || leftOn(s, cancel)) return 0;
+        if (isLetterKey(key, 'R') || leftOn(s, retry)) return 1;
+        if (isLetterKey(key, 'C') || leftOn(s, cancel)) return 0;
         return -1;
     });
     closeDialog(s, 3);

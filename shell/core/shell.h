@@ -11,8 +11,8 @@
 #include "platform/dos.h"
 #include "platform/machine.h"
 #include "shell/core/menus.h"
-#include "shell/desktop/model.h"
-#include "shell/persist/settings.h"
+#include "shell/core/model.h"
+#include "shell/settings/settings.h"
 
 namespace vd {
 

@@ -11,7 +11,7 @@ void createDriveIcons(Shell& s) {
     auto& d = s.desk;
     int count = d.floppyCount;
     std::string dir;
-    for (int drive = 3; drive <= 26 && s.dos.getCurrentDir(drive, dir); ++drive) ++count;
+    for (int drive = kDriveC; drive <= kDriveZ && s.dos.getCurrentDir(drive, dir); ++drive) ++count;
 
     auto fatal = [&s] {
         printStraight(s, "\nNot EVEN enoug RAM to open all the drive icons!!\n\n    Hit a key to exit...");

@@ -37,6 +37,9 @@ bool isDirectoryAttr(uint8_t attr);
 int readDirectory(Shell& s, DirWindow& window, int index);
 void selectTemplate(Shell& s);
 void updateWindow(Shell& s, int index);
+// Esc's Update Window on the active object, if it is a directory window, as the key
+// runs it: keys typed meanwhile are dropped and the reserve is given back.
+void updateActiveWindow(Shell& s);
 
 // --- sorting -------------------------------------------------------------------------------
 int compareByName(const FileEntry& a, const FileEntry& b);

@@ -9,7 +9,7 @@ namespace {
 // The window's directory is gone: say so and show the root of its drive, as Esc does.
 void vanished(Shell& s) {
     messageBox(s, "No such directory - About to re-read disk");
-    keyDispatch(s, 0x011B);
+    updateActiveWindow(s);
 }
 
 } // namespace
@@ -28,7 +28,7 @@ void enterDirectory(Shell& s, int index, int entry) {
         return;
     }
     std::string current;
-    if (p.drive.empty() || !s.dos.getCurrentDir(p.drive[0] - 64, current)) shutdownShell(s);
+    if (p.drive.empty() || !s.dos.getCurrentDir(driveOfLetter(p.drive[0]), current)) shutdownShell(s);
     std::string path = p.drive + "\\" + current;
     if (!current.empty()) path += "\\";
     w.path = path + p.base + p.ext;

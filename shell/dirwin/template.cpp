@@ -125,4 +125,12 @@ void updateWindow(Shell& s, int index) {
     readDirectory(s, w, index);
 }
 
+void updateActiveWindow(Shell& s) {
+    takeBoundary(s);
+    const int e = findWindow(s, s.kit.active(), 2);
+    if (e >= 0 && s.desk.windowList[e]->kind == kindDirWindow) updateWindow(s, s.desk.windowList[e]->index);
+    while (s.kit.keyReady()) s.kit.readKeyRaw();
+    releaseBoundary(s);
+}
+
 } // namespace vd

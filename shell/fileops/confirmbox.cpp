@@ -31,8 +31,8 @@ int confirmBox(Shell& s, const std::string& verb, int files, int dirs) {
 
     // A key decides before the pointer: "C" with the pointer resting on OK cancels.
     int answer = waitForAnswer(s, [&](uint16_t key) {
-        if (key == 0x184F || key == 0x186F || key == 0x1C0D) return 1;
-        if (key == 0x2E43 || key == 0x2E63) return 0;
+        if (isLetterKey(key, 'O') || key == keys::Enter) return 1;
+        if (isLetterKey(key, 'C')) return 0;
         if (leftOn(s, ok)) return 1;
         if (leftOn(s, cancel)) return 0;
         return -1;

@@ -38,8 +38,9 @@ std::string trimDir(std::string dir) {
     return dir;
 }
 
-int driveNumber(const std::string& path) {
-    return path.empty() ? 0 : std::toupper(static_cast<unsigned char>(path[0])) - 'A' + 1;
+// The drive of a path that begins with its letter; -1 for an empty path.
+int driveOfPath(const std::string& path) {
+    return path.empty() ? -1 : driveOfLetter(static_cast<char>(std::toupper(static_cast<unsigned char>(path[0]))));
 }
 
 // Is a directory of that name in the target: listed there when the drop went onto a
@@ -188,7 +189,7 @@ int copyMove(Shell& s, int sourceWindow, int targetWindow, int targetEntry) {
         closeDirWindow(s, *target);
         return 0;
     }
-    bool sameDrive = driveNumber(sp.drive) == driveNumber(targetDir);
+    bool sameDrive = driveOfPath(sp.drive) == driveOfPath(targetDir);
     bool inPlace = move && sameDrive && oneMount(s, *source, sourceDir, targetDir);
     progressBox(s, inPlace ? "MOVING..." : "COPYING...", files, dirs);
     ops.progress = s.kit.active();
@@ -210,7 +211,7 @@ int copyMove(Shell& s, int sourceWindow, int targetWindow, int targetEntry) {
         std::string from = sp.drive + sp.dir + e.name;
         std::string to = joinPath(targetDir, e.name);
         std::string current;
-        if (!s.dos.getCurrentDir(driveNumber(targetDir), current)) {
+        if (!s.dos.getCurrentDir(driveOfPath(targetDir), current)) {
             s.kit.close();
             ops.progress = 0;
             return 0;

@@ -17,7 +17,7 @@ void deleteSelection(Shell& s, int window) {
     if (p.dir.size() > 1) dir.pop_back();  // C:\DOS, but C:\ for the root
     if (!s.dos.changeDir(dir)) {
         messageBox(s, "No such directory - About to re-read disk");
-        keyDispatch(s, 0x011B);
+        updateActiveWindow(s);
         s.m.showPointer();
         s.core.moveFlag = 0;
         return;

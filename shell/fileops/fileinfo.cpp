@@ -157,7 +157,7 @@ int showFileInfo(Shell& s, int index) {
         } else if ((under != 0 && under == b.save) || ch == 'S' || ch == 's') {
             save = true;
             break;
-        } else if ((under != 0 && under == b.cancel) || key == 0x2E43 || key == 0x2E63) {
+        } else if ((under != 0 && under == b.cancel) || isLetterKey(key, 'C')) {
             break;
         }
         s.m.pump(1);

@@ -121,7 +121,7 @@ int showDiskInfo(Shell& s, int mode, int index) {
 
     char letter = mode == 1 ? s.desk.dirWindows[static_cast<size_t>(index)]->path[0]
                             : static_cast<char>(s.desk.driveIcons[static_cast<size_t>(index)]->letter);
-    const int drive = letter - 'A' + 1;
+    const int drive = driveOfLetter(letter);
     DiskFree df;
     if (!s.dos.freeSpace(drive, df)) return infoFailed(s, "Could not get disk information");
     const auto cluster = static_cast<int64_t>(df.bytesPerSector) * df.sectorsPerCluster;
@@ -148,7 +148,7 @@ int showDiskInfo(Shell& s, int mode, int index) {
     for (;;) {
         uint16_t key = 0;
         if (s.kit.keyReady()) key = s.kit.readKeyRaw();
-        if (key == 0x2E43 || key == 0x2E63 || key == 0x1C0D) break;
+        if (isLetterKey(key, 'C') || key == keys::Enter) break;
         MouseState ms = s.m.mouse();
         if (ms.buttons == kLeftButton && s.kit.windowAt(ms.row, ms.col) == button) break;
         s.m.pump(1);

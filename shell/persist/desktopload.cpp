@@ -13,7 +13,7 @@
 #include "shell/dirwin/dirwin.h"
 #include "shell/persist/desktopfile.h"
 #include "shell/persist/persist.h"
-#include "shell/persist/trust.h"
+#include "shell/settings/trust.h"
 #include "shell/programs/desktopicons.h"
 
 namespace vd {

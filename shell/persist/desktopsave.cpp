@@ -9,7 +9,7 @@
 #include "shell/fileops/fileops.h"
 #include "shell/persist/desktopfile.h"
 #include "shell/persist/persist.h"
-#include "shell/persist/trust.h"
+#include "shell/settings/trust.h"
 
 namespace vd {
 

@@ -7,34 +7,18 @@
 #include <vector>
 
 #include "shell/core/shell.h"
+#include "shell/settings/places.h"
+#include "shell/settings/settings.h"
 
 namespace vd {
 
-// The user's data directory: $XDG_CONFIG_HOME/vardeck, default ~/.config/vardeck.
-std::string defaultDataDir();
-// The system's settings directories, looked in after the user's own places: vardeck in
-// each absolute directory of $XDG_CONFIG_DIRS (default /etc/xdg), then the installed
-// programs' data directory, share/vardeck beside the directory `programDir` (their bin).
-std::vector<std::string> systemSettingsDirs(const std::string& programDir);
 // Make the start drive current; shows "Could not restore original drive" and returns 0
 // when it cannot be.
 int restoreStartDrive(Shell& s);
-// Where findSystemFile found a file.
-constexpr int kNotFound = 0, kFoundForUser = 1, kFoundForSystem = 2;
-// Look for one of the system's files: the current directory of the current drive, the
-// data directory, PATH, then the system's directories. The place and the host path.
+// Look for one of the system's files (findSystemFileIn) with the shell's DOS view and
+// directories. The place and the host path.
 int findSystemFile(Shell& s, const std::string& name, std::string& hostPath);
-// The same search on a DOS view and directories of its own (a program that is not the
-// shell, looking for the shell's files).
-int findSystemFileIn(Dos& dos, const std::string& dataDir, const std::vector<std::string>& systemDirs,
-                     const std::string& name, std::string& hostPath);
 
-// Reads up to 26 values from the text; returns how many were read. Settings that cannot
-// be read keep their values. Reading stops after the 26th value and never goes beyond
-// kConfigReadLimit characters.
-constexpr size_t kConfigReadLimit = 64 * 1024;
-int parseConfiguration(std::istream& in, Settings& cfg);
-int parseConfiguration(const std::string& text, Settings& cfg);
 void readConfiguration(Shell& s);
 
 // --- the desktop file -------------------------------------------------------------------
@@ -60,8 +44,6 @@ void setPreferencesWith(Shell& s, const std::function<std::string()>& findVarpre
 void applyPreferences(Shell& s, WinHandle noted);
 
 // --- host files of the data directory -------------------------------------------------------
-// Makes the directory (and missing parents) with mode 0700; 1 when it exists afterwards.
-int makeDataDir(const std::string& dir);
 // Replaces the file at `path` with `content`, mode 0600: written to a new file beside it
 // and renamed over it only when every byte was written and the file closed without
 // error. 0 on any failure, the old file untouched.

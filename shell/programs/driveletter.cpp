@@ -20,7 +20,7 @@ int readDriveLetter(Shell& s, int start) {
 
     // A drive that exists has a current directory, ready or not (A: without a diskette).
     std::string dir;
-    if (!s.dos.getCurrentDir(typed[0] - 'A' + 1, dir)) {
+    if (!s.dos.getCurrentDir(driveOfLetter(typed[0]), dir)) {
         s.m.showPointer();
         messageBox(s, "No such drive could be found... CANCELLING");
         s.m.hidePointer();

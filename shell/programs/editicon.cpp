@@ -2,7 +2,7 @@
 // each field started with its current value; an empty answer keeps the old value.
 #include <string>
 
-#include "shell/core/core.h"
+#include "shell/core/dialog.h"
 #include "shell/dirwin/dirwin.h"
 #include "shell/programs/desktopicons.h"
 
@@ -16,18 +16,6 @@ constexpr int kValueCol = 13;
 constexpr size_t kRunFileTyped = 40;
 
 uint8_t color(int16_t setting) { return static_cast<uint8_t>(setting); }
-
-// One field of the form: the current value typed ahead, read under `format` at the
-// value column of `row`.
-std::string readField(Shell& s, int row, const std::string& start, const std::string& format) {
-    s.kit.clearKeyAhead();
-    s.kit.stuffText(start);
-    s.kit.gotoxy(row, kValueCol);
-    std::string typed;
-    s.kit.input(format, typed);
-    kitErrorTest(s);
-    return typed;
-}
 
 } // namespace
 
@@ -53,16 +41,16 @@ int editIcon(Shell& s, int index, const std::string& typeText) {
 
     s.kit.showCursor(true);
     // The field holds 14 characters, as many as the icon shows.
-    std::string typed = readField(s, 1, icon.label.substr(0, kIconWidth), std::string(kIconWidth, '*'));
+    std::string typed = readField(s, 1, kValueCol, icon.label.substr(0, kIconWidth), std::string(kIconWidth, '*'));
     if (!typed.empty()) icon.label = typed;
 
-    typed = readField(s, 2, icon.pause ? "Y" : "N", "!U!<YN>");
+    typed = readField(s, 2, kValueCol, icon.pause ? "Y" : "N", "!U!<YN>");
     icon.pause = typed == "Y" ? 1 : 0;
 
-    typed = readField(s, 3, drive.substr(0, 1), "U");
+    typed = readField(s, 3, kValueCol, drive.substr(0, 1), "U");
     if (!typed.empty() && typed != " ") drive = typed + ":";
 
-    typed = readField(s, 4, p.dir, "!U!" + std::string(kIconPathMax, 'W'));
+    typed = readField(s, 4, kValueCol, p.dir, "!U!" + std::string(kIconPathMax, 'W'));
     if (!typed.empty()) {
         if (typed.back() != '\\') typed += '\\';
         std::string path = drive + typed + p.base + p.ext;
@@ -76,7 +64,7 @@ int editIcon(Shell& s, int index, const std::string& typeText) {
         }
     }
 
-    typed = readField(s, 5, icon.runFile.substr(0, kRunFileTyped), "!U!" + std::string(kRunFileTyped, '*'));
+    typed = readField(s, 5, kValueCol, icon.runFile.substr(0, kRunFileTyped), "!U!" + std::string(kRunFileTyped, '*'));
     if (!typed.empty()) icon.runFile = typed;
     s.kit.showCursor(false);
 

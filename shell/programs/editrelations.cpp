@@ -64,18 +64,6 @@ DetailWindows openDetail(Shell& s, const Relation& r) {
     return win;
 }
 
-// One field of the detail window, starting with `value`: read at interior row `row`,
-// column `col` under `format`.
-std::string editField(Shell& s, int row, int col, const std::string& value, const char* format) {
-    s.kit.clearKeyAhead();
-    s.kit.stuffText(value);
-    s.kit.gotoxy(row, col);
-    std::string typed;
-    s.kit.input(format, typed);
-    kitErrorTest(s);
-    return typed;
-}
-
 std::string withoutDot(const std::string& ext) { return !ext.empty() && ext[0] == '.' ? ext.substr(1) : ext; }
 
 // The extensions and the pause option typed over their shown values. A field emptied
@@ -84,8 +72,8 @@ void editRelation(Shell& s, const DetailWindows& win, Relation& r) {
     s.m.hidePointer();
     s.kit.activate(win.detail);
     s.kit.showCursor(true);
-    r.extension1 = "." + editField(s, 0, 12, withoutDot(r.extension1), "!U!WWW");
-    r.extension2 = "." + editField(s, 0, 22, withoutDot(r.extension2), "!U!WWW");
+    r.extension1 = "." + readField(s, 0, 12, withoutDot(r.extension1), "!U!WWW");
+    r.extension2 = "." + readField(s, 0, 22, withoutDot(r.extension2), "!U!WWW");
     s.kit.stuffText(r.pause ? "Y" : "N");
     s.kit.gotoxy(1, 32);
     std::string answer;

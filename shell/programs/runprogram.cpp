@@ -105,7 +105,7 @@ bool prepareProgram(Shell& s, const std::string& location, RunState& r) {
         prepFailed(s, r, "Bad or missing disk where application should be");
         return false;
     }
-    if (!s.dos.getCurrentDir(r.programDrive + 1, r.savedDir)) {
+    if (!s.dos.getCurrentDir(r.programDrive, r.savedDir)) {
         prepFailed(s, r, "Bad or missing disk where selected file is");
         return false;
     }
@@ -116,7 +116,7 @@ bool prepareProgram(Shell& s, const std::string& location, RunState& r) {
 bool prepareRelation(Shell& s, const std::string& location, const std::string& command, RunState& r) {
     r.savedDrive = s.dos.currentDrive();
     std::string here;
-    if (!s.dos.getCurrentDir(0, here)) {
+    if (!s.dos.getCurrentDir(s.dos.currentDrive(), here)) {
         prepFailed(s, r, "Bad or missing disk where selected file is");
         return false;
     }
@@ -124,7 +124,7 @@ bool prepareRelation(Shell& s, const std::string& location, const std::string& c
     const Relation& rel = *s.desk.relations[r.relationIndex];
     r.programDrive = driveOf(rel.programPath);
     if (r.programDrive < 0) r.programDrive = r.savedDrive;
-    if (!makeCurrent(s, r.programDrive) || !s.dos.getCurrentDir(r.programDrive + 1, r.savedDir)) {
+    if (!makeCurrent(s, r.programDrive) || !s.dos.getCurrentDir(r.programDrive, r.savedDir)) {
         prepFailed(s, r, "Bad or missing disk where application should be");
         return false;
     }
@@ -177,7 +177,7 @@ bool startRun(Shell& s, bool overlay, const std::string& tail) {
 }
 
 void run(Shell& s, const std::string& command, const std::string& argument, RunState& r) {
-    // 1. A blank light-grey-on-black screen for the program, with the text cursor.
+    // A blank light-grey-on-black screen for the program, with the text cursor.
     releaseBoundary(s);
     s.m.hidePointer();
     WinHandle activeBefore = s.kit.active();
@@ -185,7 +185,7 @@ void run(Shell& s, const std::string& command, const std::string& argument, RunS
     kitErrorTest(s);
     s.kit.showCursor(true);
 
-    // 2. Overlay mode: the desktop goes to VARDECK.TMP first. The save makes the start
+    // Overlay mode: the desktop goes to VARDECK.TMP first. The save makes the start
     // drive current, so the program's drive is made current again. A desktop that
     // could not be saved would be lost with the shell's process: the program then
     // runs in wait mode instead.
@@ -195,7 +195,7 @@ void run(Shell& s, const std::string& command, const std::string& argument, RunS
         makeCurrent(s, r.programDrive);
     }
 
-    // 3. The pause after this run.
+    // The pause after this run.
     const int16_t savedPause = s.block->pauseAfterRun;
     setRunPause(s, r, activeBefore);
 
@@ -216,7 +216,7 @@ void run(Shell& s, const std::string& command, const std::string& argument, RunS
         messageBox(s, "Original path unrestored - UPDATE WINDOW SUGGESTED");
     if (!makeCurrent(s, r.savedDrive)) messageBox(s, "Startup disk not found");
 
-    // 12. The desktop as it was before the run.
+    // The desktop as it was before the run.
     if (full != 0 && s.kit.activate(full)) s.kit.close();
     kitErrorTest(s);
     s.m.showPointer();

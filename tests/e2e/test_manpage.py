@@ -10,7 +10,7 @@ import unittest
 
 SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 PAGE = os.path.join(SOURCE, "docs", "vardeck.1")
-SETTINGS_H = os.path.join(SOURCE, "shell", "persist", "settings.h")
+SETTINGS_H = os.path.join(SOURCE, "shell", "settings", "settings.h")
 
 SECTIONS = ["NAME", "SYNOPSIS", "DESCRIPTION", "GESTURES", "HOT KEYS", "THE DRIVE MAP", "FILES",
             "ENVIRONMENT", "THE COMMAND INTERPRETER", "EXIT STATUS", "TERMINALS"]

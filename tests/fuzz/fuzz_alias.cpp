@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "fuzz_shell.h"
-#include "platform/dos_names.h"
+#include "platform/internal/dos_names.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "fuzz_shell.h"
 #include "shell/persist/persist.h"
-#include "shell/persist/settings.h"
+#include "shell/settings/settings.h"
 #include "varprefs/fields.h"
 #include "varprefs/form.h"
 

@@ -8,7 +8,7 @@
 
 #include "fuzz_shell.h"
 #include "shell/persist/persist.h"
-#include "shell/persist/settings.h"
+#include "shell/settings/settings.h"
 
 namespace {
 

@@ -21,6 +21,8 @@
 #include "platform/headless.h"
 #include "platform/machine.h"
 #include "shell/core/core.h"
+#include "shell/dispatch/dispatch.h"
+#include "shell/dispatch/menubar.h"
 #include "shell/core/shell.h"
 
 namespace vd::fuzz {

@@ -14,7 +14,7 @@
 
 #include "platform/process.h"
 #include "shell/persist/persist.h"
-#include "shell/persist/trust.h"
+#include "shell/settings/trust.h"
 
 namespace vd::test {
 namespace {

@@ -134,7 +134,7 @@ TEST_F(DeleteTest, AReadOnlyFileInsideASelectedDirectoryCancels) {
     EXPECT_EQ(kit.active(), win().handle);
     EXPECT_EQ(names(), (Names{"A", "B", "Z.TXT"}));
     std::string cur;
-    ASSERT_EQ(dos->getCurrentDir(3, cur), 1);
+    ASSERT_EQ(dos->getCurrentDir(driveOfLetter('C'), cur), 1);
     EXPECT_EQ(cur, "");
 }
 

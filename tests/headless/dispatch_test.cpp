@@ -3,7 +3,7 @@
 // icons held and dropped.
 #include "support/shell_fixture.h"
 
-#include "shell/core/classify.h"
+#include "shell/dispatch/classify.h"
 #include "shell/desktop/desktop.h"
 #include "shell/dirwin/dirwin.h"
 

@@ -2,7 +2,7 @@
 // navigation and drops of a dragged selection.
 #include "support/shell_fixture.h"
 
-#include "shell/core/classify.h"
+#include "shell/dispatch/classify.h"
 #include "shell/desktop/desktop.h"
 #include "shell/dirwin/dirwin.h"
 

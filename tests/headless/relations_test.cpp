@@ -9,7 +9,7 @@
 
 #include "headless/info_fixture.h"
 
-#include "shell/core/menus.h"
+#include "shell/dispatch/menubar.h"
 #include "shell/persist/persist.h"
 #include "shell/programs/programkind.h"
 #include "shell/programs/relations.h"

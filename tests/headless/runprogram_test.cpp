@@ -231,7 +231,7 @@ TEST_F(RunTest, ClassificationTable) {
         EXPECT_TRUE(starts[0].blankScreen);
         EXPECT_EQ(dos->currentDrive(), 2);
         std::string dir;
-        dos->getCurrentDir(3, dir);
+        dos->getCurrentDir(driveOfLetter('C'), dir);
         EXPECT_EQ(dir, "") << "the directory of the program's drive is put back";
         EXPECT_TRUE(problems.empty());
     }
@@ -317,7 +317,7 @@ TEST_F(RunTest, FormatAFloppyRunsFormatFromTheStartDriveWhereItStands) {
     EXPECT_EQ(starts[0].cwd, host("old"));
     EXPECT_EQ(dos->currentDrive(), 3) << "the drive current before is current again";
     std::string dir;
-    dos->getCurrentDir(3, dir);
+    dos->getCurrentDir(driveOfLetter('C'), dir);
     EXPECT_EQ(dir, "OLD");
 
     openC();  // a directory window active: Alt-F does nothing
@@ -387,7 +387,7 @@ TEST_F(RunTest, NoInterpreterIsReportedAndEverythingPutBack) {
         EXPECT_EQ(problems, std::vector<std::string>{"Selected program not found"});
         EXPECT_EQ(dos->getEnv("PROMPT"), "$p$g");
         std::string dir;
-        dos->getCurrentDir(0, dir);
+        dos->getCurrentDir(dos->currentDrive(), dir);
         EXPECT_EQ(dir, "");
         for (int r = 0; r < kRows; ++r) EXPECT_EQ(m.screen.rowText(r), before.rowText(r)) << r;
     }

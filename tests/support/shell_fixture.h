@@ -22,6 +22,8 @@
 #include "platform/headless.h"
 #include "platform/machine.h"
 #include "shell/core/core.h"
+#include "shell/dispatch/dispatch.h"
+#include "shell/dispatch/menubar.h"
 #include "shell/core/shell.h"
 #include "support/box_answers.h"
 #include "support/temp_dir.h"

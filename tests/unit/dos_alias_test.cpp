@@ -13,7 +13,7 @@
 #include <set>
 
 #include "platform/dos.h"
-#include "platform/dos_names.h"
+#include "platform/internal/dos_names.h"
 #include "support/drive_fixture.h"
 
 namespace vd {
@@ -197,7 +197,7 @@ TEST_F(DosAlias, PathsThroughAliasesReachTheHost) {
     EXPECT_EQ(host, "file name.text");
     ASSERT_TRUE(dos->changeDir("C:\\LONGDI~1\\ANOTHE~1"));
     std::string cur;
-    ASSERT_TRUE(dos->getCurrentDir(0, cur));
+    ASSERT_TRUE(dos->getCurrentDir(dos->currentDrive(), cur));
     EXPECT_EQ(cur, "LONGDI~1\\ANOTHE~1");
     EXPECT_EQ(fs::current_path(), fs::path(root + "/Long Directory Name/Another Long One"));
     ASSERT_TRUE(dos->toHost("FILENA~1.TEX", host));  // relative to the current directory
@@ -247,10 +247,10 @@ TEST_F(DosAlias, DirectoriesDeeperThan64CharactersCannotBeEntered) {
     auto d = makeDos();
     EXPECT_TRUE(d->changeDir(dos + "\\EEEEE.EEE"));
     std::string cur;
-    d->getCurrentDir(3, cur);
+    d->getCurrentDir(driveOfLetter('C'), cur);
     EXPECT_EQ(cur.size(), 63u);
     EXPECT_FALSE(d->changeDir(dos + "\\EEEEE~1.EEE"));
-    d->getCurrentDir(3, cur);
+    d->getCurrentDir(driveOfLetter('C'), cur);
     EXPECT_EQ(cur.size(), 63u) << "a failed change keeps the directory";
 }
 

@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "platform/dos.h"
-#include "platform/dos_dircache.h"
-#include "platform/dos_names.h"
+#include "platform/internal/dos_dircache.h"
+#include "platform/internal/dos_names.h"
 #include "support/temp_dir.h"
 
 namespace vd {

@@ -138,14 +138,14 @@ TEST_F(DosDrives, CurrentDirectoriesAreKeptPerDriveAndTheHostFollows) {
     EXPECT_EQ(dos.currentDrive(), 2);
     EXPECT_EQ(fs::current_path(), fs::path(root + "/c/work/deep"));
     std::string dir;
-    ASSERT_TRUE(dos.getCurrentDir(4, dir));
+    ASSERT_TRUE(dos.getCurrentDir(driveOfLetter('D'), dir));
     EXPECT_EQ(dir, "DATA");
     ASSERT_TRUE(dos.selectDrive(3));
     EXPECT_EQ(dos.currentDrive(), 3);
     EXPECT_EQ(fs::current_path(), fs::path(root + "/d/data"));
-    ASSERT_TRUE(dos.getCurrentDir(0, dir));
+    ASSERT_TRUE(dos.getCurrentDir(dos.currentDrive(), dir));
     EXPECT_EQ(dir, "DATA");
-    ASSERT_TRUE(dos.getCurrentDir(3, dir));
+    ASSERT_TRUE(dos.getCurrentDir(driveOfLetter('C'), dir));
     EXPECT_EQ(dir, "WORK\\DEEP");
     ASSERT_TRUE(dos.changeDir(".."));
     EXPECT_EQ(fs::current_path(), fs::path(root + "/d"));
@@ -153,8 +153,55 @@ TEST_F(DosDrives, CurrentDirectoriesAreKeptPerDriveAndTheHostFollows) {
     EXPECT_FALSE(dos.changeDir("NOSUCH"));
     EXPECT_FALSE(dos.selectDrive(5));
     EXPECT_EQ(dos.currentDrive(), 3);
-    EXPECT_FALSE(dos.getCurrentDir(6, dir));
+    EXPECT_FALSE(dos.getCurrentDir(driveOfLetter('F'), dir));
     EXPECT_FALSE(dos.driveExists(5));
+}
+
+// Every drive call counts 0 = A: to 25 = Z:, the current drive by currentDrive(): the
+// numbers where DOS's own count (1 = A:, 0 = current) would name another drive or the
+// current one name no drive, or their own.
+TEST_F(DosDrives, EveryCallNumbersTheDrivesFromA) {
+    for (const char* d : {"a/in_a", "c/in_c", "d/in_d", "z/in_z"}) fs::create_directories(root + "/" + d);
+    Dos dos({{'A', root + "/a", true}, {'C', root + "/c", false}, {'D', root + "/d", false},
+             {'Z', root + "/z", false}});
+    for (const char* dir : {"A:\\IN_A", "C:\\IN_C", "D:\\IN_D", "Z:\\IN_Z"}) ASSERT_TRUE(dos.changeDir(dir));
+    ASSERT_TRUE(dos.selectDrive(driveOfLetter('D')));
+    struct Case {
+        const char* name;
+        int drive;
+        char letter;  // the drive it names, 0 for none
+    } cases[] = {
+        {"A:", kDriveA, 'A'},                 // DOS's count: the current drive
+        {"C:", kDriveC, 'C'},                 // DOS's: B:, which does not exist
+        {"Z:", kDriveZ, 'Z'},                 // DOS's: Y:
+        {"current", dos.currentDrive(), 'D'},
+        {"one past Z:", kDriveCount, 0},      // DOS's: Z:
+        {"below A:", -1, 0},
+    };
+    std::string statted;
+    dos.setFsFiguresHook([&](const std::string& hostRoot, FsFigures&) { statted = hostRoot; });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool exists = c.letter != 0;
+        const std::string lower(1, static_cast<char>(c.letter - 'A' + 'a'));
+        EXPECT_EQ(driveOfLetter(c.letter), exists ? c.drive : -1);
+        EXPECT_EQ(dos.driveExists(c.drive), exists);
+        std::string dir;
+        EXPECT_EQ(dos.getCurrentDir(c.drive, dir), exists ? 1 : 0);
+        if (exists) {
+            EXPECT_EQ(dir, std::string("IN_") + c.letter);
+        }
+        DiskFree df;
+        statted.clear();
+        EXPECT_EQ(dos.freeSpace(c.drive, df), exists ? 1 : 0);
+        EXPECT_EQ(statted, exists ? root + "/" + lower : "");
+        EXPECT_EQ(dos.selectDrive(c.drive), exists ? 1 : 0);
+        EXPECT_EQ(dos.currentDrive(), exists ? c.drive : driveOfLetter('D'));
+        if (exists) {
+            EXPECT_EQ(letterOfDrive(c.drive), c.letter);
+        }
+        ASSERT_TRUE(dos.selectDrive(driveOfLetter('D')));
+    }
 }
 
 TEST_F(DosDrives, StartsInTheHostWorkingDirectory) {
@@ -164,13 +211,13 @@ TEST_F(DosDrives, StartsInTheHostWorkingDirectory) {
     dos.adoptHostWorkingDirectory();
     EXPECT_EQ(dos.currentDrive(), 3);  // the longest matching root
     std::string dir;
-    ASSERT_TRUE(dos.getCurrentDir(0, dir));
+    ASSERT_TRUE(dos.getCurrentDir(dos.currentDrive(), dir));
     EXPECT_EQ(dir, "LONGNA~1");
     fs::current_path(root);
     Dos other({{'D', root + "/elsewhere", false}, {'C', root, false}});
     other.adoptHostWorkingDirectory();
     EXPECT_EQ(other.currentDrive(), 2);
-    ASSERT_TRUE(other.getCurrentDir(0, dir));
+    ASSERT_TRUE(other.getCurrentDir(other.currentDrive(), dir));
     EXPECT_EQ(dir, "");
 }
 

@@ -318,7 +318,7 @@ TEST_F(DosFiles, DeletingWhileListingTheCurrentDirectory) {
 TEST_F(DosFiles, FreeSpaceGivesTheFileSystemsBytes) {
     auto dos = makeDos();
     DiskFree f;
-    ASSERT_TRUE(dos->freeSpace(3, f));
+    ASSERT_TRUE(dos->freeSpace(driveOfLetter('C'), f));
     struct statvfs v {};
     ASSERT_EQ(statvfs(root.c_str(), &v), 0);
     uint64_t cluster = uint64_t(f.sectorsPerCluster) * f.bytesPerSector;
@@ -326,14 +326,14 @@ TEST_F(DosFiles, FreeSpaceGivesTheFileSystemsBytes) {
     // Free space moves while tests run beside us; allow a little drift.
     uint64_t avail = uint64_t(v.f_bavail) * v.f_frsize, got = f.freeClusters * cluster;
     EXPECT_LT(got > avail ? got - avail : avail - got, uint64_t(64) << 20);
-    EXPECT_FALSE(dos->freeSpace(5, f));  // no drive E:
+    EXPECT_FALSE(dos->freeSpace(driveOfLetter('E'), f));  // no drive E:
 }
 
 TEST_F(DosFiles, NotReadyDriveRetriesOrFails) {
     std::string missing = root + "/drive-d";
     auto dos = makeDos({{'D', missing, false}, {'A', "", true}});
     std::string dir;
-    EXPECT_TRUE(dos->getCurrentDir(4, dir));   // known without the medium
+    EXPECT_TRUE(dos->getCurrentDir(driveOfLetter('D'), dir));   // known without the medium
     EXPECT_FALSE(dos->changeDir("D:\\"));      // no handler: the call fails
     int calls = 0;
     dos->setCriticalHandler([&] {
@@ -356,7 +356,7 @@ TEST_F(DosFiles, NotReadyDriveRetriesOrFails) {
     EXPECT_FALSE(dos->makeDir("D:\\NEW"));
     EXPECT_EQ(dos->open("D:\\X.TXT", Dos::kRead), -1);
     DiskFree df;
-    EXPECT_FALSE(dos->freeSpace(4, df));
+    EXPECT_FALSE(dos->freeSpace(driveOfLetter('D'), df));
     EXPECT_EQ(calls, 4);
     // A removable drive without a medium is there, but not ready.
     EXPECT_TRUE(dos->driveExists(0));

@@ -32,7 +32,7 @@ TEST(DosFreeSpace, FiguresOfTheFileSystem) {
             f = c.fig;
         });
         DiskFree df;
-        ASSERT_EQ(dos.freeSpace(1, df), 1);
+        ASSERT_EQ(dos.freeSpace(driveOfLetter('A'), df), 1);
         EXPECT_EQ(seen, root);
         EXPECT_EQ(df.bytesPerSector, c.bytesPerSector);
         EXPECT_EQ(df.sectorsPerCluster, c.sectorsPerCluster);
@@ -42,7 +42,7 @@ TEST(DosFreeSpace, FiguresOfTheFileSystem) {
     // The hook sees only figures statvfs gave: a failed call stays a failure.
     dos.setFaultHook([](const char* op, const std::string&) { return std::string(op) == "statvfs" ? EACCES : 0; });
     DiskFree df;
-    EXPECT_EQ(dos.freeSpace(3, df), 0);
+    EXPECT_EQ(dos.freeSpace(driveOfLetter('C'), df), 0);
 }
 
 } // namespace

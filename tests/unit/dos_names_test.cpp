@@ -5,7 +5,7 @@
 #include <regex>
 
 #include "platform/dos.h"
-#include "platform/dos_names.h"
+#include "platform/internal/dos_names.h"
 #include "support/local_time.h"
 
 namespace vd {

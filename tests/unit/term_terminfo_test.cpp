@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/terminfo.h"
+#include "platform/internal/terminfo.h"
 
 namespace vd {
 namespace {

@@ -1,6 +1,9 @@
-// The 26 configuration settings with their built-in defaults, in file order.
+// The 26 configuration settings with their built-in defaults, in file order, and the
+// text of VARDECK.CFG that holds them.
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <istream>
 #include <string>
 
 namespace vd {
@@ -47,5 +50,12 @@ int64_t settingAt(const Settings& cfg, int index);
 void setSettingAt(Settings& cfg, int index, int64_t value);
 // The 26 values as VARDECK.CFG holds them: decimal numbers on one line, blank-separated.
 std::string formatConfiguration(const Settings& cfg);
+
+// Reads up to 26 values from the text; returns how many were read. Settings that cannot
+// be read keep their values. Reading stops after the 26th value and never goes beyond
+// kConfigReadLimit characters.
+constexpr size_t kConfigReadLimit = 64 * 1024;
+int parseConfiguration(std::istream& in, Settings& cfg);
+int parseConfiguration(const std::string& text, Settings& cfg);
 
 } // namespace vd

@@ -42,7 +42,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/dos_names.h"
+#include "platform/internal/dos_names.h"
 
 namespace vd::dosdir {
 

@@ -1,6 +1,6 @@
 // Single click, double click, hold or other press: decided by polling the mouse on the
 // clock ticks against the double-click and drag delays.
-#include "shell/core/classify.h"
+#include "shell/dispatch/classify.h"
 
 #include "shell/core/core.h"
 

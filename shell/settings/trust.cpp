@@ -1,6 +1,6 @@
 // Reading the system's own files only where no other user can have put or changed them,
 // in the way an SSH server checks a user's key files.
-#include "shell/persist/trust.h"
+#include "shell/settings/trust.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,9 +1,10 @@
 // The mouse dispatch: activates the window under the pointer, classifies the press and
 // acts by the kind of the active window and where in it the pointer is.
-#include "shell/core/classify.h"
 #include "shell/core/core.h"
 #include "shell/desktop/desktop.h"
 #include "shell/dirwin/dirwin.h"
+#include "shell/dispatch/classify.h"
+#include "shell/dispatch/dispatch.h"
 #include "shell/fileops/fileops.h"
 #include "shell/programs/desktopicons.h"
 #include "shell/programs/runprogram.h"

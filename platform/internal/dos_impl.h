@@ -16,10 +16,10 @@
 #include <vector>
 
 #include "platform/dos.h"
-#include "platform/dos_dircache.h"
-#include "platform/dos_statahead.h"
-#include "platform/dos_internal.h"
-#include "platform/dos_names.h"
+#include "platform/internal/dos_dircache.h"
+#include "platform/internal/dos_statahead.h"
+#include "platform/internal/dos_internal.h"
+#include "platform/internal/dos_names.h"
 
 namespace vd {
 
@@ -135,9 +135,9 @@ struct Dos::Impl {
     explicit Impl(Dos& d) : dos(d) { slot.fill(-1); }
 
     Dos& dos;
-    std::array<int, 26> slot{};  // index into the map per letter, -1 none
+    std::array<int, kDriveCount> slot{};  // index into the map per letter, -1 none
     int current = 2;
-    std::array<std::string, 26> curDir;  // without drive and leading backslash
+    std::array<std::string, kDriveCount> curDir;  // without drive and leading backslash
     std::unordered_map<std::string, std::shared_ptr<DirCache>> caches;
     size_t sweepAt = 64;  // table count at which unused empty tables are let go
     struct OpenFile {
@@ -252,7 +252,7 @@ struct Dos::Impl {
 
     // --- drives ---------------------------------------------------------------------
     DriveMapEntry* drive(int d) {
-        if (d < 0 || d >= 26 || slot[d] < 0) return nullptr;
+        if (d < kDriveA || d >= kDriveCount || slot[d] < 0) return nullptr;
         return &dos.map_[slot[d]];
     }
     // 1 when the drive has its medium; else a critical error (or no such drive). With
@@ -285,6 +285,9 @@ struct Dos::Impl {
     // known to be ready.
     int resolveDir(int d, const std::vector<std::string>& comps, size_t n, std::string& host,
                    std::vector<std::string>& dosComps);
+    // The directory a DOS path names, its drive checked for readiness first: its drive,
+    // host path and DOS components.
+    int resolveDirPath(const std::string& path, int& d, std::string& host, std::vector<std::string>& dosComps);
     // The same for any drive: a directory resolved lately that is still there tells
     // that the drive is ready; else its readiness is checked first.
     int resolveDirOf(int d, const std::vector<std::string>& comps, size_t n, std::string& host,

@@ -3,6 +3,7 @@
 #include "shell/core/core.h"
 #include "shell/desktop/desktop.h"
 #include "shell/dirwin/dirwin.h"
+#include "shell/dispatch/dispatch.h"
 
 namespace vd {
 

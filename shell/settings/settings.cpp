@@ -1,5 +1,5 @@
 // The 26 settings by their place in VARDECK.CFG, and the file's text for them.
-#include "shell/persist/settings.h"
+#include "shell/settings/settings.h"
 
 namespace vd {
 
