@@ -5,13 +5,11 @@ byte and under their own names; a file dragged there with Ctrl held is moved aft
 
 import os
 import re
-import shutil
-import tempfile
 import time
 import unittest
 
 from tmuxdriver import Tmux
-from vardeck_env import DesktopDirs, double_click, have_programs, locate_entry
+from vardeck_env import DesktopDirs, double_click, have_programs, locate_entry, temp_dir
 
 HOLD = 0.3  # longer than the 3-tick hold delay
 
@@ -21,8 +19,7 @@ class CopyMoveTest(unittest.TestCase):
     def setUp(self):
         self.dirs = DesktopDirs(self, "vd-e2e-copy-")
         self.cdrive = self.dirs.cdrive
-        self.ddrive = tempfile.mkdtemp(prefix="vd-e2e-d-")
-        self.addCleanup(shutil.rmtree, self.ddrive, True)
+        self.ddrive = temp_dir(self, "vd-e2e-d-")
         self.dirs.env["VARDECK_DRIVES"] = "C=%s;D=%s" % (self.cdrive, self.ddrive)
         self.data = {
             "A.TXT": bytes(range(256)) * 300,

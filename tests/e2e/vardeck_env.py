@@ -14,6 +14,13 @@ with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "suppor
     CONFIG = f.read()
 
 
+def temp_dir(test, prefix):
+    """A temporary directory of the test's own, removed with it."""
+    path = tempfile.mkdtemp(prefix=prefix)
+    test.addCleanup(shutil.rmtree, path, True)
+    return path
+
+
 def have_programs():
     return bool(BIN) and os.path.exists(os.path.join(BIN, "vardeck"))
 
@@ -22,8 +29,7 @@ class DesktopDirs:
     """Temporary directories for one test, removed with it (test.addCleanup)."""
 
     def __init__(self, test, prefix):
-        self.tmp = tempfile.mkdtemp(prefix=prefix)
-        test.addCleanup(shutil.rmtree, self.tmp, True)
+        self.tmp = temp_dir(test, prefix)
         self.config = os.path.join(self.tmp, "config")
         self.data = os.path.join(self.config, "vardeck")
         os.makedirs(self.data)
