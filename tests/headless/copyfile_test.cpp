@@ -20,14 +20,7 @@ protected:
     // Runs the box and keeps the screen of its first wait.
     int ask(const std::string& message, const std::string& detail, const std::string& first,
             const std::string& second) {
-        bool seen = false;
-        hb.onWait = [&](uint32_t, const Screen& screen) {
-            if (!seen) boxScreen = screen;
-            seen = true;
-        };
-        int answer = choiceBox(*shell, message, detail, first, second);
-        hb.onWait = nullptr;
-        return answer;
+        return keepingFirstScreen(boxScreen, [&] { return choiceBox(*shell, message, detail, first, second); });
     }
     uint32_t t = 0;
     Screen boxScreen;

@@ -93,6 +93,20 @@ protected:
         hb.onWait = [this](uint32_t now, const Screen& sc) { boxAnswers.watch(hb, kit, now, sc); };
     }
 
+    // Runs `body` (a box, say) and gives back what it returns; `first` gets the screen its
+    // first wait showed.
+    template <typename Body>
+    auto keepingFirstScreen(Screen& first, Body&& body) {
+        bool seen = false;
+        hb.onWait = [&](uint32_t, const Screen& screen) {
+            if (!seen) first = screen;
+            seen = true;
+        };
+        auto result = body();
+        hb.onWait = nullptr;
+        return result;
+    }
+
     const Cell& cell(int row, int col) const { return m.screen.at(row, col); }
     std::string text(int row, int col, int len) const { return m.screen.rowText(row, col, len); }
     uint8_t attr(int row, int col) const { return m.screen.at(row, col).attr; }
