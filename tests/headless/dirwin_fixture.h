@@ -14,6 +14,14 @@
 
 namespace vd::test {
 
+// Names of a window's selected entries, in the window's order.
+inline std::vector<std::string> selectedNames(const DirWindow& w) {
+    std::vector<std::string> names;
+    for (int i = 0; i < w.entryCount; ++i)
+        if (w.entries[static_cast<size_t>(i)].selected) names.push_back(w.entries[static_cast<size_t>(i)].name);
+    return names;
+}
+
 class DirWinTest : public ShellTest {
 protected:
     // Texts of the boxes seen (screen row 11), in order.
