@@ -110,7 +110,7 @@ public:
     // Geometry of a window (screen coordinates, border included); 0 when unknown.
     struct Rect { int top = 0, left = 0, bottom = 0, right = 0; };
     int rectOf(WinHandle h, Rect& r) const;
-    // open at a rectangle (screen coordinates, border included).
+    // open() at a rectangle (screen coordinates, border included).
     WinHandle open(const Rect& r, int border, uint8_t borderAttr, uint8_t textAttr) {
         return open(r.top, r.left, r.bottom, r.right, border, borderAttr, textAttr);
     }
