@@ -30,10 +30,8 @@ CopyResult copyLinkItem(Shell& s, const TreeDir& from, const TreeEntry& entry, c
     CopyFault fault = CopyFault::none;
     if (s.dos.copyLink(from, entry, to, fault)) return CopyResult::copied;
     if (fault == CopyFault::source)
-        return skippedUnlessAborted(choiceBox(s, "Error reading source file (bad sector?)",
-                                              joinPath(from.dosPath(), entry.name), "Skip Item", "Abort") == 0);
-    return skippedUnlessAborted(choiceBox(s, "Error writing destination! (bad sector?)",
-                                          joinPath(to.dosPath(), entry.name), "Skip Item", "Abort") == 0);
+        return skipOrAbort(s, "Error reading source file (bad sector?)", joinPath(from.dosPath(), entry.name));
+    return skipOrAbort(s, "Error writing destination! (bad sector?)", joinPath(to.dosPath(), entry.name));
 }
 
 } // namespace vd

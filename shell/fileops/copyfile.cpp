@@ -95,16 +95,10 @@ std::string nameOf(const std::string& path) {
 
 // The box after a failed read or write: skipped goes on with the next item.
 CopyResult reportFault(Shell& s, CopyFault fault, const std::string& source, const std::string& destination) {
-    if (fault == CopyFault::source)
-        return skippedUnlessAborted(
-            choiceBox(s, "Error reading source file (bad sector?)", source, "Skip Item", "Abort") == 0);
-    if (fault == CopyFault::diskFull)
-        return skippedUnlessAborted(choiceBox(s, "Ran out of disk space on", destination, "Continue", "Abort") == 0);
-    if (fault == CopyFault::changed)
-        return skippedUnlessAborted(
-            choiceBox(s, "Source file changed while it was being copied!", source, "Skip Item", "Abort") == 0);
-    return skippedUnlessAborted(
-        choiceBox(s, "Error writing destination! (bad sector?)", destination, "Skip Item", "Abort") == 0);
+    if (fault == CopyFault::source) return skipOrAbort(s, "Error reading source file (bad sector?)", source);
+    if (fault == CopyFault::diskFull) return skipOrAbort(s, "Ran out of disk space on", destination, "Continue");
+    if (fault == CopyFault::changed) return skipOrAbort(s, "Source file changed while it was being copied!", source);
+    return skipOrAbort(s, "Error writing destination! (bad sector?)", destination);
 }
 
 // The copy of the file that openSource opens into the new file createCopy makes for it;
@@ -128,8 +122,7 @@ CopyResult copyThrough(Shell& s, const std::string& source, const std::string& d
     }
     if (in < 0) {
         buf.release();
-        return skippedUnlessAborted(
-            choiceBox(s, "Error opening source file! (bad sector?)", source, "Skip Item", "Abort") == 0);
+        return skipOrAbort(s, "Error opening source file! (bad sector?)", source);
     }
 
     int out;

@@ -14,8 +14,6 @@ namespace vd {
 // What copying one item came to: the whole operation stops, the item was not copied (the
 // operation goes on), or it was copied.
 enum class CopyResult { stop, skipped, copied };
-// The answer of a box with Skip Item (or Continue) first and Abort second.
-constexpr CopyResult skippedUnlessAborted(bool skip) { return skip ? CopyResult::skipped : CopyResult::stop; }
 // Copies one file between two full DOS paths.
 CopyResult copyFile(Shell& s, const std::string& source, const std::string& destination);
 // copyFile inside a tree walk: entry of `from` into `to` under its host name, both named
@@ -24,6 +22,10 @@ CopyResult copyFileIn(Shell& s, const TreeDir& from, const TreeEntry& entry, con
 // The two-button problem box: 0 first button, 1 second.
 int choiceBox(Shell& s, const std::string& message, const std::string& detail,
               const std::string& firstButton, const std::string& secondButton);
+// The problem box of an item that could not be copied, with `goOn` ("Skip Item") and
+// Abort: skipped or stop.
+CopyResult skipOrAbort(Shell& s, const std::string& message, const std::string& detail,
+                       const std::string& goOn = "Skip Item");
 // Reads and discards the keys waiting; when an Esc was among them, asks "ESC key was
 // pressed" with Resume and Abort. True when the user chose Abort.
 bool escAborts(Shell& s);

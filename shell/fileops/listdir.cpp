@@ -32,7 +32,7 @@ void tellMountPoint(Shell& s, const std::string& dosPath) {
 }
 
 bool unlistableBox(Shell& s, const std::string& dosPath) {
-    return choiceBox(s, "Error reading directory! (no permission?)", dosPath, "Skip Item", "Abort") == 0;
+    return skipOrAbort(s, "Error reading directory! (no permission?)", dosPath) == CopyResult::skipped;
 }
 
 } // namespace vd
