@@ -16,20 +16,20 @@ int copyDirFiles(Shell& s, const std::string& sourceDir, const std::string& targ
 int copyTreeFiles(Shell& s, const TreeDir& from, const std::vector<TreeEntry>& listed, const TreeDir& to) {
     for (const TreeEntry& e : listed) {
         if (!fileInTree(e) && !specialInTree(e)) continue;
-        int result = 0;
+        CopyResult result = CopyResult::stop;
         if (!escAborts(s))
             result = e.kind == TreeEntry::Kind::link ? copyLinkItem(s, from, e, to) : copyFileIn(s, from, e, to);
-        if (result == 2) continue;
-        s.ops.keepOriginals = 1;
-        s.ops.movedInPlace = 0;
-        if (result == 0) return 0;
+        if (result == CopyResult::copied) continue;
+        s.ops.keepOriginals = true;
+        s.ops.movedInPlace = false;
+        if (result == CopyResult::stop) return 0;
     }
     return 1;
 }
 
-int copyLinkItem(Shell& s, const TreeDir& from, const TreeEntry& entry, const TreeDir& to) {
+CopyResult copyLinkItem(Shell& s, const TreeDir& from, const TreeEntry& entry, const TreeDir& to) {
     CopyFault fault = CopyFault::none;
-    if (s.dos.copyLink(from, entry, to, fault)) return 2;
+    if (s.dos.copyLink(from, entry, to, fault)) return CopyResult::copied;
     if (s.dos.lastError() == kErrFileExists) {
         // A file or directory of that name: kept, and the link is not copied.
         TreeEntry there;
@@ -39,13 +39,11 @@ int copyLinkItem(Shell& s, const TreeDir& from, const TreeEntry& entry, const Tr
             const std::string tail = " already exists!  Skipping...";
             messageBox(s, fitPath(joinPath(to.dosPath(), entry.name), 71 - tail.size()) + tail);
         }
-        return 1;
+        return CopyResult::skipped;
     }
     if (fault == CopyFault::source)
-        return choiceBox(s, "Error reading source file (bad sector?)", joinPath(from.dosPath(), entry.name),
-                         "Skip Item", "Abort") == 0;
-    return choiceBox(s, "Error writing destination! (bad sector?)", joinPath(to.dosPath(), entry.name), "Skip Item",
-                     "Abort") == 0;
+        return skipOrAbort(s, "Error reading source file (bad sector?)", joinPath(from.dosPath(), entry.name));
+    return skipOrAbort(s, "Error writing destination! (bad sector?)", joinPath(to.dosPath(), entry.name));
 }
 
 } // namespace vd

@@ -19,14 +19,14 @@ void deleteSelection(Shell& s, int window) {
         messageBox(s, "No such directory - About to re-read disk");
         updateActiveWindow(s);
         s.m.showPointer();
-        s.core.moveFlag = 0;
+        s.core.moveFlag = false;
         return;
     }
 
     int files = 0, dirs = 0;
     for (int i = 0; i < w.entryCount; ++i)
         if (w.entries[i].selected) ++(w.entries[i].isFile ? files : dirs);
-    if (s.cfg.confirmDelete && s.core.moveFlag == 0 && !confirmBox(s, "DELETE", files, dirs)) {
+    if (s.cfg.confirmDelete && !s.core.moveFlag && !confirmBox(s, "DELETE", files, dirs)) {
         s.m.showPointer();
         return;
     }
@@ -51,7 +51,7 @@ void deleteSelection(Shell& s, int window) {
     s.kit.close();
     readDirectory(s, w, window);
     s.m.showPointer();
-    s.core.moveFlag = 0;
+    s.core.moveFlag = false;
 }
 
 } // namespace vd
