@@ -109,19 +109,20 @@ int Dos::Impl::createCopy(const std::string& destination, int source, bool keepN
     return openCopy(c, again);
 }
 
-int Dos::Impl::createCopyIn(int dirFd, const std::string& dirHost, const std::string& hostName, int source, bool fresh,
-                             bool staged) {
+int Dos::Impl::createCopyIn(const TreeDir& dir, const std::string& hostName, int source) {
     if (!plainHostName(hostName)) return fail(kErrBadData), -1;
     struct stat src {};
     off_t sourcePos = 0;
     if (!copySource(source, src, sourcePos)) return -1;
     auto c = std::make_unique<CopyTarget>();
-    c->dirFd = dirFd;
-    c->dirHost = dirHost;
+    c->dirFd = dir.fd_;
+    c->table = tableOf(dir);
+    // Its path for the drive's tables near the top and for the fault hook only.
+    if (dir.place_->level < kSharedLevels || dos.faults_) c->dirHost = dir.hostPath();
     c->hostName = hostName;
     c->place = hostName;
-    c->fresh = fresh || staged;
-    c->staged = staged;
+    c->fresh = dir.fresh_ || dir.staged_;
+    c->staged = dir.staged_;
     sourceOf(*c, src, sourcePos);
     return openCopy(c, [] { return 0; });
 }
@@ -219,7 +220,7 @@ int Dos::Impl::openCopy(std::unique_ptr<CopyTarget>& c, const std::function<int(
     }
     if (fd < 0) return -1;
     // Written here: copies left by processes that are gone go (a new directory has none).
-    if (!c->fresh) sweepCopyTemps(c->dirHost, c->dirFd);
+    if (!c->fresh) sweepCopyTemps(c->dirHost, c->dirFd, c->table.get());
     if (copiesOpen++ == 0) {
         // Without a file-size limit no write raises the signal. The shell sets no limit:
         // the one it was started with holds (read at the first copy).
@@ -502,7 +503,7 @@ int Dos::Impl::placeCopy(OpenFile& f) {
 // The copy stands at its place: the tables learn of it.
 int Dos::Impl::committed(OpenFile& f) {
     CopyTarget& c = *f.copy;
-    auto table = cacheFor(c.dirHost);
+    auto table = c.table ? c.table : cacheFor(c.dirHost);
     if (c.typed) table->pinTyped(c.hostName, c.dosName);
     else table->touched();
     c.temp.clear();  // nothing left to remove
@@ -588,7 +589,7 @@ int Dos::createCopy(const std::string& destination, int source, bool keepName) {
     return impl_->run([&] { return impl_->createCopy(destination, source, keepName); });
 }
 int Dos::createCopyIn(const TreeDir& dir, const std::string& hostName, int source) {
-    return impl_->run([&] { return impl_->createCopyIn(dir.fd_, dir.host_, hostName, source, dir.fresh_, dir.staged_); });
+    return impl_->run([&] { return impl_->createCopyIn(dir, hostName, source); });
 }
 long Dos::copyData(int source, int copy, void* buf, size_t n, CopyFault& fault) {
     return impl_->run([&] { return impl_->copyData(source, copy, buf, n, fault); });

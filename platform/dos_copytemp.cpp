@@ -155,10 +155,14 @@ bool Dos::Impl::hiddenCopyTemp(int dirFd, const std::string& dirHost, const char
     return rc == 0 && (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)) && st.st_uid == ::geteuid();
 }
 
-void Dos::Impl::sweepCopyTemps(const std::string& dirHost, int dirFd) {
-    auto it = caches.find(dirHost);
-    if (it == caches.end() || it->second->copyTemps().empty()) return;
-    DirCache& table = *it->second;
+void Dos::Impl::sweepCopyTemps(const std::string& dirHost, int dirFd, DirCache* own) {
+    if (!own) {
+        auto it = caches.find(dirHost);
+        if (it == caches.end()) return;
+        own = it->second.get();
+    }
+    if (own->copyTemps().empty()) return;
+    DirCache& table = *own;
     std::vector<std::string>& names = table.copyTemps();
     size_t kept = 0;
     int opened = -1;  // the directory, for a tree to remove where it is known by path

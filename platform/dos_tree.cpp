@@ -138,6 +138,17 @@ bool removeTreeAt(int dirFd, const char* name) {
 
 } // namespace dosinternal
 
+std::shared_ptr<DirCache> Dos::Impl::tableOf(const TreeDir& dir) {
+    if (!dir.table_)
+        dir.table_ = dir.place_ && dir.place_->level < kSharedLevels ? cacheFor(dir.hostPath()) : std::make_shared<DirCache>();
+    return dir.table_;
+}
+
+void Dos::Impl::sweepTree(const TreeDir& dir) {
+    std::shared_ptr<DirCache> t = tableOf(dir);
+    if (!t->copyTemps().empty()) sweepCopyTemps(dir.hostPath(), dir.fd_, t.get());
+}
+
 void Dos::Impl::forgetTables(const std::string& dirHost) {
     const std::string below = dirHost + "/";
     for (auto it = caches.begin(); it != caches.end();) {
@@ -155,8 +166,8 @@ TreeDir& TreeDir::operator=(TreeDir&& other) noexcept {
     stream_ = other.stream_;
     listed_ = other.listed_;
     drive_ = other.drive_;
-    host_ = std::move(other.host_);
-    dos_ = std::move(other.dos_);
+    place_ = std::move(other.place_);
+    table_ = std::move(other.table_);
     id_ = other.id_;
     mount_ = other.mount_;
     mode_ = other.mode_;
@@ -169,6 +180,35 @@ TreeDir& TreeDir::operator=(TreeDir&& other) noexcept {
     other.stream_ = nullptr;
     return *this;
 }
+
+namespace {
+
+// The names from the top down to `p` joined by `sep`; the top's is a full path.
+std::string pathOf(const TreePlace* p, bool dos) {
+    std::vector<const std::string*> names;
+    for (; p; p = p->parent.get()) names.push_back(dos ? &p->dos : &p->host);
+    std::string out;
+    for (auto it = names.rbegin(); it != names.rend(); ++it) {
+        if (it != names.rbegin() && !(out.empty() || out.back() == (dos ? '\\' : '/'))) out += dos ? '\\' : '/';
+        out += **it;
+    }
+    return out;
+}
+
+std::shared_ptr<const TreePlace> placeBelow(const std::shared_ptr<const TreePlace>& parent, const std::string& host,
+                                            const std::string& dos) {
+    auto p = std::make_shared<TreePlace>();
+    p->parent = parent;
+    p->host = host;
+    p->dos = dos;
+    p->level = parent ? parent->level + 1 : 0;
+    return p;
+}
+
+} // namespace
+
+std::string TreeDir::dosPath() const { return pathOf(place_.get(), true); }
+std::string TreeDir::hostPath() const { return pathOf(place_.get(), false); }
 
 void TreeDir::close() {
     if (stream_) closedir(stream_);
@@ -223,8 +263,8 @@ int Dos::openTree(const std::string& path, TreeDir& out) {
         out.fresh_ = out.staged_ = false;
         out.hiddenName_.clear();
         out.drive_ = e.drive;
-        out.host_ = std::move(host);
-        out.dos_ = e.dosPath();
+        out.table_.reset();
+        out.place_ = placeBelow(nullptr, host, e.dosPath());
         out.id_ = who.id;
         out.mount_ = who.mount;
         out.mode_ = who.mode;
@@ -238,11 +278,11 @@ int Dos::openSubdir(const TreeDir& parent, const TreeEntry& entry, TreeDir& out,
         out.fresh_ = out.staged_ = false;
         out.hiddenName_.clear();
         out.drive_ = parent.drive_;
-        out.host_ = join(parent.host_, entry.host);
-        out.dos_ = dosJoin(parent.dos_, entry.name);
+        out.table_.reset();
+        out.place_ = placeBelow(parent.place_, entry.host, entry.name);
         if (!plainHostName(entry.host)) return impl_->fail(kErrPathNotFound);
         int fd = -1;
-        if (!impl_->faulted("opendir", out.host_)) fd = ::openat(parent.fd_, entry.host.c_str(), kDirFlags | O_NOFOLLOW);
+        if (!impl_->faultedIn("opendir", parent, entry.host)) fd = ::openat(parent.fd_, entry.host.c_str(), kDirFlags | O_NOFOLLOW);
         // A link where the directory was is never entered.
         if (fd < 0) return impl_->hostError(errno == ELOOP ? ENOTDIR : errno, kErrPathNotFound);
         DirIdentity who;
@@ -269,7 +309,7 @@ int Dos::reopenParent(TreeDir& dir, const TreeDir& below) {
     return impl_->run([&] {
         dir.close();
         int fd = -1;
-        if (!impl_->faulted("opendir", dir.host_)) fd = ::openat(below.fd_, "..", kDirFlags);
+        if (!(faults_ && impl_->faulted("opendir", dir.hostPath()))) fd = ::openat(below.fd_, "..", kDirFlags);
         if (fd < 0) return impl_->hostError(errno, kErrPathNotFound);
         DirIdentity who;
         if (!identify(fd, who) || !(who.id == dir.id_)) {
@@ -316,7 +356,7 @@ int Dos::listTree(const TreeDir& dir, std::vector<TreeEntry>& out) {
         out.clear();
         const TreeDir& d = dir;
         if (d.fd_ < 0) return impl_->fail(kErrBadHandle);
-        if (impl_->faulted("readdir", d.host_)) return impl_->hostError(errno, kErrPathNotFound);
+        if (faults_ && impl_->faulted("readdir", d.hostPath())) return impl_->hostError(errno, kErrPathNotFound);
         if (!d.stream_) {
             d.stream_ = fdopendir(d.fd_);
             if (!d.stream_) return impl_->hostError(errno, kErrPathNotFound);
@@ -324,7 +364,7 @@ int Dos::listTree(const TreeDir& dir, std::vector<TreeEntry>& out) {
             rewinddir(d.stream_);
         }
         d.listed_ = true;
-        std::shared_ptr<DirCache> c = impl_->cacheFor(d.host_);
+        std::shared_ptr<DirCache> c = impl_->tableOf(d);
         std::vector<uint32_t> order;
         if (int err = c->refresh(d.stream_, &order)) return impl_->hostError(err, kErrPathNotFound);
         const uint32_t gen = c->generation();
@@ -338,7 +378,7 @@ int Dos::listTree(const TreeDir& dir, std::vector<TreeEntry>& out) {
             // Copies in progress here, or left by a process that is gone, are not shown;
             // any other name of their kind is.
             const char* host = c->hostC(r);
-            if (isCopyTemp(host) && impl_->hiddenCopyTemp(dirfd(d.stream_), d.host_, host)) continue;
+            if (isCopyTemp(host) && impl_->hiddenCopyTemp(dirfd(d.stream_), "", host)) continue;
             hosts.push_back(c->hostC(r));
             shown.push_back(i);
         }
@@ -346,7 +386,7 @@ int Dos::listTree(const TreeDir& dir, std::vector<TreeEntry>& out) {
         const int fd = dirfd(d.stream_);
         if (faults_) {
             for (size_t k = 0; k < hosts.size(); ++k) {
-                if (impl_->faulted("stat", join(d.host_, hosts[k]))) stats[k].err = static_cast<int16_t>(errno);
+                if (impl_->faultedIn("stat", d, hosts[k])) stats[k].err = static_cast<int16_t>(errno);
                 else statEntry(fd, hosts[k], stats[k]);
             }
         } else {
@@ -373,12 +413,12 @@ int Dos::listTree(const TreeDir& dir, std::vector<TreeEntry>& out) {
 
 int Dos::findEntry(const TreeDir& dir, const std::string& dosName, TreeEntry& out) {
     return impl_->run([&] {
-        std::shared_ptr<DirCache> c = impl_->cacheFor(dir.host_);
-        const NameRec* r = impl_->lookup(c, dir.host_, names::upper(dosName));
+        std::shared_ptr<DirCache> c = impl_->tableOf(dir);
+        const NameRec* r = impl_->lookup(c, dir.hostPath(), names::upper(dosName));
         if (!r) return impl_->critical ? 0 : impl_->fail(kErrFileNotFound);
         std::string host(c->host(*r));
         EntryStat st;
-        if (impl_->faulted("stat", join(dir.host_, host))) st.err = static_cast<int16_t>(errno);
+        if (impl_->faultedIn("stat", dir, host)) st.err = static_cast<int16_t>(errno);
         else statEntry(dir.fd_, host.c_str(), st);
         if (!describe(host.c_str(), r->dos(), st, out)) return impl_->hostError(st.err > 0 ? st.err : ENOENT);
         return 1;
@@ -391,34 +431,52 @@ int Dos::removeEntry(const TreeDir& dir, const TreeEntry& entry) {
     return impl_->run([&] {
         if (entry.kind == TreeEntry::Kind::directory) return impl_->fail(kErrAccessDenied);
         if (entry.kind != TreeEntry::Kind::link && (entry.attr & kAttrReadOnly)) return impl_->fail(kErrAccessDenied);
-        impl_->sweepCopyTemps(dir.host_, dir.fd_);
+        impl_->sweepTree(dir);
         // unlinkat without AT_REMOVEDIR never removes a directory, whatever stands there now.
-        if (impl_->faulted("unlink", join(dir.host_, entry.host)) || unlinkat(dir.fd_, entry.host.c_str(), 0) != 0)
+        if (impl_->faultedIn("unlink", dir, entry.host) || unlinkat(dir.fd_, entry.host.c_str(), 0) != 0)
             return impl_->hostError(errno);
-        impl_->cacheFor(dir.host_)->gone(entry.host);
+        impl_->tableOf(dir)->gone(entry.host);
         return 1;
     });
 }
 
 int Dos::removeSubdir(const TreeDir& dir, const TreeEntry& entry) {
     return impl_->run([&] {
-        // DOS never removes a drive's current directory.
-        std::string self = dosJoin(dir.dos_, entry.name);
-        if (self.size() > 3 && self.compare(3, std::string::npos, impl_->curDir[dir.drive_]) == 0)
-            return impl_->fail(kErrCurrentDir);
-        std::string p = join(dir.host_, entry.host);
-        // Copies left there by processes that are gone would keep it: they go first.
-        auto table = impl_->caches.find(p);
-        if (table != impl_->caches.end() && !table->second->copyTemps().empty()) {
-            int sub = openat(dir.fd_, entry.host.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-            if (sub >= 0) {
-                impl_->sweepCopyTemps(p, sub);
-                ::close(sub);
-            }
+        // DOS never removes a drive's current directory (which no DOS path reaches this
+        // deep).
+        const bool near = dir.place_->level + 1 < Impl::kSharedLevels;
+        if (near) {
+            std::string self = dosJoin(dir.dosPath(), entry.name);
+            if (self.size() > 3 && self.compare(3, std::string::npos, impl_->curDir[dir.drive_]) == 0)
+                return impl_->fail(kErrCurrentDir);
         }
-        if (impl_->faulted("rmdir", p) || unlinkat(dir.fd_, entry.host.c_str(), AT_REMOVEDIR) != 0)
-            return impl_->hostError(errno, kErrPathNotFound);
-        impl_->cacheFor(dir.host_)->gone(entry.host);
+        std::string p = near || faults_ ? join(dir.hostPath(), entry.host) : std::string();
+        // Copies left there by processes that are gone would keep it: they go first, as
+        // the drive's table of it knows them, else as a listing of it shows them.
+        auto sweep = [&](DirCache* known) {
+            int sub = openat(dir.fd_, entry.host.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (sub < 0) return;
+            DirCache listed;
+            int own = known ? -1 : ::openat(sub, ".", kDirFlags);
+            DIR* d = own >= 0 ? fdopendir(own) : nullptr;
+            if (!known && d && listed.refresh(d, nullptr) == 0) known = &listed;
+            if (known) impl_->sweepCopyTemps(p, sub, known);
+            if (d) closedir(d);
+            else if (own >= 0) ::close(own);
+            ::close(sub);
+        };
+        auto table = near ? impl_->caches.find(p) : impl_->caches.end();
+        if (table != impl_->caches.end() && !table->second->copyTemps().empty()) sweep(table->second.get());
+        auto rmdir = [&] {
+            return !(faults_ && impl_->faulted("rmdir", p)) && unlinkat(dir.fd_, entry.host.c_str(), AT_REMOVEDIR) == 0;
+        };
+        bool gone = rmdir();
+        if (!gone && (errno == ENOTEMPTY || errno == EEXIST) && table == impl_->caches.end()) {
+            sweep(nullptr);
+            gone = rmdir();
+        }
+        if (!gone) return impl_->hostError(errno, kErrPathNotFound);
+        impl_->tableOf(dir)->gone(entry.host);
         return 1;
     });
 }
@@ -429,14 +487,14 @@ int Dos::makeSubdir(const TreeDir& dir, const std::string& hostName, const std::
     int made = impl_->run([&] {
         if (!plainHostName(hostName)) return impl_->fail(kErrBadData);
         // A directory of a hidden tree is new: nothing of another process in it.
-        if (!dir.staged_) impl_->sweepCopyTemps(dir.host_, dir.fd_);
+        if (!dir.staged_) impl_->sweepTree(dir);
         // The owner keeps what it needs to fill the directory.
         mode_t bits = static_cast<mode_t>(mode & 0777) | S_IRWXU;
-        if (impl_->faulted("mkdir", join(dir.host_, hostName)) || mkdirat(dir.fd_, hostName.c_str(), bits) != 0) {
+        if (impl_->faultedIn("mkdir", dir, hostName) || mkdirat(dir.fd_, hostName.c_str(), bits) != 0) {
             if (errno != EEXIST) return impl_->hostError(errno, kErrPathNotFound);
         } else {
             fresh = true;
-            impl_->cacheFor(dir.host_)->touched();
+            impl_->tableOf(dir)->touched();
         }
         return 1;
     });
@@ -461,13 +519,13 @@ int Dos::makeHiddenSubdir(const TreeDir& dir, const std::string& hostName, const
         struct stat st {};
         if (fstatat(dir.fd_, hostName.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return impl_->fail(kErrFileExists);
         if (errno != ENOENT) return impl_->fail(kErrCannotMake);
-        impl_->sweepCopyTemps(dir.host_, dir.fd_);
+        impl_->sweepTree(dir);
         for (int attempt = 0; attempt < kHiddenAttempts; ++attempt) {
             hidden = impl_->tempName(".").substr(2);  // "./NAME"
-            if (impl_->faulted("mkdir", join(dir.host_, hidden))) return impl_->fail(kErrCannotMake);
+            if (impl_->faultedIn("mkdir", dir, hidden)) return impl_->fail(kErrCannotMake);
             // Private to this user until it is placed.
             if (mkdirat(dir.fd_, hidden.c_str(), S_IRWXU) == 0) {
-                impl_->cacheFor(dir.host_)->touched();
+                impl_->tableOf(dir)->touched();
                 return 1;
             }
             if (errno != EEXIST) return impl_->fail(kErrCannotMake);
@@ -486,9 +544,9 @@ int Dos::makeHiddenSubdir(const TreeDir& dir, const std::string& hostName, const
         }
         out.fd_ = fd;
         out.drive_ = dir.drive_;
-        out.host_ = join(dir.host_, hidden);
         // Messages name it by the name it will have.
-        out.dos_ = dosJoin(dir.dos_, dosName);
+        out.table_.reset();
+        out.place_ = placeBelow(dir.place_, hidden, dosName);
         out.id_ = who.id;
         out.mount_ = who.mount;
         out.mode_ = who.mode;
@@ -506,7 +564,7 @@ int Dos::placeSubdir(const TreeDir& dir, TreeDir& made) {
         const char* from = made.hiddenName_.c_str();
         const char* to = made.finalName_.c_str();
         int rc = -1;
-        if (!impl_->faulted("rename", join(dir.host_, made.finalName_))) rc = renameNoReplaceAt(dir.fd_, from, dir.fd_, to);
+        if (!impl_->faultedIn("rename", dir, made.finalName_)) rc = renameNoReplaceAt(dir.fd_, from, dir.fd_, to);
         if (rc != 0 && (errno == EINVAL || errno == ENOSYS)) {
             // No RENAME_NOREPLACE here: the name is taken by an empty directory of this
             // process first, which a rename may replace (and not one that holds anything).
@@ -521,9 +579,10 @@ int Dos::placeSubdir(const TreeDir& dir, TreeDir& made) {
         }
         if (rc != 0) return errno == EEXIST || errno == ENOTEMPTY ? impl_->fail(kErrFileExists)
                                                                   : impl_->hostError(errno, kErrCannotMake);
-        impl_->forgetTables(made.host_);
-        impl_->cacheFor(dir.host_)->touched();
-        made.host_ = join(dir.host_, made.finalName_);
+        impl_->forgetTables(made.hostPath());
+        impl_->tableOf(dir)->touched();
+        made.table_.reset();
+        made.place_ = placeBelow(dir.place_, made.finalName_, made.place_->dos);
         made.hiddenName_.clear();
         made.fresh_ = made.staged_ = false;
         // Its own bits once it is in place (a directory still being filled is private).
@@ -542,9 +601,10 @@ int Dos::dropSubdir(const TreeDir& dir, TreeDir& made) {
     return impl_->run([&] {
         if (!made.hidden()) return impl_->fail(kErrBadData);
         made.close();
-        impl_->forgetTables(made.host_);
+        made.table_.reset();
+        impl_->forgetTables(made.hostPath());
         bool gone = removeTreeAt(dir.fd_, made.hiddenName_.c_str());
-        impl_->cacheFor(dir.host_)->touched();
+        impl_->tableOf(dir)->touched();
         return gone ? 1 : impl_->fail(kErrAccessDenied);
     });
 }
@@ -553,7 +613,7 @@ int Dos::moveEntry(const TreeDir& from, const TreeEntry& entry, const TreeDir& t
     return impl_->run([&] {
         const char* name = entry.host.c_str();
         int rc = -1;
-        if (!impl_->faulted("rename", join(from.host_, entry.host))) rc = renameNoReplaceAt(from.fd_, name, to.fd_, name);
+        if (!impl_->faultedIn("rename", from, entry.host)) rc = renameNoReplaceAt(from.fd_, name, to.fd_, name);
         if (rc != 0 && (errno == ENOSYS || errno == EINVAL) && entry.kind != TreeEntry::Kind::directory) {
             // No RENAME_NOREPLACE here: a hard link cannot replace either.
             rc = linkat(from.fd_, name, to.fd_, name, 0);
@@ -565,8 +625,8 @@ int Dos::moveEntry(const TreeDir& from, const TreeEntry& entry, const TreeDir& t
             }
         }
         if (rc != 0) return errno == EEXIST ? impl_->fail(kErrAccessDenied) : impl_->hostError(errno, kErrPathNotFound);
-        impl_->cacheFor(from.host_)->gone(entry.host);
-        impl_->cacheFor(to.host_)->touched();
+        impl_->tableOf(from)->gone(entry.host);
+        impl_->tableOf(to)->touched();
         return 1;
     });
 }
@@ -576,15 +636,14 @@ int Dos::copyLink(const TreeDir& from, const TreeEntry& entry, const TreeDir& to
         fault = CopyFault::source;
         std::string text(PATH_MAX, '\0');
         ssize_t n = -1;
-        if (!impl_->faulted("read", join(from.host_, entry.host)))
+        if (!impl_->faultedIn("read", from, entry.host))
             n = readlinkat(from.fd_, entry.host.c_str(), text.data(), text.size());
         if (n < 0) return impl_->hostError(errno);
         text.resize(static_cast<size_t>(n));
         fault = CopyFault::destination;
-        std::string place = join(to.host_, entry.host);
-        if (impl_->faulted("create", place)) return impl_->hostError(errno, kErrPathNotFound);
+        if (impl_->faultedIn("create", to, entry.host)) return impl_->hostError(errno, kErrPathNotFound);
         if (symlinkat(text.c_str(), to.fd_, entry.host.c_str()) == 0) {
-            impl_->cacheFor(to.host_)->touched();
+            impl_->tableOf(to)->touched();
             fault = CopyFault::none;
             return 1;
         }
@@ -605,7 +664,7 @@ int Dos::copyLink(const TreeDir& from, const TreeEntry& entry, const TreeDir& to
                 unlinkat(to.fd_, temp.c_str(), 0);
                 return impl_->hostError(err, kErrPathNotFound);
             }
-            impl_->cacheFor(to.host_)->touched();
+            impl_->tableOf(to)->touched();
             fault = CopyFault::none;
             return 1;
         }
@@ -615,11 +674,12 @@ int Dos::copyLink(const TreeDir& from, const TreeEntry& entry, const TreeDir& to
 
 int Dos::openEntry(const TreeDir& dir, const TreeEntry& entry) {
     return impl_->run([&] {
-        std::string p = join(dir.host_, entry.host);
+        // Its path only for the fault hook.
+        std::string p = faults_ ? join(dir.hostPath(), entry.host) : entry.host;
         int fd = -1;
         // Not through a link, and a FIFO or device put in its place meanwhile is not
         // waited for: only a regular file is kept.
-        if (!impl_->faulted("open", p)) fd = openat(dir.fd_, entry.host.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (!(faults_ && impl_->faulted("open", p))) fd = openat(dir.fd_, entry.host.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) return impl_->hostError(errno == ELOOP ? EACCES : errno), -1;
         struct stat st {};
         if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -669,7 +729,7 @@ int Dos::treeHolds(const TreeDir& top, const FileId& id) {
     TreeDir first;
     first.fd_ = ::fcntl(top.fd_, F_DUPFD_CLOEXEC, 0);
     if (first.fd_ < 0) return 0;
-    first.host_ = top.host_;
+    first.place_ = top.place_;
     first.id_ = top.id_;
     first.mount_ = top.mount_;
     first.drive_ = top.drive_;

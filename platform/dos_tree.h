@@ -8,11 +8,24 @@
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <string>
 
 #include "platform/dos.h"
 
 namespace vd {
+
+namespace dosdir {
+class DirCache;
+}
+
+// Where a walk reached a directory: its own names and the place above it, so that a
+// level costs its names only, whatever its depth. The top holds its full paths.
+struct TreePlace {
+    std::shared_ptr<const TreePlace> parent;
+    std::string host, dos;
+    unsigned level = 0;  // below the top
+};
 
 // One open directory of a walk.
 class TreeDir {
@@ -32,7 +45,8 @@ public:
     uint64_t mount() const { return mount_; }  // the mount it lies on (as mountinfo numbers it)
     unsigned permissions() const { return mode_; }  // its permission bits as it was opened
     int drive() const { return drive_; }       // 0 = A
-    const std::string& dosPath() const { return dos_; }  // as the walk reached it, for messages
+    std::string dosPath() const;   // as the walk reached it, for messages
+    std::string hostPath() const;  // the host path the walk reached it by
     // Made by the walk under a hidden name that it takes when the tree is complete
     // (Dos::makeHiddenSubdir), until Dos::placeSubdir.
     bool hidden() const { return !hiddenName_.empty(); }
@@ -44,8 +58,10 @@ private:
     mutable DIR* stream_ = nullptr;  // made on the first listing; it owns fd_ from then on
     mutable bool listed_ = false;    // the stream was read: rewound before the next listing
     int drive_ = 0;
-    std::string host_;  // the host path the walk reached it by: its name table, the fault hook
-    std::string dos_;
+    std::shared_ptr<const TreePlace> place_;
+    // Its name table, taken on the first need: the drive's own for a directory near the
+    // top (a window may show it too), else the walk's, let go when the walk leaves it.
+    mutable std::shared_ptr<dosdir::DirCache> table_;
     FileId id_;
     uint64_t mount_ = 0;
     unsigned mode_ = 0;

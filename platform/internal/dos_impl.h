@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/dos.h"
+#include "platform/dos_tree.h"
 #include "platform/internal/dos_dircache.h"
 #include "platform/internal/dos_statahead.h"
 #include "platform/internal/dos_internal.h"
@@ -117,6 +118,7 @@ struct CopyTarget {
     std::string temp;        // host path of the temporary file; "" while it has no name
     std::string place;       // host path it is renamed onto
     std::string dirHost;     // the directory whose table learns of the new entry
+    std::shared_ptr<DirCache> table;  // a walk's directory's own table, else the drive's for dirHost
     std::string hostName;    // the entry's host name in that directory
     std::string dosName;     // the DOS name, for an entry made under it (typed)
     bool typed = false;
@@ -278,6 +280,17 @@ struct Dos::Impl {
 
     // --- tables and paths (dos_paths.cpp) --------------------------------------------
     std::shared_ptr<DirCache> cacheFor(const std::string& dirHost);
+    // A walk's directories this far below its top have tables of their own (no window
+    // shows one: a DOS path holds fewer levels), so no level keeps a path or a table of
+    // the drive's.
+    static constexpr unsigned kSharedLevels = 48;
+    std::shared_ptr<DirCache> tableOf(const TreeDir& dir);
+    // The fault hook asked of entry `name` of a walk's directory (its path built only then).
+    bool faultedIn(const char* op, const TreeDir& dir, std::string_view name) {
+        return dos.faults_ && faulted(op, join(dir.hostPath(), name));
+    }
+    // sweepCopyTemps for a walk's directory, by its own table.
+    void sweepTree(const TreeDir& dir);
     // The tables of a host directory and of every directory below it dropped (a tree
     // renamed or removed as a whole).
     void forgetTables(const std::string& dirHost);
@@ -363,10 +376,9 @@ struct Dos::Impl {
     // --- copying (dos_copy.cpp) ----------------------------------------------------------
     int openSource(const std::string& path);
     int createCopy(const std::string& destination, int source, bool keepName);
-    // `fresh`: the directory was made just now (nothing there to look up first);
-    // `staged`: it lies below a hidden top, and the file is made under its own name.
-    int createCopyIn(int dirFd, const std::string& dirHost, const std::string& hostName, int source, bool fresh,
-                     bool staged);
+    // Into a walk's directory: one made just now has nothing to look up first; one below
+    // a hidden top gets the file under its own name.
+    int createCopyIn(const TreeDir& dir, const std::string& hostName, int source);
     // The open file `source` as a copy of it begins: its stat and its file pointer.
     int copySource(int source, struct stat& src, off_t& pos);
     // What a copy takes from its source as it begins.
@@ -407,7 +419,7 @@ struct Dos::Impl {
     bool hiddenCopyTemp(int dirFd, const std::string& dirHost, const char* hostName);
     // Removes the copy names of processes that are gone the directory's table saw;
     // relative to dirFd when the directory is held open.
-    void sweepCopyTemps(const std::string& dirHost, int dirFd = AT_FDCWD);
+    void sweepCopyTemps(const std::string& dirHost, int dirFd = AT_FDCWD, DirCache* own = nullptr);
     int fileId(const std::string& path, FileId& id);
     int within(const std::string& path, const std::string& dir);
 };

@@ -792,5 +792,68 @@ TEST_F(TreeSafetyTest, TreesDeeperThanAnyDosPathAreDeletedCopiedAndMovedWhole) {
     EXPECT_TRUE(dnames("").empty());
 }
 
+// The memory a walk takes grows with the depth of a tree, not with its square: a copy
+// and a delete of a chain of 2000 directories, in a child whose peak is measured.
+TEST_F(TreeSafetyTest, ADeepTreeIsCopiedAndDeletedInMemoryLinearInItsDepth) {
+    constexpr int kDepth = 2000;
+    constexpr long kMostKiB = 24 << 10;  // growth allowed; paths per level would take far more
+    std::string top = path("src/deep");
+    fs::create_directories(top);
+    int fd = ::open(top.c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(fd, 0);
+    for (int level = 0; level < kDepth; ++level) {
+        ASSERT_EQ(mkdirat(fd, "dd", 0755), 0);
+        int sub = openat(fd, "dd", O_RDONLY | O_DIRECTORY);
+        ::close(fd);
+        fd = sub;
+        ASSERT_GE(fd, 0);
+    }
+    ::close(fd);
+    int src = openWin("C:\\SRC"), dst = openWin("D:\\");
+    select(src, {"DEEP"});
+    auto kib = [](const char* field) {
+        std::ifstream in("/proc/self/status");
+        std::string line;
+        while (std::getline(in, line))
+            if (line.rfind(field, 0) == 0) return std::atol(line.c_str() + std::strlen(field));
+        return -1L;
+    };
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The peak starts again at what the child holds now.
+        std::ofstream("/proc/self/clear_refs") << "5";
+        long before = kib("VmRSS:");
+        int copied = copyMove(src, dst, -1, false);
+        shell->cfg.confirmDelete = 0;
+        shell->core.moveFlag = 0;
+        deleteSelection(*shell, src);
+        long grew = copied == 1 && before > 0 ? kib("VmHWM:") - before : -1;
+        if (write(out[1], &grew, sizeof grew) != sizeof grew) _exit(2);
+        _exit(0);
+    }
+    ::close(out[1]);
+    long grew = -1;
+    EXPECT_EQ(read(out[0], &grew, sizeof grew), static_cast<ssize_t>(sizeof grew));
+    ::close(out[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_GE(grew, 0) << "the copy failed or /proc/self/status gave no figures";
+    EXPECT_LT(grew, kMostKiB) << "KiB at depth " << kDepth;
+    // Both happened whole: the copy to the bottom, the delete of the source.
+    fd = ::open(dpath("deep").c_str(), O_RDONLY | O_DIRECTORY);
+    int levels = 0;
+    for (int sub; fd >= 0 && (sub = openat(fd, "dd", O_RDONLY | O_DIRECTORY)) >= 0; ++levels) {
+        ::close(fd);
+        fd = sub;
+    }
+    if (fd >= 0) ::close(fd);
+    EXPECT_EQ(levels, kDepth);
+    EXPECT_FALSE(exists("src/deep"));
+}
+
 } // namespace
 } // namespace vd::test
