@@ -31,11 +31,14 @@ struct CoreState {
 };
 
 // The flags one copy or move shares with its tree walks.
+struct MoveRecord;  // what a move to another drive copied (shell/fileops/fileops.h)
+
 struct FileOpsState {
     int16_t keepOriginals = 0;    // something was skipped or cancelled: a move keeps its sources
     int16_t movedInPlace = 0;     // an item was moved by rename on its own drive
     int16_t overwriteAnswer = 0;  // the last answer of the overwrite question in this operation
     WinHandle progress = 0;       // the progress box of the copy or move under way, 0 none
+    MoveRecord* record = nullptr; // a move that copies notes here what it copied whole
 };
 
 struct Shell {

@@ -16,9 +16,17 @@ int copyTreeFiles(Shell& s, const TreeDir& from, const std::vector<TreeEntry>& l
     for (const TreeEntry& e : listed) {
         if (!fileInTree(e)) continue;
         int result = 0;
+        CopiedItem copied;
         if (!escAborts(s))
-            result = e.kind == TreeEntry::Kind::link ? copyLinkItem(s, from, e, to) : copyFileIn(s, from, e, to);
-        if (result == 2) continue;
+            result = e.kind == TreeEntry::Kind::link ? copyLinkItem(s, from, e, to)
+                                                     : copyFileIn(s, from, e, to, s.ops.record ? &copied : nullptr);
+        if (result == 2) {
+            if (s.ops.record && e.kind != TreeEntry::Kind::link) {
+                copied.name = e.name;
+                noteCopied(s, std::move(copied));
+            }
+            continue;
+        }
         s.ops.keepOriginals = 1;
         s.ops.movedInPlace = 0;
         if (result == 0) return 0;
@@ -28,7 +36,18 @@ int copyTreeFiles(Shell& s, const TreeDir& from, const std::vector<TreeEntry>& l
 
 int copyLinkItem(Shell& s, const TreeDir& from, const TreeEntry& entry, const TreeDir& to) {
     CopyFault fault = CopyFault::none;
-    if (s.dos.copyLink(from, entry, to, fault)) return 2;
+    // For a move the link is noted as it was before its text was read: one replaced
+    // meanwhile does not match, and stays.
+    CopiedItem copied;
+    bool noted = s.ops.record && s.dos.stampEntry(from, entry.host, copied.stamp);
+    if (s.dos.copyLink(from, entry, to, fault)) {
+        if (noted) {
+            copied.name = entry.name;
+            copied.host = entry.host;
+            noteCopied(s, std::move(copied));
+        }
+        return 2;
+    }
     if (fault == CopyFault::source)
         return choiceBox(s, "Error reading source file (bad sector?)", joinPath(from.dosPath(), entry.name),
                          "Skip Item", "Abort") == 0;

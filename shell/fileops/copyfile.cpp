@@ -108,7 +108,7 @@ int reportFault(Shell& s, CopyFault fault, const std::string& source, const std:
 // source and destination name them in the boxes.
 template <class OpenSource, class CreateCopy>
 int copyThrough(Shell& s, const std::string& source, const std::string& destination, OpenSource openSource,
-                CreateCopy createCopy) {
+                CreateCopy createCopy, CopiedItem* copied) {
     CopyBuffer buf(s);
     if (!buf.data()) {
         messageBox(s, "Critical memory allocation error - Contact authors! - Cancelling");
@@ -179,6 +179,8 @@ int copyThrough(Shell& s, const std::string& source, const std::string& destinat
                 return 0;
             }
         }
+        // Taken before the commit closes the copy; kept only once it has committed.
+        if (copied) dos.copySource(in, out, copied->stamp, copied->host);
         if (!dos.commitCopy(out)) {
             dos.close(in);
             buf.release();
@@ -193,19 +195,19 @@ int copyThrough(Shell& s, const std::string& source, const std::string& destinat
 
 } // namespace
 
-int copyFile(Shell& s, const std::string& source, const std::string& destination) {
+int copyFile(Shell& s, const std::string& source, const std::string& destination, CopiedItem* copied) {
     // Under the source's own DOS name the copy keeps the source's long host name.
     bool keepName = nameOf(destination) == nameOf(source);
     return copyThrough(
         s, source, destination, [&] { return s.dos.openSource(source); },
-        [&](int in) { return s.dos.createCopy(destination, in, keepName); });
+        [&](int in) { return s.dos.createCopy(destination, in, keepName); }, copied);
 }
 
-int copyFileIn(Shell& s, const TreeDir& from, const TreeEntry& entry, const TreeDir& to) {
+int copyFileIn(Shell& s, const TreeDir& from, const TreeEntry& entry, const TreeDir& to, CopiedItem* copied) {
     return copyThrough(
         s, joinPath(from.dosPath(), entry.name), joinPath(to.dosPath(), entry.name),
         [&] { return s.dos.openEntry(from, entry); },
-        [&](int in) { return s.dos.createCopyIn(to, entry.host, in); });
+        [&](int in) { return s.dos.createCopyIn(to, entry.host, in); }, copied);
 }
 
 } // namespace vd

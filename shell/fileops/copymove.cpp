@@ -1,6 +1,7 @@
 // Copy and move of a directory window's selection into a target directory: files one by
 // one, directory trees through the tree walk. A move on one drive renames; a move to
-// another drive copies and then deletes the sources, only when nothing was skipped.
+// another drive copies and then deletes the sources, only when nothing was skipped, and
+// of those only what is still as it was copied.
 #include <cctype>
 
 #include "shell/core/core.h"
@@ -191,6 +192,18 @@ int copyMove(Shell& s, int sourceWindow, int targetWindow, int targetEntry) {
     }
     bool sameDrive = driveOfPath(sp.drive) == driveOfPath(targetDir);
     bool inPlace = move && sameDrive && oneMount(s, *source, sourceDir, targetDir);
+    // A move that copies notes what it copied, for the delete after it.
+    MoveRecord record;
+    if (move && !inPlace) {
+        TreeDir from;
+        record.known = s.dos.openTree(trimDir(sourceDir), from) == 1;
+        record.dir = from.id();
+        ops.record = &record;
+    }
+    struct Unnote {
+        FileOpsState& ops;
+        ~Unnote() { ops.record = nullptr; }
+    } unnote{ops};
     progressBox(s, inPlace ? "MOVING..." : "COPYING...", files, dirs);
     ops.progress = s.kit.active();
 
@@ -219,7 +232,12 @@ int copyMove(Shell& s, int sourceWindow, int targetWindow, int targetEntry) {
         if (inPlace) {
             moveInPlace(s, from, to, e.name);
         } else {
-            int result = escAborts(s) ? 0 : copyFile(s, from, to);
+            CopiedItem copied;
+            int result = escAborts(s) ? 0 : copyFile(s, from, to, ops.record ? &copied : nullptr);
+            if (result == 2 && ops.record) {
+                copied.name = e.name;
+                noteCopied(s, std::move(copied));
+            }
             if (result != 2) {
                 ops.keepOriginals = 1;
                 ops.movedInPlace = 0;
@@ -234,7 +252,7 @@ int copyMove(Shell& s, int sourceWindow, int targetWindow, int targetEntry) {
     if (move) {
         if (!ops.keepOriginals) {
             int index = indexOf(s, source);
-            if (index >= 0) deleteSelection(s, index);
+            if (index >= 0) deleteMoved(s, index, record);
         } else if (!ops.movedInPlace) {
             messageBox(s, "Item(s) were skipped... NOT DELETING ORIGINALS");
         }

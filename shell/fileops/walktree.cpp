@@ -101,6 +101,7 @@ int handleTree(Walk& w, Contents& c) {
             w.from.up();
             return cannotMake(w.s);
         }
+        NotedDir noted(w.s, e, w.from.here());
         w.to.down(std::move(made));
         Contents inner;
         int done = handleTree(w, inner);
@@ -148,6 +149,7 @@ int walkTree(Shell& s, const std::string& sourceDrive, const std::string& source
     if (source.id().dev == dest.id().dev && dos.treeHolds(source, dest.id())) return intoItself();
     TreeDir made;
     if (!dos.makeSubdir(dest, top.host, name, made, source.permissions())) return cannotMake(s);
+    NotedDir noted(s, top, source);
     Walk w{s, mode, TreePath(dos), TreePath(dos)};
     w.from.start(std::move(source));
     w.to.start(std::move(made));
