@@ -278,6 +278,20 @@ public:
     // permission bits under the umask, the owner's read, write and search always.
     int makeSubdir(const TreeDir& dir, const std::string& hostName, const std::string& dosName, TreeDir& out,
                    unsigned mode = 0777);
+    // A new subdirectory of `dir` for a tree copy, made under a hidden copy name and
+    // private to this process until placeSubdir gives it hostName; `out` tells its final
+    // DOS path. Files made in it (and in directories made below it) take their own names
+    // at once: the whole tree is out of sight until it is placed. Fails (kErrFileExists
+    // when hostName stands there already, else kErrCannotMake) without a critical error:
+    // the caller then makes the directory by makeSubdir.
+    int makeHiddenSubdir(const TreeDir& dir, const std::string& hostName, const std::string& dosName, TreeDir& out,
+                         unsigned mode = 0777);
+    // The hidden directory `made` of `dir` takes its final name, never in place of an
+    // entry there (kErrFileExists), and then its permission bits.
+    int placeSubdir(const TreeDir& dir, TreeDir& made);
+    // The hidden directory `made` of `dir` removed with everything in it (never beyond a
+    // mount inside it).
+    int dropSubdir(const TreeDir& dir, TreeDir& made);
     // Moves an entry into `to` under its host name by a rename: never replaces, never
     // copies (across file systems: kErrNotSameDevice).
     int moveEntry(const TreeDir& from, const TreeEntry& entry, const TreeDir& to);

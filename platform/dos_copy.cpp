@@ -103,7 +103,8 @@ int Dos::Impl::createCopy(const std::string& destination, int source, bool keepN
     return openCopy(c, again);
 }
 
-int Dos::Impl::createCopyIn(int dirFd, const std::string& dirHost, const std::string& hostName, int source) {
+int Dos::Impl::createCopyIn(int dirFd, const std::string& dirHost, const std::string& hostName, int source, bool fresh,
+                             bool staged) {
     if (!plainHostName(hostName)) return fail(kErrBadData), -1;
     struct stat src {};
     off_t sourcePos = 0;
@@ -113,6 +114,8 @@ int Dos::Impl::createCopyIn(int dirFd, const std::string& dirHost, const std::st
     c->dirHost = dirHost;
     c->hostName = hostName;
     c->place = hostName;
+    c->fresh = fresh || staged;
+    c->staged = staged;
     sourceOf(*c, src, sourcePos);
     return openCopy(c, [] { return 0; });
 }
@@ -151,12 +154,25 @@ int Dos::Impl::openCopy(std::unique_ptr<CopyTarget>& c, const std::function<int(
     auto make = [&](int& err) -> int {
         c->replaces = false;
         struct stat st {};
-        if (faulted("stat", c->shown(c->place)) || ::fstatat(at, c->place.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-            if (errno != ENOENT) return err = errno, hostError(errno, kErrPathNotFound), -1;
-        } else if (!replaceable(*c, st)) {
-            return err = 0, -1;
-        } else {
-            c->replaces = true;
+        if (c->staged) {
+            // In a tree no one else can reach yet, under its own name at once: a file
+            // that stands there all the same (planted by root) is not touched, and the
+            // copy then goes the usual way.
+            int fd = ::openat(at, c->place.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, c->mode);
+            if (fd >= 0) return fd;
+            if (errno != EEXIST) return err = errno, hostError(errno, kErrPathNotFound), -1;
+            c->staged = c->fresh = false;
+        }
+        // In a directory just made nothing stands at the place (what comes to stand there
+        // meanwhile is found as the copy is named).
+        if (!c->fresh) {
+            if (faulted("stat", c->shown(c->place)) || ::fstatat(at, c->place.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+                if (errno != ENOENT) return err = errno, hostError(errno, kErrPathNotFound), -1;
+            } else if (!replaceable(*c, st)) {
+                return err = 0, -1;
+            } else {
+                c->replaces = true;
+            }
         }
         std::string dir = parentOf(c->place);
         int fd = -1;
@@ -188,8 +204,8 @@ int Dos::Impl::openCopy(std::unique_ptr<CopyTarget>& c, const std::function<int(
         if (afresh > 0) fd = make(err);
     }
     if (fd < 0) return -1;
-    // Written here: copies left by processes that are gone go.
-    sweepCopyTemps(c->dirHost, at);
+    // Written here: copies left by processes that are gone go (a new directory has none).
+    if (!c->fresh) sweepCopyTemps(c->dirHost, at);
     if (copiesOpen++ == 0) {
         // Without a file-size limit no write raises the signal. The shell sets no limit:
         // the one it was started with holds (read at the first copy).
@@ -389,9 +405,12 @@ int Dos::Impl::commitCopy(int copy) {
         // data is whole.
         timespec times[2] = {{0, UTIME_OMIT}, c.source.st_mtim};
         if (!faulted("utime", c.shown(c.place))) (void)futimens(f->fd, times);
-        // A copy without a name gets the destination's name while it is still open.
-        bool linked = false;
-        if (c.temp.empty()) {
+        // A copy without a name gets the destination's name while it is still open; one
+        // in a hidden tree has it already.
+        bool linked = c.staged;
+        if (c.staged) {
+            if (faulted("commit", c.shown(c.place))) return hostError(errno, kErrPathNotFound);
+        } else if (c.temp.empty()) {
             if (faulted("commit", c.shown(c.place))) return hostError(errno, kErrPathNotFound);
             linked = linkUnnamed(f->fd, c.dirFd, c.place);
             if (!linked && !nameUnnamed(f->fd, c)) return 0;
@@ -403,6 +422,7 @@ int Dos::Impl::commitCopy(int copy) {
         if (rc != 0 && err != EINTR) {
             // The data did not all reach the disk: what was named goes again.
             if (linked) removeOwn(c);
+            c.staged = false;
             return fail(diskFull(err) ? kErrDiskFull : kErrWriteFault);
         }
         if (linked) return committed(*f);
@@ -410,14 +430,18 @@ int Dos::Impl::commitCopy(int copy) {
     return placeCopy(*f);
 }
 
-void Dos::Impl::ownMode(int fd, const CopyTarget& c) {
-    // The source's permission bits under the umask. A umask that took the owner's read
-    // or write bit away is overruled: the copy is never read-only.
+mode_t Dos::Impl::processUmask() {
     if (umaskBits < 0) {
         umaskBits = static_cast<int>(::umask(0));
         ::umask(static_cast<mode_t>(umaskBits));
     }
-    mode_t mode = c.mode & ~static_cast<mode_t>(umaskBits);
+    return static_cast<mode_t>(umaskBits);
+}
+
+void Dos::Impl::ownMode(int fd, const CopyTarget& c) {
+    // The source's permission bits under the umask. A umask that took the owner's read
+    // or write bit away is overruled: the copy is never read-only.
+    mode_t mode = c.mode & ~processUmask();
     bool ownerRw = (mode & (S_IRUSR | S_IWUSR)) == (S_IRUSR | S_IWUSR);
     // One made under a hidden name was made private: it takes its mode now.
     if (!ownerRw || !c.temp.empty()) (void)fchmod(fd, mode | S_IRUSR | S_IWUSR);
@@ -477,6 +501,7 @@ int Dos::Impl::committed(OpenFile& f) {
         if (it != caches.end()) it->second->touched();
     }
     c.temp.clear();  // nothing left to remove
+    c.staged = false;
     dropCopy(f);
     return 1;
 }
@@ -506,6 +531,14 @@ void Dos::Impl::removeOwn(CopyTarget& c) {
 }
 
 void Dos::Impl::dropCopy(OpenFile& f) {
+    if (f.copy && f.copy->staged && f.fd >= 0) {
+        // An unfinished copy under its own name goes while the name is still the file's.
+        struct stat own {}, st {};
+        const CopyTarget& c = *f.copy;
+        if (::fstat(f.fd, &own) == 0 && ::fstatat(c.dirFd, c.place.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+            own.st_dev == st.st_dev && own.st_ino == st.st_ino)
+            ::unlinkat(c.dirFd, c.place.c_str(), 0);
+    }
     if (f.fd >= 0) ::close(f.fd);
     f.fd = -1;
     f.host.clear();
@@ -550,7 +583,7 @@ int Dos::createCopy(const std::string& destination, int source, bool keepName) {
     return impl_->run([&] { return impl_->createCopy(destination, source, keepName); });
 }
 int Dos::createCopyIn(const TreeDir& dir, const std::string& hostName, int source) {
-    return impl_->run([&] { return impl_->createCopyIn(dir.fd_, dir.host_, hostName, source); });
+    return impl_->run([&] { return impl_->createCopyIn(dir.fd_, dir.host_, hostName, source, dir.fresh_, dir.staged_); });
 }
 long Dos::copyData(int source, int copy, void* buf, size_t n, CopyFault& fault) {
     return impl_->run([&] { return impl_->copyData(source, copy, buf, n, fault); });

@@ -151,7 +151,8 @@ bool Dos::Impl::hiddenCopyTemp(int dirFd, const std::string& dirHost, const char
     struct stat st {};
     int rc = dirFd >= 0 ? ::fstatat(dirFd, hostName, &st, AT_SYMLINK_NOFOLLOW)
                         : ::lstat(join(dirHost, hostName).c_str(), &st);
-    return rc == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid();
+    // A directory: a tree copy not yet in place.
+    return rc == 0 && (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)) && st.st_uid == ::geteuid();
 }
 
 void Dos::Impl::sweepCopyTemps(const std::string& dirHost, int dirFd) {
@@ -160,22 +161,37 @@ void Dos::Impl::sweepCopyTemps(const std::string& dirHost, int dirFd) {
     DirCache& table = *it->second;
     std::vector<std::string>& names = table.copyTemps();
     size_t kept = 0;
+    int opened = -1;  // the directory, for a tree to remove where it is known by path
     for (std::string& name : names) {
         std::string p = join(dirHost, name);
         const char* at = dirFd == AT_FDCWD ? p.c_str() : name.c_str();
         struct stat st {};
         if (::fstatat(dirFd, at, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;  // gone already
-        // Only a plain file of this user's own process that is gone: what another user
-        // could have put there, or what a running copy writes, stays.
-        bool stale = S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+        // Only a plain file or a directory of this user's own process that is gone: what
+        // another user could have put there, or what a running copy writes, stays.
+        bool stale = (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)) && st.st_uid == ::geteuid() &&
                      copyTempOwner(name) == CopyTempOwner::gone;
-        if (stale && !faulted("unlink", p) && ::unlinkat(dirFd, at, 0) == 0) {
+        bool removed = false;
+        if (stale && !faulted("unlink", p)) {
+            if (S_ISREG(st.st_mode)) {
+                removed = ::unlinkat(dirFd, at, 0) == 0;
+            } else {
+                // A tree copy that never took its name: removed by descriptors.
+                if (dirFd == AT_FDCWD && opened < 0)
+                    opened = ::open(dirHost.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+                int in = dirFd == AT_FDCWD ? opened : dirFd;
+                removed = in >= 0 && removeTreeAt(in, name.c_str());
+                if (removed) forgetTables(p);
+            }
+        }
+        if (removed) {
             table.gone(name);
             continue;
         }
         names[kept++] = std::move(name);
     }
     names.resize(kept);
+    if (opened >= 0) ::close(opened);
 }
 
 } // namespace vd

@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include <climits>
+#include <utility>
+#include <vector>
 #include <cerrno>
 #include <ctime>
 
@@ -26,6 +28,10 @@ constexpr int kDirFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 constexpr size_t kHeldLevels = 32;
 // A listing of this many entries or more takes its stats on several threads.
 constexpr size_t kStatsAheadFrom = 1024;
+// Hidden directory names tried before giving up (each is random: a clash is rare).
+constexpr int kHiddenAttempts = 100;
+// A tree removed by descriptors holds one open a level: deeper than this it is left.
+constexpr int kRemoveLevels = 256;
 
 // Device, inode and mount of an open directory. The mount number is the one
 // /proc/self/mountinfo gives (0 where the host cannot tell it); `mountRoot` says the
@@ -65,7 +71,80 @@ std::string dosJoin(const std::string& dir, const std::string& name) {
     return dir + "\\" + name;
 }
 
+// The entries of an open directory (read through a descriptor of its own) and whether
+// each is a directory, by the types the entries report (a look at the entry where the
+// file system reports none), links not followed; false when the listing failed.
+bool hostNames(int fd, std::vector<std::pair<std::string, bool>>& out) {
+    out.clear();
+    int own = ::openat(fd, ".", kDirFlags);
+    DIR* d = own >= 0 ? fdopendir(own) : nullptr;
+    if (!d) {
+        if (own >= 0) ::close(own);
+        return false;
+    }
+    errno = 0;
+    while (dirent* e = readdir(d)) {
+        if (!plainHostName(e->d_name)) continue;
+        bool isDir = e->d_type == DT_DIR;
+        if (e->d_type == DT_UNKNOWN) {
+            struct stat st {};
+            isDir = fstatat(own, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
+        }
+        out.emplace_back(e->d_name, isDir);
+    }
+    int err = errno;
+    closedir(d);
+    return err == 0;
+}
+
+// Empties the open directory fd of identity `self` and removes what it holds, level
+// by level; a subdirectory on another mount (or past kRemoveLevels) stays, and so does
+// everything above it. False when anything was left.
+bool emptyTree(int fd, const DirIdentity& self, int level) {
+    // The names first: nothing is removed while the listing is read.
+    std::vector<std::pair<std::string, bool>> names;
+    bool whole = hostNames(fd, names);
+    for (const auto& [name, isDir] : names) {
+        if (!isDir) {
+            whole = unlinkat(fd, name.c_str(), 0) == 0 && whole;
+            continue;
+        }
+        int sub = level < kRemoveLevels ? openat(fd, name.c_str(), kDirFlags | O_NOFOLLOW) : -1;
+        DirIdentity who;
+        bool inside = sub >= 0 && identify(sub, who) && who.id.dev == self.id.dev &&
+                      (who.mount && self.mount ? who.mount == self.mount : !who.mountRoot);
+        bool emptied = inside && emptyTree(sub, who, level + 1);
+        if (sub >= 0) ::close(sub);
+        whole = emptied && unlinkat(fd, name.c_str(), AT_REMOVEDIR) == 0 && whole;
+    }
+    return whole;
+}
+
 } // namespace
+
+namespace dosinternal {
+
+bool removeTreeAt(int dirFd, const char* name) {
+    DirIdentity parent, self;
+    if (!identify(dirFd, parent)) return false;
+    int fd = openat(dirFd, name, kDirFlags | O_NOFOLLOW);
+    if (fd < 0) return false;
+    bool inside = identify(fd, self) && self.id.dev == parent.id.dev &&
+                  (self.mount && parent.mount ? self.mount == parent.mount : !self.mountRoot);
+    bool emptied = inside && emptyTree(fd, self, 0);
+    ::close(fd);
+    return emptied && unlinkat(dirFd, name, AT_REMOVEDIR) == 0;
+}
+
+} // namespace dosinternal
+
+void Dos::Impl::forgetTables(const std::string& dirHost) {
+    const std::string below = dirHost + "/";
+    for (auto it = caches.begin(); it != caches.end();) {
+        if (it->first == dirHost || it->first.compare(0, below.size(), below) == 0) it = caches.erase(it);
+        else ++it;
+    }
+}
 
 // --- TreeDir and TreePath -----------------------------------------------------------------
 
@@ -81,6 +160,11 @@ TreeDir& TreeDir::operator=(TreeDir&& other) noexcept {
     id_ = other.id_;
     mount_ = other.mount_;
     mode_ = other.mode_;
+    fresh_ = other.fresh_;
+    staged_ = other.staged_;
+    hiddenName_ = std::move(other.hiddenName_);
+    finalName_ = std::move(other.finalName_);
+    finalMode_ = other.finalMode_;
     other.fd_ = -1;
     other.stream_ = nullptr;
     return *this;
@@ -136,6 +220,8 @@ int Dos::openTree(const std::string& path, TreeDir& out) {
             return impl_->hostError(err, kErrPathNotFound);
         }
         out.fd_ = fd;
+        out.fresh_ = out.staged_ = false;
+        out.hiddenName_.clear();
         out.drive_ = e.drive;
         out.host_ = std::move(host);
         out.dos_ = e.dosPath();
@@ -149,6 +235,8 @@ int Dos::openTree(const std::string& path, TreeDir& out) {
 int Dos::openSubdir(const TreeDir& parent, const TreeEntry& entry, TreeDir& out, bool mayCross) {
     return impl_->run([&] {
         out.close();
+        out.fresh_ = out.staged_ = false;
+        out.hiddenName_.clear();
         out.drive_ = parent.drive_;
         out.host_ = join(parent.host_, entry.host);
         out.dos_ = dosJoin(parent.dos_, entry.name);
@@ -335,14 +423,17 @@ int Dos::removeSubdir(const TreeDir& dir, const TreeEntry& entry) {
 
 int Dos::makeSubdir(const TreeDir& dir, const std::string& hostName, const std::string& dosName, TreeDir& out,
                      unsigned mode) {
+    bool fresh = false;
     int made = impl_->run([&] {
         if (!plainHostName(hostName)) return impl_->fail(kErrBadData);
-        impl_->sweepCopyTemps(dir.host_, dir.fd_);
+        // A directory of a hidden tree is new: nothing of another process in it.
+        if (!dir.staged_) impl_->sweepCopyTemps(dir.host_, dir.fd_);
         // The owner keeps what it needs to fill the directory.
         mode_t bits = static_cast<mode_t>(mode & 0777) | S_IRWXU;
         if (impl_->faulted("mkdir", join(dir.host_, hostName)) || mkdirat(dir.fd_, hostName.c_str(), bits) != 0) {
             if (errno != EEXIST) return impl_->hostError(errno, kErrPathNotFound);
         } else {
+            fresh = true;
             impl_->cacheFor(dir.host_)->touched();
         }
         return 1;
@@ -352,7 +443,108 @@ int Dos::makeSubdir(const TreeDir& dir, const std::string& hostName, const std::
     e.name = dosName;
     e.host = hostName;
     e.kind = TreeEntry::Kind::directory;
-    return openSubdir(dir, e, out, true);
+    if (!openSubdir(dir, e, out, true)) return 0;
+    out.fresh_ = fresh;
+    out.staged_ = fresh && dir.staged_;
+    return 1;
+}
+
+int Dos::makeHiddenSubdir(const TreeDir& dir, const std::string& hostName, const std::string& dosName, TreeDir& out,
+                           unsigned mode) {
+    std::string hidden;
+    int made = impl_->run([&] {
+        // A name that does not tell this process would be listed, and never swept.
+        if (!plainHostName(hostName) || dir.fd_ < 0 || impl_->ownerTag().empty()) return impl_->fail(kErrCannotMake);
+        // What stands at the name already is left to makeSubdir to meet, as ever.
+        struct stat st {};
+        if (fstatat(dir.fd_, hostName.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return impl_->fail(kErrFileExists);
+        if (errno != ENOENT) return impl_->fail(kErrCannotMake);
+        impl_->sweepCopyTemps(dir.host_, dir.fd_);
+        for (int attempt = 0; attempt < kHiddenAttempts; ++attempt) {
+            hidden = impl_->tempName(".").substr(2);  // "./NAME"
+            if (impl_->faulted("mkdir", join(dir.host_, hidden))) return impl_->fail(kErrCannotMake);
+            // Private to this user until it is placed.
+            if (mkdirat(dir.fd_, hidden.c_str(), S_IRWXU) == 0) {
+                impl_->cacheFor(dir.host_)->touched();
+                return 1;
+            }
+            if (errno != EEXIST) return impl_->fail(kErrCannotMake);
+        }
+        return impl_->fail(kErrCannotMake);
+    });
+    if (!made) return 0;
+    return impl_->run([&] {
+        out.close();
+        int fd = openat(dir.fd_, hidden.c_str(), kDirFlags | O_NOFOLLOW);
+        DirIdentity who;
+        if (fd < 0 || !identify(fd, who) || who.id.dev != dir.id_.dev) {
+            if (fd >= 0) ::close(fd);
+            unlinkat(dir.fd_, hidden.c_str(), AT_REMOVEDIR);
+            return impl_->fail(kErrCannotMake);
+        }
+        out.fd_ = fd;
+        out.drive_ = dir.drive_;
+        out.host_ = join(dir.host_, hidden);
+        // Messages name it by the name it will have.
+        out.dos_ = dosJoin(dir.dos_, dosName);
+        out.id_ = who.id;
+        out.mount_ = who.mount;
+        out.mode_ = who.mode;
+        out.fresh_ = out.staged_ = true;
+        out.hiddenName_ = hidden;
+        out.finalName_ = hostName;
+        out.finalMode_ = ((mode & 0777) | S_IRWXU) & ~impl_->processUmask();
+        return 1;
+    });
+}
+
+int Dos::placeSubdir(const TreeDir& dir, TreeDir& made) {
+    return impl_->run([&] {
+        if (!made.hidden()) return impl_->fail(kErrBadData);
+        const char* from = made.hiddenName_.c_str();
+        const char* to = made.finalName_.c_str();
+        int rc = -1;
+        if (!impl_->faulted("rename", join(dir.host_, made.finalName_))) rc = renameNoReplaceAt(dir.fd_, from, dir.fd_, to);
+        if (rc != 0 && (errno == EINVAL || errno == ENOSYS)) {
+            // No RENAME_NOREPLACE here: the name is taken by an empty directory of this
+            // process first, which a rename may replace (and not one that holds anything).
+            if (mkdirat(dir.fd_, to, S_IRWXU) != 0)
+                return errno == EEXIST ? impl_->fail(kErrFileExists) : impl_->hostError(errno, kErrCannotMake);
+            rc = renameat(dir.fd_, from, dir.fd_, to);
+            if (rc != 0) {
+                int err = errno == ENOTEMPTY ? EEXIST : errno;
+                unlinkat(dir.fd_, to, AT_REMOVEDIR);
+                errno = err;
+            }
+        }
+        if (rc != 0) return errno == EEXIST || errno == ENOTEMPTY ? impl_->fail(kErrFileExists)
+                                                                  : impl_->hostError(errno, kErrCannotMake);
+        impl_->forgetTables(made.host_);
+        impl_->cacheFor(dir.host_)->touched();
+        made.host_ = join(dir.host_, made.finalName_);
+        made.hiddenName_.clear();
+        made.fresh_ = made.staged_ = false;
+        // Its own bits once it is in place (a directory still being filled is private).
+        if (!made.isOpen()) {
+            int fd = openat(dir.fd_, to, kDirFlags | O_NOFOLLOW);
+            DirIdentity who;
+            if (fd >= 0 && identify(fd, who) && who.id == made.id_) made.fd_ = fd;
+            else if (fd >= 0) ::close(fd);
+        }
+        if (made.isOpen()) (void)fchmod(made.fd_, made.finalMode_);
+        return 1;
+    });
+}
+
+int Dos::dropSubdir(const TreeDir& dir, TreeDir& made) {
+    return impl_->run([&] {
+        if (!made.hidden()) return impl_->fail(kErrBadData);
+        made.close();
+        impl_->forgetTables(made.host_);
+        bool gone = removeTreeAt(dir.fd_, made.hiddenName_.c_str());
+        impl_->cacheFor(dir.host_)->touched();
+        return gone ? 1 : impl_->fail(kErrAccessDenied);
+    });
 }
 
 int Dos::moveEntry(const TreeDir& from, const TreeEntry& entry, const TreeDir& to) {
@@ -530,30 +722,14 @@ int Dos::replaceEntry(const TreeDir& from, const TreeEntry& entry, const TreeDir
 
 namespace {
 
-// The subdirectories of an open directory by the types its entries report (a look at
-// the entry where the file system reports none), links left out.
+// The subdirectories of an open directory, links left out.
 int subdirNames(int fd, std::vector<std::string>& out) {
-    int own = openat(fd, ".", kDirFlags);
-    if (own < 0) return -1;
-    DIR* d = fdopendir(own);
-    if (!d) {
-        ::close(own);
-        return -1;
-    }
+    std::vector<std::pair<std::string, bool>> names;
+    bool listed = hostNames(fd, names);
     out.clear();
-    errno = 0;
-    while (dirent* e = readdir(d)) {
-        if (!plainHostName(e->d_name)) continue;
-        bool isDir = e->d_type == DT_DIR;
-        if (e->d_type == DT_UNKNOWN) {
-            struct stat st {};
-            isDir = fstatat(own, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
-        }
-        if (isDir) out.emplace_back(e->d_name);
-    }
-    int err = errno;
-    closedir(d);
-    return err == 0 ? 0 : -1;
+    for (auto& [name, isDir] : names)
+        if (isDir) out.push_back(std::move(name));
+    return listed ? 0 : -1;
 }
 
 } // namespace

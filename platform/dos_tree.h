@@ -33,6 +33,9 @@ public:
     unsigned permissions() const { return mode_; }  // its permission bits as it was opened
     int drive() const { return drive_; }       // 0 = A
     const std::string& dosPath() const { return dos_; }  // as the walk reached it, for messages
+    // Made by the walk under a hidden name that it takes when the tree is complete
+    // (Dos::makeHiddenSubdir), until Dos::placeSubdir.
+    bool hidden() const { return !hiddenName_.empty(); }
 
 private:
     friend class Dos;
@@ -46,6 +49,15 @@ private:
     FileId id_;
     uint64_t mount_ = 0;
     unsigned mode_ = 0;
+    // Made by this walk just now (no entry in it to look up first); staged: below a
+    // hidden top, where no other process has a name to reach it by, so a file is made
+    // under its own name at once.
+    bool fresh_ = false;
+    bool staged_ = false;
+    // A hidden top: its host name while hidden, the name it takes, and its permission
+    // bits from then on (private until then).
+    std::string hiddenName_, finalName_;
+    unsigned finalMode_ = 0;
 };
 
 // An entry of an open directory as a listing shows it.
@@ -85,6 +97,7 @@ public:
     // Back to the directory above; 0 when it could not be opened again as the same one.
     int up();
     TreeDir& here() { return dirs_.back(); }
+    TreeDir& top() { return dirs_.front(); }  // where the walk started
     size_t depth() const { return dirs_.size(); }
 
 private:

@@ -44,6 +44,10 @@ bool under(const std::string& path, const std::string& root, std::string& rest);
 bool isCopyTemp(const char* hostName);
 // renameat2 with RENAME_NOREPLACE; ENOSYS where the host has none.
 int renameNoReplaceAt(int fromDir, const char* from, int toDir, const char* to);
+// Removes directory `name` of the open directory dirFd with everything in it, by
+// descriptors, never into a mount inside it (what lies there stays, and so do the
+// directories above it); false when anything was left.
+bool removeTreeAt(int dirFd, const char* name);
 
 } // namespace dosinternal
 
@@ -110,6 +114,8 @@ struct CopyTarget {
     size_t kernelChunk = 0;  // what it moves at a time, by how long that takes
     bool closed = false;     // flushed and closed, only the rename is left
     bool replaces = false;   // a file stood at the place at createCopy
+    bool fresh = false;      // into a directory just made: nothing stands at the place
+    bool staged = false;     // made under its own name in a hidden tree: removed if it fails
     bool sparse = false;     // the source has holes: its data is looked for (SEEK_DATA)
     bool stream = false;     // the source can only be read in turn (no pread)
     off_t dataEnd = 0;       // where the source's data found last ends (a hole or the end)
@@ -262,6 +268,9 @@ struct Dos::Impl {
 
     // --- tables and paths (dos_paths.cpp) --------------------------------------------
     std::shared_ptr<DirCache> cacheFor(const std::string& dirHost);
+    // The tables of a host directory and of every directory below it dropped (a tree
+    // renamed or removed as a whole).
+    void forgetTables(const std::string& dirHost);
     // Let go the tables nothing uses (no listing holds them, no search or call has
     // them) whose entries are all gone.
     void dropIdleCaches();
@@ -344,7 +353,10 @@ struct Dos::Impl {
     // --- copying (dos_copy.cpp) ----------------------------------------------------------
     int openSource(const std::string& path);
     int createCopy(const std::string& destination, int source, bool keepName);
-    int createCopyIn(int dirFd, const std::string& dirHost, const std::string& hostName, int source);
+    // `fresh`: the directory was made just now (nothing there to look up first);
+    // `staged`: it lies below a hidden top, and the file is made under its own name.
+    int createCopyIn(int dirFd, const std::string& dirHost, const std::string& hostName, int source, bool fresh,
+                     bool staged);
     // The open file `source` as a copy of it begins: its stat and its file pointer.
     int copySource(int source, struct stat& src, off_t& pos);
     // What a copy takes from its source as it begins.
@@ -364,6 +376,7 @@ struct Dos::Impl {
     int placeCopy(OpenFile& f);
     bool linkUnnamed(int fd, int at, const std::string& to);
     bool nameUnnamed(int fd, CopyTarget& c);
+    mode_t processUmask();  // read once
     // A new file's mode: the source's permission bits under the umask, owner read-write.
     void ownMode(int fd, const CopyTarget& c);
     void removeOwn(CopyTarget& c);
@@ -379,7 +392,8 @@ struct Dos::Impl {
     const std::string& ownerTag();  // tempOwner, for the current process
     CopyTempOwner copyTempOwner(std::string_view hostName);
     // A listing passes over a copy name of this process, or of a process gone, made by
-    // this user as a plain file; every other such name is listed.
+    // this user as a plain file or a directory (a tree copy); every other such name is
+    // listed.
     bool hiddenCopyTemp(int dirFd, const std::string& dirHost, const char* hostName);
     // Removes the copy names of processes that are gone the directory's table saw;
     // relative to dirFd when the directory is held open.

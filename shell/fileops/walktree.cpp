@@ -3,6 +3,11 @@
 // subdirectories are complete, a move renames each file as the listing reaches it and
 // removes each old directory once it is empty.
 //
+// A copy makes the new tree under a hidden name and gives it its own name once the walk
+// of it ends (with what was copied, when the user stopped it): no file under the new
+// tree's real path is ever partial. A directory of that name that appears meanwhile
+// leaves the copy out.
+//
 // Both trees are walked by open directories, every entry named relative to the one it
 // is in: a symbolic link is copied or moved as a link and never entered, a mount point
 // inside the tree is not entered, and a directory that cannot be listed is put to the
@@ -112,6 +117,19 @@ int handleTree(Walk& w, Contents& c) {
     return 1;
 }
 
+// The hidden copy `made` of `dest` takes its name; `done` is what the walk gave (0: it
+// was stopped) and is given back unless the copy could not be placed.
+int place(Shell& s, const TreeDir& dest, TreeDir& made, int done) {
+    Dos& dos = s.dos;
+    if (dos.placeSubdir(dest, made)) return done;
+    bool taken = dos.lastError() == kErrFileExists;
+    dos.dropSubdir(dest, made);  // a copy: the originals are all where they were
+    if (!taken) return cannotMake(s);
+    messageBox(s, "Directory of same name exists... SKIPPING");
+    keepOriginals(s);
+    return done;
+}
+
 } // namespace
 
 int walkTree(Shell& s, const std::string& sourceDrive, const std::string& sourceDir,
@@ -148,15 +166,19 @@ int walkTree(Shell& s, const std::string& sourceDrive, const std::string& source
     // the tree): only a tree on the target's device can hold it.
     if (source.id().dev == dest.id().dev && dos.treeHolds(source, dest.id())) return intoItself();
     TreeDir made;
-    if (!dos.makeSubdir(dest, top.host, name, made, source.permissions())) return cannotMake(s);
+    // Where no hidden directory can be made, the copy goes straight into its place.
+    bool hidden = mode == 2 && dos.makeHiddenSubdir(dest, top.host, name, made, source.permissions());
+    if (!hidden && !dos.makeSubdir(dest, top.host, name, made, source.permissions())) return cannotMake(s);
     NotedDir noted(s, top, source);
     Walk w{s, mode, TreePath(dos), TreePath(dos)};
     w.from.start(std::move(source));
     w.to.start(std::move(made));
     Contents contents;
-    if (!handleTree(w, contents)) return 0;
-    if (mode == 2) return copyFiles(w, contents);
-    dos.removeSubdir(parent, top);  // one left with hidden files in it stays
+    int done = handleTree(w, contents);
+    if (done && mode == 2) done = copyFiles(w, contents);
+    if (hidden) return place(s, dest, w.to.top(), done);
+    if (!done) return 0;
+    if (mode == 1) dos.removeSubdir(parent, top);  // one left with hidden files in it stays
     return 1;
 }
 

@@ -5,13 +5,11 @@ byte and under their own names; a file dragged there with Ctrl held is moved aft
 
 import os
 import re
-import shutil
-import tempfile
 import time
 import unittest
 
 from tmuxdriver import Tmux
-from vardeck_env import DesktopDirs, have_programs, locate_entry
+from vardeck_env import DesktopDirs, double_click, have_programs, locate_entry, temp_dir
 
 HOLD = 0.3  # longer than the 3-tick hold delay
 
@@ -21,8 +19,7 @@ class CopyMoveTest(unittest.TestCase):
     def setUp(self):
         self.dirs = DesktopDirs(self, "vd-e2e-copy-")
         self.cdrive = self.dirs.cdrive
-        self.ddrive = tempfile.mkdtemp(prefix="vd-e2e-d-")
-        self.addCleanup(shutil.rmtree, self.ddrive, True)
+        self.ddrive = temp_dir(self, "vd-e2e-d-")
         self.dirs.env["VARDECK_DRIVES"] = "C=%s;D=%s" % (self.cdrive, self.ddrive)
         self.data = {
             "A.TXT": bytes(range(256)) * 300,
@@ -38,11 +35,6 @@ class CopyMoveTest(unittest.TestCase):
         self.t.settle()
 
     # --- gestures ---------------------------------------------------------------------
-    def double_click(self, row, col):
-        t = self.t
-        t.send_bytes(t.sgr_mouse("press", row, col) + t.sgr_mouse("release", row, col) +
-                     t.sgr_mouse("press", row, col) + t.sgr_mouse("release", row, col))
-
     def drag(self, start, end, ctrl=False, shows=None):
         """A hold at `start`, moved to `end` in steps and released there."""
         t = self.t
@@ -98,11 +90,11 @@ class CopyMoveTest(unittest.TestCase):
 
     def test_drag_copies_and_ctrl_drag_moves_to_another_window(self):
         t = self.t
-        self.double_click(*self.icon("C"))
+        double_click(self.t, *self.icon("C"))
         t.wait_for("C:\\*.*")
         cwin = self.frame("C:\\*.*")
         self.wait_status(cwin, "3 Files")
-        self.double_click(*self.icon("D"))
+        double_click(self.t, *self.icon("D"))
         t.wait_for("D:\\*.*")
         dwin = self.frame("D:\\*.*")
         # The D: window moved to the right, out of the C: window's way.

@@ -4,13 +4,11 @@ keeps everything, a click on OK deletes them from the disk, and a link inside th
 to a directory outside the drive leaves that directory as it was."""
 
 import os
-import shutil
-import tempfile
 import time
 import unittest
 
 from tmuxdriver import Tmux
-from vardeck_env import DesktopDirs, have_programs, locate_entry
+from vardeck_env import DesktopDirs, have_programs, locate_entry, temp_dir
 
 TOP, LEFT, BOTTOM, RIGHT = 5, 6, 18, 34
 DEL = (23, 63)
@@ -22,8 +20,7 @@ class DeleteTest(unittest.TestCase):
     def setUp(self):
         self.dirs = DesktopDirs(self, "vd-e2e-delete-")
         self.cdrive = self.dirs.cdrive
-        self.outside = tempfile.mkdtemp(prefix="vd-e2e-outside-")
-        self.addCleanup(shutil.rmtree, self.outside, True)
+        self.outside = temp_dir(self, "vd-e2e-outside-")
         with open(os.path.join(self.outside, "precious.txt"), "w") as f:
             f.write("keep")
         self.dirs.file("A.TXT", "x" * 100)

@@ -159,6 +159,12 @@ class KitDemo(unittest.TestCase):
         t.resize(100, 30)
         # the state is kept: the list is still open, its bar where it was
         t.wait_cell(17, 31, lambda c: c.attr == 0x17)
+        # Keys sent now find the list still open (the Enter did not pick): the bar goes
+        # down and back.
+        t.keys("Down")
+        t.wait_cell(18, 31, lambda c: c.attr == 0x17)
+        t.keys("Up")
+        t.wait_cell(17, 31, lambda c: c.attr == 0x17)
         screen = t.tmux("capture-pane", "-p", "-t", "vd").split("\n")
         self.assertIn("Pick one", screen[15])
         self.assertEqual(screen[26].strip(), "")  # below the screen stays blank

@@ -8,12 +8,11 @@ import shlex
 import shutil
 import signal
 import subprocess
-import tempfile
 import time
 import unittest
 
 from tmuxdriver import Tmux
-from vardeck_env import BIN, DesktopDirs, children_named, have_programs
+from vardeck_env import BIN, DesktopDirs, children_named, have_programs, temp_dir
 
 
 
@@ -309,8 +308,7 @@ class StartCheckTest(unittest.TestCase):
         self.assertEqual(r.stderr.decode(), "vardeck: standard input and output must be a terminal\n")
         self.assertEqual(r.stdout, b"")
         # Output to a file from a terminal (make run > file): the terminal is left alone.
-        tmp = tempfile.mkdtemp(prefix="vd-e2e-noterm-")
-        self.addCleanup(shutil.rmtree, tmp, True)
+        tmp = temp_dir(self, "vd-e2e-noterm-")
         out = os.path.join(tmp, "out")
         t = Tmux()
         self.addCleanup(t.close)

@@ -15,7 +15,7 @@ import time
 import unittest
 
 from tmuxdriver import Tmux
-from vardeck_env import DesktopDirs, have_programs, locate_entry
+from vardeck_env import DesktopDirs, double_click, have_programs, locate_entry
 
 
 # Attributes with the configuration above.
@@ -61,11 +61,6 @@ class MouseTest(unittest.TestCase):
         self.t.settle()
 
     # --- gestures ---------------------------------------------------------------------
-    def double_click(self, row, col):
-        t = self.t
-        t.send_bytes(t.sgr_mouse("press", row, col) + t.sgr_mouse("release", row, col) +
-                     t.sgr_mouse("press", row, col) + t.sgr_mouse("release", row, col))
-
     def hold(self, row, col, shows):
         """Presses the left button and keeps it down until `shows` is on the screen."""
         self.t.mouse("press", row, col)
@@ -89,7 +84,7 @@ class MouseTest(unittest.TestCase):
 
     # --- the window -------------------------------------------------------------------
     def open_c(self):
-        self.double_click(23, 7)
+        double_click(self.t, 23, 7)
         screen = self.t.wait_for(lambda s: frame(s, TOP, LEFT, BOTTOM, RIGHT) and "C:\\*.*" in s)
         self.t.wait_for("3 Files in 32100 bytes")
         return screen
@@ -159,7 +154,7 @@ class MouseTest(unittest.TestCase):
     def test_double_clicks_enter_a_directory_and_dot_dot_leaves_it(self):
         self.open_c()
         r, c = self.locate("WORK")
-        self.double_click(r, c + 1)
+        double_click(self.t, r, c + 1)
         self.t.wait_for("C:\\WORK\\*.*")
         self.wait_status("1 Files in 6 bytes")
         for name in (".", "..", "SUB", "INNER.TXT"):
@@ -171,7 +166,7 @@ class MouseTest(unittest.TestCase):
         # that the double click below does not take this click for its first.
         self.park()
         self.assertTrue(self.status().startswith("1 Files in 6 bytes"))
-        self.double_click(r, c + 1)
+        double_click(self.t, r, c + 1)
         self.t.wait_for("C:\\*.*")
         self.wait_status("3 Files in 32100 bytes")
         self.assertNotIn("WORK\\", self.t.row(TOP))
@@ -199,8 +194,10 @@ class MouseTest(unittest.TestCase):
         self.t.mouse("move", 3, 70)      # right border on column 89: refused
         self.t.mouse("move", 1, 60)
         self.t.wait_for(lambda s: frame(s, 1, 51, 14, 79, boxes=False))
-        self.t.mouse("move", 0, 60)      # onto the menu bar: refused
-        time.sleep(0.2)
+        # Onto the menu bar: held on row 1, the window still following along it.
+        for col, left in ((55, 46), (60, 51)):
+            self.t.mouse("move", 0, col)
+            self.t.wait_for(lambda s: frame(s, 1, left, 14, left + 28, boxes=False))
         self.release(0, 60)
         screen = self.t.wait_for(lambda s: frame(s, 1, 51, 14, 79) and "C:\\*.*" in s)
         self.assertNotIn("MOVING...", screen)
@@ -225,9 +222,12 @@ class MouseTest(unittest.TestCase):
         self.hold(20, 50, "SIZING...")
         self.drag_to((20, 50), (TOP + 6, LEFT + 13), steps=4)
         self.t.wait_for(lambda s: s.split("\n")[TOP + 6][LEFT + 13] == "\u255d")
-        for row, col in [(TOP + 5, LEFT + 20), (TOP + 8, LEFT + 12), (TOP + 3, LEFT + 5)]:
+        # Each axis is held at its limit on its own: the corner shows where each move left it.
+        for (row, col), corner in [((TOP + 5, LEFT + 20), (TOP + 6, LEFT + 20)),
+                                   ((TOP + 8, LEFT + 12), (TOP + 8, LEFT + 13)),
+                                   ((TOP + 3, LEFT + 5), (TOP + 6, LEFT + 13))]:
             self.t.mouse("move", row, col)
-        time.sleep(0.2)
+            self.t.wait_for(lambda s: s.split("\n")[corner[0]][corner[1]] == "\u255d")
         self.release(TOP + 3, LEFT + 5)
         self.t.wait_for(lambda s: frame(s, TOP, LEFT, TOP + 6, LEFT + 13) and "SIZING..." not in s)
 

@@ -7,12 +7,11 @@ holds nothing else."""
 
 import os
 import re
-import shutil
 import subprocess
-import tempfile
 import unittest
 
 import needs
+from vardeck_env import temp_dir
 
 SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 NEEDS = os.path.join(SOURCE, "tools", "needs.sh")
@@ -72,8 +71,7 @@ class PackageListTest(unittest.TestCase):
 
 class NeedsScriptTest(unittest.TestCase):
     def setUp(self):
-        self.tmp = tempfile.mkdtemp(prefix="vd-e2e-needs-")
-        self.addCleanup(shutil.rmtree, self.tmp, True)
+        self.tmp = temp_dir(self, "vd-e2e-needs-")
         self.log = os.path.join(self.tmp, "log")
         # A PATH with the stand-ins and one with sudo among them too.
         self.bindirs = {}

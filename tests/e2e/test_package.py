@@ -14,7 +14,8 @@ import time
 import unittest
 
 from tmuxdriver import Tmux
-from vardeck_env import BIN, CONFIG, DesktopDirs, children_named, double_click, entry_cell, have_programs
+from vardeck_env import (BIN, CONFIG, DesktopDirs, children_named, double_click, entry_cell, have_programs,
+                         temp_dir)
 
 BUILD = os.path.dirname(BIN) if BIN else ""
 SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
@@ -95,8 +96,7 @@ def assert_layout(test, prefix):
 @unittest.skipUnless(have_programs(), "VARDECK_BIN not set")
 class InstallTest(unittest.TestCase):
     def test_install_under_a_prefix(self):
-        prefix = tempfile.mkdtemp(prefix="vd-e2e-install-")
-        self.addCleanup(shutil.rmtree, prefix, True)
+        prefix = temp_dir(self, "vd-e2e-install-")
         run([CMAKE, "--install", BUILD, "--prefix", prefix])
         assert_layout(self, prefix)
 

@@ -2,13 +2,11 @@
 directory windows, a file icon and the Sort menu, drawn in the text screen's colours."""
 
 import os
-import shutil
 import subprocess
 import sys
-import tempfile
 import unittest
 
-from vardeck_env import BIN, have_programs
+from vardeck_env import BIN, have_programs, temp_dir
 
 SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 SCRIPT = os.path.join(SOURCE, "tools", "screenshot.py")
@@ -21,8 +19,7 @@ class ScreenshotTest(unittest.TestCase):
     def test_the_script_draws_the_desktop(self):
         from PIL import Image
 
-        tmp = tempfile.mkdtemp(prefix="vd-e2e-shot-")
-        self.addCleanup(shutil.rmtree, tmp, True)
+        tmp = temp_dir(self, "vd-e2e-shot-")
         out = os.path.join(tmp, "shot.png")
         r = subprocess.run([sys.executable, SCRIPT, "--bin", BIN, "--output", out],
                            stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=120)

@@ -7,11 +7,10 @@ directory, leaving the installed file as it was."""
 import os
 import shutil
 import subprocess
-import tempfile
 import unittest
 
 from tmuxdriver import Tmux
-from vardeck_env import BIN, CONFIG, DesktopDirs, have_programs
+from vardeck_env import BIN, CONFIG, DesktopDirs, have_programs, temp_dir
 
 BUILD = os.path.dirname(BIN) if BIN else ""
 CMAKE = os.environ.get("CMAKE") or shutil.which("cmake") or "cmake"
@@ -31,8 +30,7 @@ class SettingsSearchTest(unittest.TestCase):
         self.addCleanup(self.t.close)
 
     def install(self):
-        prefix = tempfile.mkdtemp(prefix="vd-e2e-settings-prefix-")
-        self.addCleanup(shutil.rmtree, prefix, True)
+        prefix = temp_dir(self, "vd-e2e-settings-prefix-")
         subprocess.run([CMAKE, "--install", BUILD, "--prefix", prefix], check=True,
                        stdout=subprocess.DEVNULL, timeout=120)
         return prefix

@@ -3,16 +3,14 @@ program, line editing and the history, Ctrl+C ending the program but not the
 interpreter, and EXIT; COPY CON and TYPE CON; the same prompt through "/c COMMAND.COM"."""
 
 import os
-import shutil
 import stat
 import subprocess
-import tempfile
 import termios
 import time
 import unittest
 
 from tmuxdriver import Tmux
-from vardeck_env import BIN, children_named
+from vardeck_env import BIN, children_named, temp_dir
 
 VARCMD = os.path.join(BIN, "varcmd") if BIN else ""
 PROMPT = "Type EXIT to return to Vardeck$_$p$g"
@@ -21,8 +19,7 @@ PROMPT = "Type EXIT to return to Vardeck$_$p$g"
 @unittest.skipUnless(VARCMD and os.path.exists(VARCMD), "varcmd not built")
 class VarcmdTest(unittest.TestCase):
     def setUp(self):
-        self.tmp = tempfile.mkdtemp(prefix="vd-e2e-varcmd-")
-        self.addCleanup(shutil.rmtree, self.tmp, True)
+        self.tmp = temp_dir(self, "vd-e2e-varcmd-")
         self.cdrive = os.path.join(self.tmp, "c")
         os.makedirs(os.path.join(self.cdrive, "work"))
         with open(os.path.join(self.cdrive, "readme.txt"), "w") as f:
@@ -160,8 +157,7 @@ class OneLineTest(unittest.TestCase):
     nothing run but the program named."""
 
     def setUp(self):
-        self.cdrive = tempfile.mkdtemp(prefix="vd-e2e-varcmd-c-")
-        self.addCleanup(shutil.rmtree, self.cdrive, True)
+        self.cdrive = temp_dir(self, "vd-e2e-varcmd-c-")
         show = os.path.join(self.cdrive, "show.sh")
         with open(show, "w") as f:
             f.write("#!/bin/sh\nfor a in \"$@\"; do printf '[%s]\\n' \"$a\"; done\nexit 3\n")

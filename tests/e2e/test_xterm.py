@@ -101,8 +101,13 @@ class XtermTest(unittest.TestCase):
         x.key_down("shift")
         x.click(r, c)
         x.key_up("shift")
-        time.sleep(0.5)
+        # Resting on a title opens its menu once the pointer has come there, after the
+        # Shift+click: the selection is what it was before the click.
+        x.move(0, 11)
+        x.wait_for(lambda s: "Open             [Ins]" in s.split("\n")[2])
         self.assertIn("2 Selected", x.row(MOVED[2]))
+        x.move(0, 50)
+        x.wait_for(lambda s: "[Ins]" not in s)
 
         # Ctrl pressed during a drag (after the button, as xterm needs) marks a move; the
         # drop back on the dragged entry leaves everything as it was.

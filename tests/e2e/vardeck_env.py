@@ -9,7 +9,16 @@ import shutil
 import tempfile
 
 BIN = os.environ.get("VARDECK_BIN", "")
-CONFIG = "3 3 2 1 31 116 113 126 23 120 15 1 48 64 79 116 1 1 1 5 0 1 23 0 0 0\n"
+# The built-in defaults as a settings file (the unit and headless tests start from it too).
+with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support", "default-settings.cfg")) as f:
+    CONFIG = f.read()
+
+
+def temp_dir(test, prefix):
+    """A temporary directory of the test's own, removed with it."""
+    path = tempfile.mkdtemp(prefix=prefix)
+    test.addCleanup(shutil.rmtree, path, True)
+    return path
 
 
 def have_programs():
@@ -20,8 +29,7 @@ class DesktopDirs:
     """Temporary directories for one test, removed with it (test.addCleanup)."""
 
     def __init__(self, test, prefix):
-        self.tmp = tempfile.mkdtemp(prefix=prefix)
-        test.addCleanup(shutil.rmtree, self.tmp, True)
+        self.tmp = temp_dir(test, prefix)
         self.config = os.path.join(self.tmp, "config")
         self.data = os.path.join(self.config, "vardeck")
         os.makedirs(self.data)

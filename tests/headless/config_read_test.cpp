@@ -64,6 +64,7 @@ struct Planted {
     std::function<void(const TempDir& data)> plant;
     const char* message;  // "" when the file is read
 };
+void PrintTo(const Planted& p, std::ostream* os) { *os << p.name; }
 
 const Planted kPlanted[] = {
     {"own file", [](const TempDir&) {}, ""},

@@ -20,14 +20,7 @@ protected:
     // Runs the box and keeps the screen of its first wait.
     int ask(const std::string& message, const std::string& detail, const std::string& first,
             const std::string& second) {
-        bool seen = false;
-        hb.onWait = [&](uint32_t, const Screen& screen) {
-            if (!seen) boxScreen = screen;
-            seen = true;
-        };
-        int answer = choiceBox(*shell, message, detail, first, second);
-        hb.onWait = nullptr;
-        return answer;
+        return keepingFirstScreen(boxScreen, [&] { return choiceBox(*shell, message, detail, first, second); });
     }
     uint32_t t = 0;
     Screen boxScreen;
@@ -161,9 +154,9 @@ TEST_F(CopyFileTest, BytesTimeAndAPlainWritableFile) {
 TEST_F(CopyFileTest, TheBufferIs65400BytesOrWhatMemoryIsLeft) {
     // Data the kernel cannot move between the two file systems goes through the buffer:
     // a source on shared memory.
-    char shm[] = "/dev/shm/vd-copyfile-XXXXXX";
-    ASSERT_TRUE(mkdtemp(shm));
-    std::ofstream(std::string(shm) + "/exact.bin", std::ios::binary) << pattern(65400);
+    TempDir shmDir("vd-copyfile", "/dev/shm");
+    const std::string& shm = shmDir.path;
+    std::ofstream(shm + "/exact.bin", std::ios::binary) << pattern(65400);
     std::filesystem::create_directory_symlink(shm, path("shm"));
     int reads = 0;  // chunks asked for
     dos->setFaultHook([&](const char* op, const std::string&) { return reads += std::string(op) == "read", 0; });
@@ -183,7 +176,6 @@ TEST_F(CopyFileTest, TheBufferIs65400BytesOrWhatMemoryIsLeft) {
     m.alloc.available = 0;
     EXPECT_EQ(copy("C:\\SHM\\EXACT.BIN", "C:\\DST\\NONE.BIN"), 0);
     m.alloc.reset();
-    std::filesystem::remove_all(shm);
     EXPECT_EQ(messages("problem"),
               std::vector<std::string>{"Critical memory allocation error - Contact authors! - Cancelling"});
     EXPECT_FALSE(exists("dst/none.bin"));

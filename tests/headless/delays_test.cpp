@@ -2,6 +2,7 @@
 // count starting again at midnight, and waits that end as soon as their cause is over.
 #include "support/fork_run.h"
 #include "support/shell_fixture.h"
+#include "headless/dirwin_fixture.h"
 
 #include "shell/desktop/desktop.h"
 #include "shell/dirwin/dirwin.h"
@@ -118,12 +119,7 @@ protected:
     DirWindow& w() { return *shell->desk.dirWindows[0]; }
     int rowOf(int i) { return w().top + 1 + i / w().columns; }
     int colOf(int i) { return w().left + 1 + (i % w().columns) * (w().columnWidth + 3); }
-    std::vector<std::string> selected() {
-        std::vector<std::string> names;
-        for (int i = 0; i < w().entryCount; ++i)
-            if (w().entries[i].selected) names.push_back(w().entries[i].name);
-        return names;
-    }
+    std::vector<std::string> selected() { return selectedNames(w()); }
     uint32_t t = 0;
 };
 

@@ -70,21 +70,13 @@ struct NextShell {
     Kit kit{m};
     Dos dos;
     Shell shell;
-    std::vector<std::string> problems;  // problem boxes, each answered with Enter
-    uint32_t answeredAt = 0;
+    BoxAnswers boxAnswers;
+    std::vector<std::string>& problems = boxAnswers.problems;  // each answered with Enter
     NextShell(const std::vector<DriveMapEntry>& map, ResidentBlock* block, const std::string& dataDir)
         : dos(map), shell(m, kit, dos, block) {
         dos.selectDrive(2);
         shell.dataDir = dataDir;
-        hb.onWait = [this](uint32_t now, const Screen& sc) {
-            if (now <= answeredAt || sc.rowText(10).find("P R O B L E M") == std::string::npos) return;
-            std::string t = sc.rowText(11);
-            t.erase(0, t.find_first_not_of(" \xBA\xB3"));
-            t.erase(t.find_last_not_of(" \xBA\xB3") + 1);
-            problems.push_back(t);
-            answeredAt = now + 1;
-            hb.key(answeredAt, 0x1C0D);
-        };
+        hb.onWait = [this](uint32_t now, const Screen& sc) { boxAnswers.watch(hb, kit, now, sc); };
     }
     void start() {
         hb.starvationNote = "next shell";
@@ -538,6 +530,7 @@ struct Hostile {
     std::vector<std::string> messages;
     int16_t pause = 0;
 };
+void PrintTo(const Hostile& h, std::ostream* os) { *os << h.name; }
 
 const std::string kHead = "61 22 1 5 22 67 ";
 

@@ -14,25 +14,24 @@
 
 namespace vd::test {
 
+// Names of a window's selected entries, in the window's order.
+inline std::vector<std::string> selectedNames(const DirWindow& w) {
+    std::vector<std::string> names;
+    for (int i = 0; i < w.entryCount; ++i)
+        if (w.entries[static_cast<size_t>(i)].selected) names.push_back(w.entries[static_cast<size_t>(i)].name);
+    return names;
+}
+
 class DirWinTest : public ShellTest {
 protected:
     // Texts of the boxes seen (screen row 11), in order.
-    std::vector<std::string> boxes;
-    uint16_t criticalAnswer = 0x2E43;  // C: cancel the failing call
+    std::vector<std::string>& boxes = boxAnswers.all;
+    uint16_t& criticalAnswer = boxAnswers.errorAnswer;
 
     void SetUp() override {
         ShellTest::SetUp();
-        hb.onWait = [this](uint32_t now, const Screen& screen) {
-            std::string title = screen.rowText(10);
-            bool problem = title.find("P R O B L E M") != std::string::npos;
-            bool error = title.find("E R R O R") != std::string::npos;
-            WinHandle front = kit.active();
-            if ((problem || error) && front != answered) {
-                answered = front;
-                boxes.push_back(screen.rowText(11));
-                hb.key(now, problem ? 0x1C0D : criticalAnswer);
-            }
-        };
+        criticalAnswer = kCancelKey;
+        hb.onWait = [this](uint32_t now, const Screen& screen) { boxAnswers.watch(hb, kit, now, screen); };
     }
 
     bool sawBox(const std::string& text) const {
@@ -56,9 +55,6 @@ protected:
     void file(const std::string& rel, size_t size = 0) {
         cdrive.write(rel, std::string(size, 'x'));
     }
-
-private:
-    WinHandle answered = 0;
 };
 
 }  // namespace vd::test

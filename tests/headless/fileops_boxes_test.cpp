@@ -16,14 +16,7 @@ protected:
     }
     // Runs the confirmation and keeps the screen of its first wait.
     int confirm(const std::string& verb = "DELETE", int files = 3, int dirs = 1) {
-        bool seen = false;
-        hb.onWait = [&](uint32_t, const Screen& screen) {
-            if (!seen) boxScreen = screen;
-            seen = true;
-        };
-        int answer = confirmBox(*shell, verb, files, dirs);
-        hb.onWait = nullptr;
-        return answer;
+        return keepingFirstScreen(boxScreen, [&] { return confirmBox(*shell, verb, files, dirs); });
     }
     uint32_t t = 0;
     Screen boxScreen;

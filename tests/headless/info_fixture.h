@@ -29,24 +29,14 @@ protected:
 
     void SetUp() override {
         ShellTest::SetUp();
+        boxAnswers.errorAnswer = kCancelKey;
         hb.onWait = [this](uint32_t now, const Screen& sc) {
             for (Shot& s : shots)
                 if (!s.taken && (s.row < 0 ? now >= s.at : sc.rowText(s.row).find(s.text) != std::string::npos)) {
                     s.taken = true;
                     s.screen = sc;
                 }
-            std::string title = sc.rowText(10);
-            bool problem = title.find("P R O B L E M") != std::string::npos;
-            bool error = title.find("E R R O R") != std::string::npos;
-            if ((problem || error) && kit.active() != answered_) {
-                answered_ = kit.active();
-                std::string msg = sc.rowText(11);
-                const std::string frame = " \xBA\xB3";
-                msg.erase(0, msg.find_first_not_of(frame));
-                msg.erase(msg.find_last_not_of(frame) + 1);
-                (problem ? problems : errors).push_back(msg);
-                hb.key(now, problem ? 0x1C0D : 0x2E43);  // OK; Cancel the failing call
-            }
+            boxAnswers.watch(hb, kit, now, sc);
         };
     }
 
@@ -116,11 +106,8 @@ protected:
     }
 
     std::deque<Shot> shots;
-    std::vector<std::string> problems, errors;
+    std::vector<std::string>& errors = boxAnswers.errors;
     uint32_t t = 0;
-
-private:
-    WinHandle answered_ = 0;
 };
 
 }  // namespace vd::test

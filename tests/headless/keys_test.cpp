@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstring>
 #include <functional>
+#include <ostream>
 
 #include "support/fork_run.h"
 #include "support/shell_fixture.h"
@@ -14,6 +15,13 @@ namespace vd::test {
 namespace {
 
 enum class Active { DelIcon, DriveIcon, DirWindow };
+
+// A failing row names its key and what was active.
+void printRow(const char* name, uint16_t key, Active active, std::ostream* os) {
+    static const char* const kActiveNames[] = {"the DEL icon", "a drive icon", "a directory window"};
+    *os << name << " (key 0x" << std::hex << std::uppercase << key << std::dec << ", "
+        << kActiveNames[static_cast<int>(active)] << " active)";
+}
 
 // C:\ holds SUB (X.EXE, Y.TXT), A.TXT and B.COM.
 class KeyTest : public ShellTest {
@@ -101,6 +109,7 @@ struct ActRow {
     Step setup;  // after the object is made active
     Step check;  // the effect
 };
+void PrintTo(const ActRow& row, std::ostream* os) { printRow(row.name, row.key, row.active, os); }
 
 const Step none = [](KeyTest&) {};
 Step viewFrom(int16_t view) { return [view](KeyTest& t) { t.w().viewType = view; }; }
@@ -200,6 +209,7 @@ struct IdleRow {
     uint16_t key;
     Active active;
 };
+void PrintTo(const IdleRow& row, std::ostream* os) { printRow(row.name, row.key, row.active, os); }
 
 const IdleRow kIdle[] = {
     {"ShiftF1", 0x5400, Active::DirWindow},

@@ -1,6 +1,7 @@
 // Press classification, activation, the directory-window press table, selection,
 // navigation and drops of a dragged selection.
 #include "support/shell_fixture.h"
+#include "headless/dirwin_fixture.h"
 
 #include "shell/dispatch/classify.h"
 #include "shell/desktop/desktop.h"
@@ -99,12 +100,7 @@ protected:
         hb.click(t, rowOf(i), colOf(i), kLeftButton, false, shift);
         t += 10;
     }
-    std::vector<std::string> selected() {
-        std::vector<std::string> names;
-        for (int i = 0; i < w().entryCount; ++i)
-            if (w().entries[i].selected) names.push_back(w().entries[i].name);
-        return names;
-    }
+    std::vector<std::string> selected() { return selectedNames(w()); }
     uint32_t t = 0;
 };
 

@@ -13,7 +13,7 @@ namespace {
 
 // The default settings with the scroll delay (the third number) replaced.
 std::string configWithScrollDelay(int delay) {
-    std::string cfg = kDefaultConfig;
+    std::string cfg = defaultConfig();
     return cfg.replace(4, 1, std::to_string(delay));
 }
 

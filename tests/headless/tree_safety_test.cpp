@@ -3,11 +3,14 @@
 // a directory swapped for a link while the walk runs, mount points and bind mounts
 // inside a tree (made in a private mount namespace), a tree that holds its own target,
 // directories that cannot be listed, moves onto another file system of the same drive,
-// and trees deeper than any DOS path.
+// trees deeper than any DOS path, and a tree copy that shows no partial file under a
+// real path at any moment (a kill, a directory of the same name appearing meanwhile).
 #include "headless/copy_fixture.h"
 
 #include <sched.h>
+#include <signal.h>
 #include <sys/mount.h>
+#include <sys/wait.h>
 
 #include <cerrno>
 #include <cstring>
@@ -212,15 +215,16 @@ TEST_F(TreeSafetyTest, ADirectorySwappedForALinkAsTheWalkReachesItIsNeverEntered
         EXPECT_EQ(saw("Item(s) were skipped... NOT DELETING ORIGINALS"), move);
     }
 
-    // On the target side: a link put where the copy is about to make TREE\B is never
-    // written through.
+    // On the target side: a link put where the copy is about to make TREE\B (in the
+    // tree still under its hidden name) is never written through.
     scene();
     src = openWin("C:\\SRC");
     int dst = openWin("D:\\DST");
     select(src, {"TREE"});
     boxes.clear();
     dos->setFaultHook([this](const char* op, const std::string& p) {
-        if (std::string(op) == "mkdir" && p == dpath("dst/tree/b")) fs::create_directory_symlink(outside.path, p);
+        if (std::string(op) == "mkdir" && p.rfind(dpath("dst/"), 0) == 0 && fs::path(p).filename() == "b")
+            fs::create_directory_symlink(outside.path, p);
         return 0;
     });
     EXPECT_EQ(copyMove(src, dst, -1, false), 1);
@@ -404,6 +408,265 @@ TEST_F(TreeSafetyTest, AMoveOntoAnotherFileSystemOfTheSameDriveGoesThroughTheCop
         }
         for (const std::string& n : hostNames("mnt")) EXPECT_EQ(n.rfind(".vdcopy-", 0), std::string::npos) << n;
     }
+}
+
+// --- a tree copy out of sight until it is complete ---------------------------------------------------
+
+class HiddenTreeTest : public TreeSafetyTest {
+protected:
+    void scene() {
+        fs::remove_all(path("src"));
+        fs::remove_all(dpath("dst"));
+        put("src/tree/a.txt", "a");
+        put("src/tree/big.bin", pattern(3 * 65400 + 17, 3));
+        put("src/tree/sub/b.txt", "b");
+        put("src/tree/sub/deeper/c.txt", "c");
+        fs::create_symlink("sub/b.txt", path("src/tree/link"));
+        chmod(path("src/tree").c_str(), 0750);
+        put("src/note.txt", "note");
+        fs::create_directories(dpath("dst"));
+        closeAll();
+    }
+    // DST's entries as another Dos of this process lists them, "." and ".." left out.
+    Names listedDst() {
+        Dos other({DriveMapEntry{'D', ddrive.path, false}});
+        Names out;
+        FindData f;
+        for (int ok = other.findFirst("D:\\DST\\*.*", 0x16, f); ok; ok = other.findNext(f))
+            if (std::string(f.name) != "." && std::string(f.name) != "..") out.push_back(f.name);
+        return out;
+    }
+    Names hiddenIn(const std::string& rel) {
+        Names out;
+        for (const std::string& n : dnames(rel))
+            if (n.rfind(".vdcopy-", 0) == 0) out.push_back(n);
+        return out;
+    }
+    // Another program's DST\TREE.
+    void theirTree() {
+        fs::create_directories(dpath("dst/tree"));
+        std::ofstream(dpath("dst/tree/theirs.txt")) << "theirs";
+    }
+    // The entries window i shows, "." and ".." left out.
+    Names shown(int i) {
+        Names out;
+        for (int k = 0; k < win(i).entryCount; ++k) {
+            std::string n = win(i).entries[k].name;
+            if (n != "." && n != "..") out.push_back(n);
+        }
+        return out;
+    }
+    int srcWin = -1, dstWin = -1;
+    void windows() {
+        srcWin = openWin("C:\\SRC");
+        dstWin = openWin("D:\\DST");
+        boxes.clear();
+        answers.clear();
+    }
+};
+
+TEST_F(HiddenTreeTest, NoRealPathShowsAPartialFileAtAnyWriteAndTheTreeArrivesWhole) {
+    for (bool move : {false, true}) {
+        SCOPED_TRACE(move ? "move" : "copy");
+        scene();
+        Snapshot tree = snapshot(path("src/tree"));
+        windows();
+        select(srcWin, {"TREE"});
+        // At every write: each file under a real path of DST is whole, and no listing
+        // shows anything of the copy.
+        int writes = 0;
+        dos->setFaultHook([&](const char* op, const std::string& p) {
+            if (std::string(op) != "write" || p.rfind(ddrive.path, 0) != 0) return 0;
+            ++writes;
+            for (auto it = fs::recursive_directory_iterator(dpath("dst")); it != fs::recursive_directory_iterator();
+                 ++it) {
+                std::string rel = it->path().lexically_relative(dpath("dst")).string();
+                if (rel.find(".vdcopy-") != std::string::npos || !it->is_regular_file() || it->is_symlink()) continue;
+                EXPECT_EQ(dslurp("dst/" + rel), slurp("src/" + rel)) << rel;
+            }
+            EXPECT_TRUE(listedDst().empty());
+            EXPECT_EQ(hiddenIn("dst").size(), 1u);
+            return 0;
+        });
+        EXPECT_EQ(copyMove(srcWin, dstWin, -1, move), 1);
+        dos->setFaultHook(nullptr);
+        EXPECT_GE(writes, 6);  // four files, the big one in several
+        EXPECT_TRUE(messages("problem").empty());
+        EXPECT_TRUE(messages("choice").empty());
+        EXPECT_EQ(snapshot(dpath("dst/tree")), tree);
+        EXPECT_EQ(dnames("dst"), Names{"tree"});
+        EXPECT_EQ(listedDst(), Names{"TREE"});
+        // The top takes the source's bits once it is in place (private until then).
+        mode_t mask = umask(0);
+        umask(mask);
+        struct stat st {};
+        ASSERT_EQ(stat(dpath("dst/tree").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, (0750 & ~mask) | 0700);
+        EXPECT_EQ(fs::exists(path("src/tree")), !move);
+    }
+}
+
+TEST_F(HiddenTreeTest, AFailedFileIsToldByItsFinalPathAndWhatWasCopiedArrives) {
+    struct Case {
+        const char* what;
+        char answer;
+        bool move;
+        Names arrived;  // in DST\TREE: subdirectories are copied before the files beside them
+    } cases[] = {
+        {"copy, skipped", 'S', false, {"a.txt", "big.bin", "link", "sub"}},
+        {"move, skipped", 'S', true, {"a.txt", "big.bin", "link", "sub"}},
+        {"copy, aborted", 'A', false, {"sub"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        scene();
+        Snapshot before = snapshot(path("src"));
+        windows();
+        select(srcWin, {"TREE"});
+        answers["Error writing destination! (bad sector?)"] = {c.answer};
+        failNth("write", "/sub/b.txt", 1, EPERM);
+        EXPECT_EQ(copyMove(srcWin, dstWin, -1, c.move), 1);
+        dos->setFaultHook(nullptr);
+        ASSERT_EQ(messages("choice"), Names{"Error writing destination! (bad sector?)"});
+        for (const Box& b : boxes) {
+            if (b.kind != "choice") continue;
+            EXPECT_EQ(b.detail, "D:\\DST\\TREE\\SUB\\B.TXT");
+        }
+        EXPECT_EQ(dnames("dst"), Names{"tree"});
+        EXPECT_EQ(dnames("dst/tree"), c.arrived);
+        // The failed file is gone; what arrived is whole.
+        EXPECT_EQ(dnames("dst/tree/sub"), Names{"deeper"});
+        EXPECT_EQ(dslurp("dst/tree/sub/deeper/c.txt"), "c");
+        if (c.answer == 'S') {
+            EXPECT_EQ(dslurp("dst/tree/big.bin"), pattern(3 * 65400 + 17, 3));
+        }
+        EXPECT_EQ(snapshot(path("src")), before);
+        EXPECT_EQ(saw("Item(s) were skipped... NOT DELETING ORIGINALS"), c.move);
+    }
+}
+
+TEST_F(HiddenTreeTest, ADirectoryOfTheSameNameAppearingMeanwhileLeavesTheCopyOut) {
+    for (bool move : {false, true}) {
+        SCOPED_TRACE(move ? "move" : "copy");
+        scene();
+        Snapshot before = snapshot(path("src"));
+        windows();
+        select(srcWin, {"TREE"});
+        onCall("write", "/a.txt", [this](int) { return theirTree(), 0; });
+        EXPECT_EQ(copyMove(srcWin, dstWin, -1, move), 1);
+        dos->setFaultHook(nullptr);
+        Names said{"Directory of same name exists... SKIPPING"};
+        if (move) said.push_back("Item(s) were skipped... NOT DELETING ORIGINALS");
+        EXPECT_EQ(messages("problem"), said);
+        EXPECT_EQ(dnames("dst"), Names{"tree"});
+        EXPECT_EQ(dnames("dst/tree"), Names{"theirs.txt"});
+        EXPECT_EQ(dslurp("dst/tree/theirs.txt"), "theirs");
+        EXPECT_EQ(snapshot(path("src")), before);
+    }
+}
+
+TEST_F(HiddenTreeTest, WhereTheHostCannotRenameOrMakeTheHiddenTopTheCopyStillHoldsItsGuarantees) {
+    struct Case {
+        const char* what;
+        const char* op;  // the fault hook's operation
+        int err;
+        bool theirs;      // a directory of the same name appears as the hook is called
+        const char* said;  // the message, if any
+    } cases[] = {
+        {"no rename that never replaces", "rename", EINVAL, false, ""},
+        {"no rename that never replaces, the name taken", "rename", EINVAL, true,
+         "Directory of same name exists... SKIPPING"},
+        {"the rename refused", "rename", EPERM, false, "Could not create a new directory name - Cancelling"},
+        {"no hidden directory", "mkdir", EACCES, false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        scene();
+        Snapshot tree = snapshot(path("src/tree"));
+        windows();
+        select(srcWin, {"TREE"});
+        dos->setFaultHook([&](const char* op, const std::string& p) {
+            bool hit = std::string(op) == c.op &&
+                       (std::string(op) == "rename" ? p == dpath("dst/tree") : p.find("/.vdcopy-") != std::string::npos);
+            if (!hit) return 0;
+            if (c.theirs) theirTree();
+            return c.err;
+        });
+        EXPECT_EQ(copyMove(srcWin, dstWin, -1, false), 1);
+        dos->setFaultHook(nullptr);
+        EXPECT_EQ(messages("problem"), *c.said ? Names{c.said} : Names{});
+        EXPECT_TRUE(hiddenIn("dst").empty());
+        if (c.theirs) {
+            EXPECT_EQ(dnames("dst/tree"), Names{"theirs.txt"});
+        } else if (*c.said) {
+            EXPECT_TRUE(dnames("dst").empty());
+        } else {
+            EXPECT_EQ(snapshot(dpath("dst/tree")), tree);
+        }
+    }
+}
+
+TEST_F(HiddenTreeTest, AKillMidTreeLeavesOnlyAHiddenTopThatTheNextWriteRemoves) {
+    for (int nth : {1, 3, 5}) {
+        SCOPED_TRACE("killed at write " + std::to_string(nth));
+        scene();
+        Snapshot before = snapshot(path("src"));
+        windows();
+        select(srcWin, {"TREE"});
+        pid_t pid = fork();
+        if (pid == 0) {
+            onCall("write", "", [nth](int call) { return call == nth ? raise(SIGKILL) : 0; });
+            copyMove(srcWin, dstWin, -1, true);
+            _exit(0);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        EXPECT_EQ(snapshot(path("src")), before);
+        ASSERT_EQ(dnames("dst").size(), 1u);
+        EXPECT_EQ(hiddenIn("dst").size(), 1u);
+        EXPECT_TRUE(fs::is_directory(dpath("dst/" + dnames("dst")[0])));
+        EXPECT_TRUE(listedDst().empty());
+        // The next write into DST, by this process, removes it.
+        closeAll();
+        windows();
+        EXPECT_TRUE(shown(dstWin).empty());
+        select(srcWin, {"NOTE.TXT"});
+        EXPECT_EQ(copyMove(srcWin, dstWin, -1, false), 1);
+        EXPECT_EQ(dnames("dst"), Names{"note.txt"});
+    }
+}
+
+TEST_F(HiddenTreeTest, ADeadTreeCopyIsRemovedOnlyUpToAMountInsideIt) {
+    if (!privateMounts()) return;
+    outsideFiles();
+    Snapshot outsideBefore = snapshot(outside.path);
+    scene();
+    pid_t dead = fork();
+    if (dead == 0) _exit(0);
+    waitpid(dead, nullptr, 0);
+    // A name of the dead process, as its kill would have left it, with a mount in it.
+    std::string boot;
+    std::getline(std::ifstream("/proc/sys/kernel/random/boot_id"), boot);
+    char ns[64] = {};
+    ASSERT_GT(readlink("/proc/self/ns/pid", ns, sizeof ns - 1), 0);
+    std::string nsId = std::string(ns).substr(5);
+    nsId.pop_back();
+    std::string left = ".vdcopy-" + boot.substr(0, 8) + "-" + nsId + "-" + std::to_string(dead) + "-1-0badc0de";
+    std::ofstream(dpath("dst/note.txt")) << "old";
+    fs::create_directories(dpath("dst/" + left + "/sub"));
+    std::ofstream(dpath("dst/" + left + "/f.txt")) << "f";
+    ASSERT_TRUE(bind(outside.path, dpath("dst/" + left + "/sub/bound")));
+    windows();
+    EXPECT_EQ(shown(dstWin), Names{"NOTE.TXT"});
+    select(srcWin, {"NOTE.TXT"});
+    overwriteClicks = {"overwrite"};
+    EXPECT_EQ(copyMove(srcWin, dstWin, -1, false), 1);
+    EXPECT_EQ(dslurp("dst/note.txt"), "note");
+    // Everything of it but the mount and the directories that hold it goes.
+    EXPECT_EQ(snapshot(outside.path), outsideBefore);
+    EXPECT_EQ(dnames("dst/" + left), Names{"sub"});
+    EXPECT_EQ(dnames("dst/" + left + "/sub"), Names{"bound"});
 }
 
 // --- depth -------------------------------------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include "kit/kit.h"
 #include "platform/headless.h"
 #include "platform/machine.h"
+#include "support/temp_dir.h"
 #include "varprefs/cfgfile.h"
 #include "varprefs/form.h"
 
@@ -82,8 +83,8 @@ protected:
 // Every setting: moved to by keys, changed as its kind is changed, saved; only that one
 // differs from the defaults in the written file.
 TEST_F(FormTest, EverySettingEditedAndWritten) {
-    char dir[] = "/tmp/vdform-XXXXXX";
-    const std::string path = std::string(mkdtemp(dir)) + "/VARDECK.CFG";
+    test::TempDir dir("vdform");
+    const std::string path = dir.at("VARDECK.CFG");
     for (int d = 0; d < kFieldCount; ++d) {
         const FieldDef& f = field(d);
         st = FormState{};

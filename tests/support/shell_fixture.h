@@ -10,7 +10,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -23,34 +25,20 @@
 #include "shell/dispatch/dispatch.h"
 #include "shell/dispatch/menubar.h"
 #include "shell/core/shell.h"
+#include "support/box_answers.h"
+#include "support/temp_dir.h"
 
 namespace vd::test {
 
-struct TempDir {
-    std::string path;
-    TempDir() {
-        char tmpl[] = "/tmp/vdtest-XXXXXX";
-        path = mkdtemp(tmpl);
-    }
-    ~TempDir() {
-        std::string cmd = "chmod -R u+w '" + path + "' 2>/dev/null; rm -rf '" + path + "'";
-        if (std::system(cmd.c_str()) != 0) {}
-    }
-    std::string write(const std::string& rel, const std::string& content) const {
-        std::string full = path + "/" + rel;
-        std::ofstream(full) << content;
-        return full;
-    }
-    std::string mkdir(const std::string& rel) const {
-        std::string full = path + "/" + rel;
-        ::mkdir(full.c_str(), 0755);
-        return full;
-    }
-};
-
-// The settings file holding the built-in defaults, so start-up finds one.
-inline const char* kDefaultConfig =
-    "3 3 2 1 31 116 113 126 23 120 15 1 48 64 79 116 1 1 1 5 0 1 23 0 0 0\n";
+// The settings file holding the built-in defaults, so start-up finds one: the file the
+// end-to-end tests give the programs too.
+inline std::string defaultConfig() {
+    const std::string path = VD_TEST_SUPPORT_DIR "/default-settings.cfg";
+    std::ifstream in(path);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (text.empty()) throw std::runtime_error("the default settings are not in " + path);
+    return text;
+}
 
 class ShellTest : public ::testing::Test {
 protected:
@@ -67,7 +55,7 @@ protected:
                        MAP_SHARED | MAP_ANONYMOUS, -1, 0);
         block = static_cast<ResidentBlock*>(p);
         std::memset(block, 0, sizeof *block);
-        data.write("VARDECK.CFG", kDefaultConfig);
+        data.write("VARDECK.CFG", defaultConfig());
     }
     void TearDown() override { munmap(block, sizeof(ResidentBlock)); }
 
@@ -98,27 +86,30 @@ protected:
 
     // Every problem box that comes up is recorded (its message, without the frame) and
     // acknowledged with Enter, once the script has played out.
-    std::vector<std::string> problems;
+    BoxAnswers boxAnswers;
+    std::vector<std::string>& problems = boxAnswers.problems;
     void answerProblemBoxes() {
-        hb.onWait = [this](uint32_t now, const Screen& sc) {
-            if (!hb.scriptDone() || now <= problemAckedAt_) return;
-            if (sc.rowText(10).find("P R O B L E M") == std::string::npos) return;
-            std::string t = sc.rowText(11);
-            const std::string frame = " \xBA\xB3";
-            t.erase(0, t.find_first_not_of(frame));
-            t.erase(t.find_last_not_of(frame) + 1);
-            problems.push_back(t);
-            problemAckedAt_ = now + 1;
-            hb.key(problemAckedAt_, 0x1C0D);
+        boxAnswers.afterScript = true;
+        hb.onWait = [this](uint32_t now, const Screen& sc) { boxAnswers.watch(hb, kit, now, sc); };
+    }
+
+    // Runs `body` (a box, say) and gives back what it returns; `first` gets the screen its
+    // first wait showed.
+    template <typename Body>
+    auto keepingFirstScreen(Screen& first, Body&& body) {
+        bool seen = false;
+        hb.onWait = [&](uint32_t, const Screen& screen) {
+            if (!seen) first = screen;
+            seen = true;
         };
+        auto result = body();
+        hb.onWait = nullptr;
+        return result;
     }
 
     const Cell& cell(int row, int col) const { return m.screen.at(row, col); }
     std::string text(int row, int col, int len) const { return m.screen.rowText(row, col, len); }
     uint8_t attr(int row, int col) const { return m.screen.at(row, col).attr; }
-
-private:
-    uint32_t problemAckedAt_ = 0;
 };
 
 } // namespace vd::test

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "platform/dos.h"
+#include "support/temp_dir.h"
 #include "varcmd/cmd.h"
 #include "varcmd/run.h"
 
@@ -25,9 +26,6 @@ namespace fs = std::filesystem;
 class VarcmdTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char t[] = "/tmp/vd-varcmd-XXXXXX";
-        ASSERT_NE(mkdtemp(t), nullptr);
-        root = t;
         saved = fs::current_path();
         const char* p = std::getenv("PATH");
         savedPath = p ? p : "";
@@ -44,8 +42,6 @@ protected:
         ::setenv("PATH", savedPath.c_str(), 1);
         if (hadPrompt) ::setenv("PROMPT", savedPrompt.c_str(), 1);
         else ::unsetenv("PROMPT");
-        std::error_code ec;
-        fs::remove_all(root, ec);
     }
 
     std::string host(const std::string& rel) const { return root + "/" + rel; }
@@ -85,7 +81,8 @@ protected:
         return rc;
     }
 
-    std::string root;
+    TempDir tmp{"vd-varcmd"};
+    const std::string& root = tmp.path;
     fs::path saved;
     std::string savedPath, savedPrompt;
     bool hadPrompt = false;

@@ -14,31 +14,15 @@
 
 #include "platform/dos.h"
 #include "platform/internal/dos_names.h"
+#include "support/drive_fixture.h"
 
 namespace vd {
 namespace {
 
 namespace fs = std::filesystem;
 
-class DosAlias : public ::testing::Test {
+class DosAlias : public test::HostDriveTest {
 protected:
-    void SetUp() override {
-        char t[] = "/tmp/vd-dos-alias-XXXXXX";
-        ASSERT_NE(mkdtemp(t), nullptr);
-        root = t;
-        saved = fs::current_path();
-    }
-    void TearDown() override {
-        fs::current_path(saved);
-        fs::remove_all(root);
-    }
-    std::unique_ptr<Dos> makeDos() {
-        return std::make_unique<Dos>(std::vector<DriveMapEntry>{{'C', root, false}});
-    }
-    void touch(const std::string& rel, const std::string& text = "") {
-        fs::create_directories(fs::path(root + "/" + rel).parent_path());
-        std::ofstream(root + "/" + rel) << text;
-    }
     // DOS name -> host name of every entry of a directory ("." and ".." left out). The
     // listing is kept as a window showing it would keep it: until the next listing of
     // the same directory has been read.
@@ -61,12 +45,10 @@ protected:
         if (!dos.fromHost(root + "/" + rel, p)) return "";
         return p.substr(p.find_last_of('\\') + 1);
     }
-    std::string root;
-    fs::path saved;
 };
 
 TEST_F(DosAlias, LegalNamesAppearUpperCasedAndResolveBack) {
-    for (const char* n : {"readme.txt", "CONFIG.SYS", "Mixed.Bat", "noext"}) touch(n);
+    for (const char* n : {"readme.txt", "CONFIG.SYS", "Mixed.Bat", "noext"}) put(n);
     auto dos = makeDos();
     std::map<std::string, std::string> want = {
         {"README.TXT", "readme.txt"}, {"CONFIG.SYS", "CONFIG.SYS"},
@@ -88,7 +70,7 @@ TEST_F(DosAlias, LongNamesGetPlainAliases) {
         {"\xC3\x9C" "bersicht.pdf", "_BERSI~1.PDF"},
         {"Long Directory Name", "LONGDI~1"},
     };
-    for (const auto& c : cases) touch(c.host);
+    for (const auto& c : cases) put(c.host);
     auto dos = makeDos();
     auto got = names(*dos, "C:\\");
     ASSERT_EQ(got.size(), std::size(cases));
@@ -99,7 +81,7 @@ TEST_F(DosAlias, ClashesTakeAliasesFromTheirOwnNames) {
     // Both cut to MYDOCU and .DOC; a host file already spelled MYDOCU~1.DOC takes that name.
     const char* hosts[] = {"My Document.docx", "My Documentation.docx", "mydocu~1.doc",
                            "Photo Album.jpeg"};
-    for (const char* h : hosts) touch(h);
+    for (const char* h : hosts) put(h);
     auto dos = makeDos();
     auto got = names(*dos, "C:\\");
     ASSERT_EQ(got.size(), 4u);
@@ -124,7 +106,7 @@ TEST_F(DosAlias, CaseTwins) {
     int n = 0;
     for (const auto& c : cases) {
         std::string dir = "twins" + std::to_string(n++);
-        for (const std::string& h : c.hosts) touch(dir + "/" + h);
+        for (const std::string& h : c.hosts) put(dir + "/" + h);
         auto dos = makeDos();
         std::string dosDir = "C:\\" + dosnames::upper(dir) + "\\";
         auto got = names(*dos, dosDir);
@@ -143,9 +125,9 @@ TEST_F(DosAlias, SameAliasesWhateverTheHostOrder) {
     for (int i = 0; i < 40; ++i) hosts.push_back("Quarterly report part " + std::to_string(i) + ".docx");
     for (const char* h : {"Readme.txt", "readme.txt", "README.TXT", "My Document.docx", "notes.txt"})
         hosts.push_back(h);
-    for (const std::string& h : hosts) touch("first/" + h);
+    for (const std::string& h : hosts) put("first/" + h);
     std::reverse(hosts.begin(), hosts.end());
-    for (const std::string& h : hosts) touch("second/" + h);
+    for (const std::string& h : hosts) put("second/" + h);
     auto dos = makeDos();
     auto a = names(*dos, "C:\\FIRST\\");
     auto b = names(*dos, "C:\\SECOND\\");
@@ -157,14 +139,14 @@ TEST_F(DosAlias, SameAliasesWhateverTheHostOrder) {
 }
 
 TEST_F(DosAlias, ShownAliasesKeepNamingTheirEntriesWhenFilesAreAdded) {
-    touch("My Document.docx");
-    touch("readme.txt");
+    put("My Document.docx");
+    put("readme.txt");
     auto dos = makeDos();
     auto before = names(*dos, "C:\\");
     ASSERT_EQ(before["MYDOCU~1.DOC"], "My Document.docx");
     ASSERT_EQ(before["README.TXT"], "readme.txt");
-    touch("My Documents.docx");  // cuts to the same MYDOCU and .DOC
-    touch("README.TXT");         // a case twin of a name already shown
+    put("My Documents.docx");  // cuts to the same MYDOCU and .DOC
+    put("README.TXT");         // a case twin of a name already shown
     auto after = names(*dos, "C:\\");
     EXPECT_EQ(after["MYDOCU~1.DOC"], "My Document.docx");
     EXPECT_EQ(after["README.TXT"], "readme.txt");
@@ -177,14 +159,14 @@ TEST_F(DosAlias, ShownAliasesKeepNamingTheirEntriesWhenFilesAreAdded) {
 }
 
 TEST_F(DosAlias, AliasOfARemovedEntryNamesNothing) {
-    touch("My Document.docx", "old");
+    put("My Document.docx", "old");
     auto dos = makeDos();
     ASSERT_EQ(names(*dos, "C:\\")["MYDOCU~1.DOC"], "My Document.docx");
     fs::remove(root + "/My Document.docx");
     // Without a new listing the alias already names nothing...
     EXPECT_EQ(dos->open("C:\\MYDOCU~1.DOC", Dos::kRead), -1);
     // ...and a new long name that would cut to it does not inherit it.
-    touch("My Documents.docx", "new");
+    put("My Documents.docx", "new");
     auto now = names(*dos, "C:\\");
     EXPECT_EQ(now.count("MYDOCU~1.DOC"), 0u);
     EXPECT_EQ(now.size(), 1u);
@@ -194,12 +176,12 @@ TEST_F(DosAlias, AliasOfARemovedEntryNamesNothing) {
     EXPECT_EQ(dos->create("C:\\MYDOCU~1.DOC"), -1);
     EXPECT_FALSE(fs::exists(root + "/mydocu~1.doc"));
     // The entry itself coming back is named as before.
-    touch("My Document.docx", "back");
+    put("My Document.docx", "back");
     EXPECT_EQ(names(*dos, "C:\\")["MYDOCU~1.DOC"], "My Document.docx");
 }
 
 TEST_F(DosAlias, PathsThroughAliasesReachTheHost) {
-    touch("Long Directory Name/Another Long One/file name.text", "payload");
+    put("Long Directory Name/Another Long One/file name.text", "payload");
     auto dos = makeDos();
     std::string dosPath;
     ASSERT_TRUE(dos->fromHost(root + "/Long Directory Name/Another Long One/file name.text", dosPath));
@@ -225,7 +207,7 @@ TEST_F(DosAlias, PathsThroughAliasesReachTheHost) {
 }
 
 TEST_F(DosAlias, LongNamesSurviveMovesAndNewNamesAreLowerCase) {
-    touch("from/My Document.docx", "doc");
+    put("from/My Document.docx", "doc");
     fs::create_directories(root + "/to");
     auto dos = makeDos();
     ASSERT_EQ(names(*dos, "C:\\FROM\\")["MYDOCU~1.DOC"], "My Document.docx");
@@ -275,7 +257,7 @@ TEST_F(DosAlias, DirectoriesDeeperThan64CharactersCannotBeEntered) {
 // --- names forgotten once nothing shows them ------------------------------------------------
 
 TEST_F(DosAlias, ANameOnTheWayToAHeldListingStaysReserved) {
-    touch("Long Directory Name/file.txt");
+    put("Long Directory Name/file.txt");
     auto dos = makeDos();
     ASSERT_EQ(names(*dos, "C:\\LONGDI~1\\").count("FILE.TXT"), 1u);  // a window inside it
     fs::remove_all(root + "/Long Directory Name");
@@ -304,7 +286,7 @@ TEST_F(DosAlias, RoundsOfNewNamesKeepTheTablesAtWhatExistsAndIsShown) {
     size_t firstPool = 0;
     for (size_t round = 0; round < 8; ++round) {
         for (size_t k = 0; k < kNames; ++k) {
-            touch("Monthly statement " + std::to_string(round * kNames + k) + ".pdf");
+            put("Monthly statement " + std::to_string(round * kNames + k) + ".pdf");
             if (round > 0) fs::remove(root + "/Monthly statement " + std::to_string((round - 1) * kNames + k) + ".pdf");
         }
         ASSERT_EQ(names(*dos, "C:\\").size(), kNames);
@@ -319,7 +301,7 @@ TEST_F(DosAlias, RoundsOfNewNamesKeepTheTablesAtWhatExistsAndIsShown) {
 
 TEST_F(DosAlias, TablesOfEmptiedDirectoriesAreLetGo) {
     constexpr int kDirs = 150;
-    for (int k = 0; k < kDirs; ++k) touch("dir" + std::to_string(k) + "/file.txt");
+    for (int k = 0; k < kDirs; ++k) put("dir" + std::to_string(k) + "/file.txt");
     auto dos = makeDos();
     for (int k = 0; k < kDirs; ++k) {
         std::string dir = "C:\\DIR" + std::to_string(k);

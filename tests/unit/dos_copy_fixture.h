@@ -13,33 +13,13 @@
 #include <vector>
 
 #include "platform/dos.h"
+#include "support/drive_fixture.h"
 
 namespace vd::test {
 
-class DosDriveTest : public ::testing::Test {
+class DosDriveTest : public DriveTest {
 protected:
-    void SetUp() override {
-        char t[] = "/tmp/vd-dos-copy-XXXXXX";
-        ASSERT_TRUE(mkdtemp(t));
-        root = t;
-        std::filesystem::create_directories(root + "/dst");
-        dos = std::make_unique<Dos>(std::vector<DriveMapEntry>{{'C', root, false}});
-    }
-    void TearDown() override {
-        std::error_code ec;
-        std::filesystem::remove_all(root, ec);
-    }
-    std::string path(const std::string& rel) const { return root + "/" + rel; }
-    void put(const std::string& rel, const std::string& text) {
-        std::filesystem::create_directories(std::filesystem::path(path(rel)).parent_path());
-        std::ofstream(path(rel), std::ios::binary) << text;
-    }
-    std::string slurp(const std::string& rel) const {
-        std::ifstream in(path(rel), std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
-    }
+    void SetUp() override { std::filesystem::create_directories(root + "/dst"); }
     // A whole copy, as the shell makes it: 1 copied, else 0 with the failing side in
     // `fault`.
     int copy(const std::string& from, const std::string& to, CopyFault& fault, bool keepName = false,
@@ -60,8 +40,6 @@ protected:
         dos->close(in);
         return ok;
     }
-    std::string root;
-    std::unique_ptr<Dos> dos;
 };
 
 } // namespace vd::test

@@ -65,6 +65,31 @@ long long startOf(pid_t pid) {
     return std::stoll(field);
 }
 
+// The id of a process that has ended.
+pid_t endedProcess() {
+    pid_t pid = fork();
+    if (pid == 0) _exit(0);
+    waitpid(pid, nullptr, 0);
+    return pid;
+}
+
+// A process that runs until the scope ends.
+struct Sleeper {
+    pid_t pid = fork();
+    Sleeper() {
+        if (pid == 0) {
+            pause();
+            _exit(0);
+        }
+    }
+    ~Sleeper() {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
+    Sleeper(const Sleeper&) = delete;
+    Sleeper& operator=(const Sleeper&) = delete;
+};
+
 class CopySafety : public test::DosDriveTest {
 protected:
     std::vector<std::string> hostNames(const std::string& rel) const {
@@ -190,52 +215,68 @@ TEST_F(CopySafety, AKillAtAnyMomentLeavesTheOldStateAndTheNextWriteTidiesUp) {
 }
 
 TEST_F(CopySafety, OnlyHiddenCopiesOfThisOrADeadProcessAreHiddenAndOnlyDeadOnesGo) {
-    pid_t dead = fork();
-    if (dead == 0) _exit(0);
-    waitpid(dead, nullptr, 0);
-    pid_t live = fork();
-    if (live == 0) {
-        pause();
-        _exit(0);
-    }
+    pid_t dead = endedProcess();
+    Sleeper sleeper;
+    pid_t live = sleeper.pid;
     struct Case {
         std::string name;
-        bool hidden;  // not listed, and removed at the next write
+        bool hidden;   // not listed
+        bool removed;  // at the next write
         uid_t owner = 0;
     } cases[] = {
-        {tempNameOf(dead, 4242), true},
-        {tempNameOf(getppid(), 1), true},  // a live process id, another start: reused
-        {tempNameOf(live, startOf(live)), false},
-        {tempNameOf(dead, 4242, "ffffffff"), false},  // another boot, or another host
-        {".vdcopy-0123456789ab", false},              // not a name this system makes
-        {tempNameOf(dead, 4243), false, 4321},        // another user's file
+        {tempNameOf(dead, 4242), true, true},
+        {tempNameOf(getppid(), 1), true, true},                   // a live process id, another start: reused
+        {tempNameOf(getpid(), startOf(getpid())), true, false},  // this process's, in progress
+        {tempNameOf(live, startOf(live)), false, false},
+        {tempNameOf(dead, 4242, "ffffffff"), false, false},  // another boot, or another host
+        {".vdcopy-0123456789ab", false, false},              // not a name this system makes
+        {tempNameOf(dead, 4243), false, false, 4321},        // another user's
     };
     ASSERT_EQ(geteuid(), 0u) << "needs root to give a file to another user";
-    for (const Case& c : cases) {
-        put("dst/" + c.name, "left");
-        ASSERT_EQ(chown(path("dst/" + c.name).c_str(), c.owner, c.owner), 0);
+    // Each as a file (a copy) and as a directory holding a tree (a tree copy), which
+    // goes whole, its links not followed.
+    for (bool tree : {false, true}) {
+        SCOPED_TRACE(tree ? "directories" : "files");
+        fs::remove_all(path("dst"));
+        fs::create_directories(path("dst"));
+        for (const Case& c : cases) {
+            if (tree) {
+                put("dst/" + c.name + "/sub/deep.txt", "deep");
+                put("dst/" + c.name + "/top.txt", "top");
+                fs::create_symlink("/", path("dst/" + c.name + "/sub/root"));
+            } else {
+                put("dst/" + c.name, "left");
+            }
+            ASSERT_EQ(chown(path("dst/" + c.name).c_str(), c.owner, c.owner), 0);
+        }
+        std::vector<std::string> names = listed("C:\\DST");
+        size_t shown = 2;  // "." and ".."
+        for (const Case& c : cases) shown += !c.hidden;
+        EXPECT_EQ(names.size(), shown);
+        // A write into the directory removes the dead ones only.
+        put("a.txt", "a");
+        CopyFault fault;
+        ASSERT_TRUE(copy("C:\\A.TXT", "C:\\DST\\A.TXT", fault));
+        for (const Case& c : cases) {
+            EXPECT_EQ(fs::exists(path("dst/" + c.name)), !c.removed) << c.name;
+            if (tree && !c.removed) {
+                EXPECT_EQ(slurp("dst/" + c.name + "/sub/deep.txt"), "deep") << c.name;
+            }
+        }
     }
-    std::vector<std::string> names = listed("C:\\DST");
-    size_t shown = 2;  // "." and ".."
-    for (const Case& c : cases) shown += !c.hidden;
-    EXPECT_EQ(names.size(), shown);
-    // A write into the directory removes the dead ones only.
-    put("a.txt", "a");
-    CopyFault fault;
-    ASSERT_TRUE(copy("C:\\A.TXT", "C:\\DST\\A.TXT", fault));
-    for (const Case& c : cases) EXPECT_EQ(fs::exists(path("dst/" + c.name)), !c.hidden) << c.name;
-    kill(live, SIGKILL);
-    waitpid(live, nullptr, 0);
 }
 
 TEST_F(CopySafety, ADirectoryHoldingOnlyADeadCopyCanBeRemoved) {
-    pid_t dead = fork();
-    if (dead == 0) _exit(0);
-    waitpid(dead, nullptr, 0);
+    pid_t dead = endedProcess();
     put("dst/sub/" + tempNameOf(dead, 7), "left by a kill");
     EXPECT_EQ(listed("C:\\DST\\SUB"), (std::vector<std::string>{".", ".."}));
     EXPECT_EQ(dos->removeDir("C:\\DST\\SUB"), 1);
     EXPECT_FALSE(fs::exists(path("dst/sub")));
+    // A tree copy left by a kill, with all in it, too.
+    put("dst/sub3/" + tempNameOf(dead, 8) + "/deeper/f.txt", "left by a kill");
+    EXPECT_EQ(listed("C:\\DST\\SUB3"), (std::vector<std::string>{".", ".."}));
+    EXPECT_EQ(dos->removeDir("C:\\DST\\SUB3"), 1);
+    EXPECT_FALSE(fs::exists(path("dst/sub3")));
     // One another process may still write keeps it, and shows why.
     put("dst/sub2/.vdcopy-0123456789ab", "someone's");
     EXPECT_EQ(listed("C:\\DST\\SUB2").size(), 3u);

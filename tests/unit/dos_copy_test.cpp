@@ -64,9 +64,9 @@ TEST_F(DosCopy, EmptyAndSmallFilesAndTheFallbackAcrossFileSystems) {
     EXPECT_TRUE(fs::exists(path("dst/empty")));
     EXPECT_EQ(fs::file_size(path("dst/empty")), 0u);
     // Another file system (shared memory): read and write where the kernel will not copy.
-    char t[] = "/dev/shm/vd-dos-copy-XXXXXX";
-    if (!mkdtemp(t)) GTEST_SKIP() << "no /dev/shm";
-    std::string shm = t;
+    if (!test::TempDir::possibleIn("/dev/shm")) GTEST_SKIP() << "no /dev/shm";
+    test::TempDir shmDir("vd-dos-copy", "/dev/shm");
+    const std::string& shm = shmDir.path;
     Dos two({{'C', root, false}, {'D', shm, false}});
     std::string data = pattern(200000);
     put("big", data);
@@ -83,7 +83,6 @@ TEST_F(DosCopy, EmptyAndSmallFilesAndTheFallbackAcrossFileSystems) {
     std::stringstream ss;
     ss << got.rdbuf();
     EXPECT_EQ(ss.str(), data);
-    fs::remove_all(shm);
 }
 
 TEST_F(DosCopy, TheCopyIsHiddenUntilCommittedAndGoneWhenClosed) {

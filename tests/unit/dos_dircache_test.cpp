@@ -19,6 +19,7 @@
 #include "platform/dos.h"
 #include "platform/internal/dos_dircache.h"
 #include "platform/internal/dos_names.h"
+#include "support/temp_dir.h"
 
 namespace vd {
 namespace {
@@ -78,12 +79,6 @@ TEST(DosDirGroups, KeysEqualExactlyWhenCutNamesAre) {
 
 class DosDirTable : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char t[] = "/tmp/vd-dos-dircache-XXXXXX";
-        ASSERT_NE(mkdtemp(t), nullptr);
-        dir = t;
-    }
-    void TearDown() override { std::filesystem::remove_all(dir); }
     void touch(const std::string& name) {
         int fd = ::open((dir + "/" + name).c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
         ASSERT_GE(fd, 0);
@@ -103,7 +98,8 @@ protected:
         }
         return out;
     }
-    std::string dir;
+    test::TempDir tmp{"vd-dos-dircache"};
+    const std::string& dir = tmp.path;
 };
 
 TEST_F(DosDirTable, NamesStayPutWhileALargeDirectoryChanges) {

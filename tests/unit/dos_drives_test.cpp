@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "platform/dos.h"
+#include "support/temp_dir.h"
 
 namespace vd {
 namespace {
@@ -114,18 +115,16 @@ TEST(DosDriveMap, EquipmentListCountsTheFloppies) {
 class DosDrives : public ::testing::Test {
 protected:
     void SetUp() override {
-        char t[] = "/tmp/vd-dos-drives-XXXXXX";
-        ASSERT_NE(mkdtemp(t), nullptr);
-        root = t;
         saved = fs::current_path();
         savedPath = std::getenv("PATH") ? std::getenv("PATH") : "";
     }
     void TearDown() override {
         fs::current_path(saved);
         setenv("PATH", savedPath.c_str(), 1);
-        fs::remove_all(root);
     }
-    std::string root, savedPath;
+    test::TempDir tmp{"vd-dos-drives"};
+    const std::string& root = tmp.path;
+    std::string savedPath;
     fs::path saved;
 };
 

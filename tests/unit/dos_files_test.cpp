@@ -15,52 +15,19 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 
 #include "platform/dos.h"
+#include "support/drive_fixture.h"
 
 namespace vd {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string makeTemp(const char* base) {
-    std::string t = std::string(base) + "/vd-dos-files-XXXXXX";
-    if (!mkdtemp(t.data())) return {};
-    return t;
-}
-
-class DosFiles : public ::testing::Test {
+class DosFiles : public test::HostDriveTest {
 protected:
-    void SetUp() override {
-        root = makeTemp("/tmp");
-        ASSERT_FALSE(root.empty());
-        saved = fs::current_path();
-    }
-    void TearDown() override {
-        fs::current_path(saved);
-        for (const std::string& d : {root, extra})
-            if (!d.empty()) {
-                std::error_code ec;
-                fs::permissions(d, fs::perms::owner_all, fs::perm_options::add, ec);
-                fs::remove_all(d, ec);
-            }
-    }
-    std::unique_ptr<Dos> makeDos(std::vector<DriveMapEntry> more = {}) {
-        more.push_back({'C', root, false});
-        return std::make_unique<Dos>(more);
-    }
-    std::string path(const std::string& rel) const { return root + "/" + rel; }
-    void touch(const std::string& rel, const std::string& text = "") {
-        fs::create_directories(fs::path(path(rel)).parent_path());
-        std::ofstream(path(rel)) << text;
-    }
-    std::string slurp(const std::string& rel) {
-        std::ifstream in(path(rel));
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
-    }
     std::vector<std::string> list(Dos& dos, const std::string& pattern, uint8_t mask) {
         std::vector<std::string> out;
         FindData f;
@@ -72,12 +39,12 @@ protected:
         EXPECT_TRUE(dos.findFirst(pattern, mask, f)) << pattern;
         return f;
     }
-    std::string root, extra;
-    fs::path saved;
+    std::optional<test::TempDir> shm;  // on another file system, made by the test that needs it
+    std::string extra;
 };
 
 TEST_F(DosFiles, DotEntriesFirstThenDirectoryOrder) {
-    for (const char* n : {"one.txt", "two.txt", "three.txt", "four", "five.dat"}) touch(std::string("sub/") + n);
+    for (const char* n : {"one.txt", "two.txt", "three.txt", "four", "five.dat"}) put(std::string("sub/") + n);
     fs::create_directories(path("sub/inner"));
     // The host's own order, as readdir gives it.
     std::vector<std::string> host;
@@ -113,13 +80,13 @@ TEST_F(DosFiles, DotEntriesFirstThenDirectoryOrder) {
 }
 
 TEST_F(DosFiles, AttributeBytesAndSearchMask) {
-    touch("plain.txt", "12345");
-    touch("readonly.txt");
+    put("plain.txt", "12345");
+    put("readonly.txt");
     fs::permissions(path("readonly.txt"), fs::perms::owner_read | fs::perms::group_read);
     fs::create_directories(path("dir"));
     fs::create_directories(path("rodir"));
     fs::permissions(path("rodir"), fs::perms::owner_read | fs::perms::owner_exec);
-    touch(".hidden");
+    put(".hidden");
     fs::create_directories(path(".hiddendir"));
     ASSERT_EQ(mkfifo(path("fifo").c_str(), 0644), 0);
     fs::create_symlink("nowhere", path("broken"));
@@ -175,8 +142,8 @@ TEST_F(DosFiles, SizesAre64Bit) {
 }
 
 TEST_F(DosFiles, DatesComeFromTheModificationTime) {
-    touch("dated.txt");
-    touch("old.txt");
+    put("dated.txt");
+    put("old.txt");
     std::tm t{};
     t.tm_year = 1991 - 1900;
     t.tm_mon = 2;
@@ -213,9 +180,9 @@ TEST_F(DosFiles, DatesComeFromTheModificationTime) {
 }
 
 TEST_F(DosFiles, RenameNeverReplaces) {
-    touch("a.txt", "A");
-    touch("b.txt", "B");
-    touch("CASE.TXT", "C");
+    put("a.txt", "A");
+    put("b.txt", "B");
+    put("CASE.TXT", "C");
     fs::create_directories(path("sub"));
     auto dos = makeDos();
     EXPECT_FALSE(dos->rename("C:\\A.TXT", "C:\\B.TXT"));
@@ -241,17 +208,17 @@ TEST_F(DosFiles, RenameNeverReplaces) {
 }
 
 TEST_F(DosFiles, RenameAcrossHostFileSystems) {
-    extra = makeTemp("/dev/shm");
+    if (test::TempDir::possibleIn("/dev/shm")) extra = shm.emplace("vd-dos-files", "/dev/shm").path;
     struct stat a {}, b {};
     if (extra.empty() || ::stat(root.c_str(), &a) != 0 || ::stat(extra.c_str(), &b) != 0 ||
         a.st_dev == b.st_dev)
         GTEST_SKIP() << "no second file system beside /tmp";
     fs::create_symlink(extra, path("shm"));  // the drive spans both file systems
-    touch("data.bin", std::string(300000, 'x'));
+    put("data.bin", std::string(300000, 'x'));
     fs::permissions(path("data.bin"), fs::perms::owner_read);
     timespec times[2] = {{0, UTIME_OMIT}, {700000000, 0}};
     ASSERT_EQ(utimensat(AT_FDCWD, path("data.bin").c_str(), times, 0), 0);
-    touch("second.txt", "2");
+    put("second.txt", "2");
     fs::create_directories(path("tree/leaf"));
     auto dos = makeDos();
     ASSERT_TRUE(dos->rename("C:\\DATA.BIN", "C:\\SHM\\DATA.BIN"));
@@ -262,7 +229,7 @@ TEST_F(DosFiles, RenameAcrossHostFileSystems) {
     EXPECT_EQ(st.st_mtime, 700000000);
     EXPECT_EQ(st.st_mode & 0777, 0400u);
     // No replacing there either.
-    touch("data.bin", "again");
+    put("data.bin", "again");
     EXPECT_FALSE(dos->rename("C:\\DATA.BIN", "C:\\SHM\\DATA.BIN"));
     EXPECT_EQ(slurp("data.bin"), "again");
     // A failure while copying leaves the source and no partial destination.
@@ -278,7 +245,7 @@ TEST_F(DosFiles, RenameAcrossHostFileSystems) {
 }
 
 TEST_F(DosFiles, CopyFallbackWhenTheHostReportsAnotherDevice) {
-    touch("a.txt", "moved by copy");
+    put("a.txt", "moved by copy");
     fs::create_directories(path("sub"));
     auto dos = makeDos();
     dos->setFaultHook([](const char* op, const std::string&) { return std::string(op) == "rename" ? EXDEV : 0; });
@@ -288,7 +255,7 @@ TEST_F(DosFiles, CopyFallbackWhenTheHostReportsAnotherDevice) {
 }
 
 TEST_F(DosFiles, ReadOnlyFilesCannotBeDeletedOrWritten) {
-    touch("locked.txt", "keep");
+    put("locked.txt", "keep");
     fs::permissions(path("locked.txt"), fs::perms::owner_read | fs::perms::group_read);
     auto dos = makeDos();
     EXPECT_FALSE(dos->remove("C:\\LOCKED.TXT"));
@@ -306,9 +273,9 @@ TEST_F(DosFiles, ReadOnlyFilesCannotBeDeletedOrWritten) {
 }
 
 TEST_F(DosFiles, DirectoryCallsFollowDos) {
-    touch("full/file.txt");
+    put("full/file.txt");
     fs::create_directories(path("empty"));
-    touch("plain.txt");
+    put("plain.txt");
     auto dos = makeDos();
     EXPECT_FALSE(dos->removeDir("C:\\FULL"));
     EXPECT_TRUE(fs::exists(path("full/file.txt")));
@@ -336,7 +303,7 @@ TEST_F(DosFiles, DirectoryCallsFollowDos) {
 }
 
 TEST_F(DosFiles, DeletingWhileListingTheCurrentDirectory) {
-    for (int i = 0; i < 30; ++i) touch("sub/Long file name " + std::to_string(i) + ".text");
+    for (int i = 0; i < 30; ++i) put("sub/Long file name " + std::to_string(i) + ".text");
     fs::create_directories(path("sub/keep"));
     auto dos = makeDos();
     ASSERT_TRUE(dos->changeDir("C:\\SUB"));
@@ -399,7 +366,7 @@ TEST_F(DosFiles, NotReadyDriveRetriesOrFails) {
 }
 
 TEST_F(DosFiles, InjectedIoErrorsReachTheCriticalHandler) {
-    touch("data.txt", "abc");
+    put("data.txt", "abc");
     fs::create_directories(path("sub"));
     auto dos = makeDos();
     std::string failing;  // host path whose next call fails with EIO, then heals
@@ -434,7 +401,7 @@ TEST_F(DosFiles, InjectedIoErrorsReachTheCriticalHandler) {
         }
     }
     // Writes to a read-only file system too; a full disk is no critical error.
-    touch("w.txt");
+    put("w.txt");
     int h = dos->open("C:\\W.TXT", Dos::kWrite);
     ASSERT_GE(h, 0);
     error = EROFS;

@@ -7,13 +7,14 @@
 #include <memory>
 
 #include "platform/dos.h"
+#include "support/temp_dir.h"
 
 namespace vd {
 namespace {
 
 TEST(DosFreeSpace, FiguresOfTheFileSystem) {
-    char root[] = "/tmp/vd-dos-free-XXXXXX";
-    ASSERT_TRUE(mkdtemp(root));
+    test::TempDir tmp("vd-dos-free");
+    const std::string& root = tmp.path;
     Dos dos({{'A', root, true}, {'C', root, false}});
     struct {
         FsFigures fig;
@@ -42,7 +43,6 @@ TEST(DosFreeSpace, FiguresOfTheFileSystem) {
     dos.setFaultHook([](const char* op, const std::string&) { return std::string(op) == "statvfs" ? EACCES : 0; });
     DiskFree df;
     EXPECT_EQ(dos.freeSpace(driveOfLetter('C'), df), 0);
-    std::filesystem::remove_all(root);
 }
 
 } // namespace

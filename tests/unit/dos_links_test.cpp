@@ -10,32 +10,25 @@
 #include <map>
 
 #include "platform/dos.h"
+#include "support/drive_fixture.h"
 
 namespace vd {
 namespace {
 
 namespace fs = std::filesystem;
 
-class DosLinks : public ::testing::Test {
+class DosLinks : public test::DriveTest {
 protected:
-    std::string root, outside;
-    std::unique_ptr<Dos> dos;
+    test::TempDir outsideDir{"vd-links-out"};
+    const std::string& outside = outsideDir.path;
     void SetUp() override {
-        char a[] = "/tmp/vd-links-XXXXXX";
-        char b[] = "/tmp/vd-links-out-XXXXXX";
-        root = mkdtemp(a);
-        outside = mkdtemp(b);
         fs::create_directory(root + "/dir");
         std::ofstream(root + "/file.txt") << "data";
         std::ofstream(outside + "/keep.txt") << "keep";
         fs::create_directory_symlink(outside, root + "/todir");
         fs::create_symlink(root + "/file.txt", root + "/tofile");
         fs::create_symlink(root + "/nothing", root + "/broken");
-        dos = std::make_unique<Dos>(std::vector<DriveMapEntry>{{'C', root, false}});
-    }
-    void TearDown() override {
-        fs::remove_all(root);
-        fs::remove_all(outside);
+        dos = makeDos();  // a view made after the links
     }
     struct Listed { uint8_t attr; bool link; };
     std::map<std::string, Listed> list() {

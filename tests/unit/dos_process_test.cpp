@@ -12,6 +12,7 @@
 #include "platform/dos.h"
 #include "platform/machine.h"
 #include "platform/process.h"
+#include "support/temp_dir.h"
 
 namespace vd {
 namespace {
@@ -51,9 +52,8 @@ TEST(Process, WaitReturnsTheExitCodeAndHandsTheTerminalOverOnce) {
 }
 
 TEST(Process, ProgramsRunInTheCurrentDirectoryWithTheEnvironment) {
-    char t[] = "/tmp/vd-dos-proc-XXXXXX";
-    ASSERT_NE(mkdtemp(t), nullptr);
-    std::string root = t;
+    test::TempDir tmp("vd-dos-proc");
+    const std::string& root = tmp.path;
     fs::path saved = fs::current_path();
     fs::create_directories(root + "/Work Dir");
     {
@@ -69,7 +69,6 @@ TEST(Process, ProgramsRunInTheCurrentDirectoryWithTheEnvironment) {
     ss << in.rdbuf();
     EXPECT_EQ(ss.str(), root + "/Work Dir\nfrom the shell\n");
     fs::current_path(saved);
-    fs::remove_all(root);
     unsetenv("VD_PROCESS_TEST");
 }
 

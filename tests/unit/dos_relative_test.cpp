@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "platform/dos.h"
+#include "support/temp_dir.h"
 
 namespace vd {
 namespace {
@@ -17,23 +18,15 @@ namespace fs = std::filesystem;
 class DosRelative : public ::testing::Test {
 protected:
     void SetUp() override {
-        char c[] = "/tmp/vd-dos-rel-XXXXXX", d[] = "/tmp/vd-dos-rel-XXXXXX";
-        ASSERT_TRUE(mkdtemp(c) && mkdtemp(d));
-        croot = c;
-        droot = d;
         fs::create_directories(croot + "/work/old");
         fs::create_directories(croot + "/else");
         dos = std::make_unique<Dos>(std::vector<DriveMapEntry>{{'C', croot, false}, {'D', droot, false}});
         ASSERT_TRUE(dos->changeDir("C:\\WORK"));
     }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(croot, ec);
-        fs::remove_all(droot, ec);
-    }
     bool isDir(const std::string& host) const { return fs::is_directory(host); }
 
-    std::string croot, droot;
+    test::TempDir cdrive{"vd-dos-rel"}, ddrive{"vd-dos-rel"};
+    const std::string &croot = cdrive.path, &droot = ddrive.path;
     std::unique_ptr<Dos> dos;
 };
 

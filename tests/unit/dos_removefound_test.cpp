@@ -10,31 +10,17 @@
 #include <set>
 
 #include "platform/dos.h"
+#include "support/drive_fixture.h"
 
 namespace vd {
 namespace {
 
 namespace fs = std::filesystem;
 
-class DosRemoveFound : public ::testing::Test {
-protected:
-    std::string root;
-    std::unique_ptr<Dos> dos;
-    void SetUp() override {
-        char t[] = "/tmp/vd-found-XXXXXX";
-        root = mkdtemp(t);
-        dos = std::make_unique<Dos>(std::vector<DriveMapEntry>{{'C', root, false}});
-    }
-    void TearDown() override {
-        if (::chdir("/") != 0) {}
-        std::error_code ec;
-        fs::remove_all(root, ec);
-    }
-    void put(const std::string& rel) { std::ofstream(root + "/" + rel) << "x"; }
-};
+class DosRemoveFound : public test::DriveTest {};
 
 TEST_F(DosRemoveFound, EveryFileOfASearchGoesAndTheSearchSeesEachOnce) {
-    for (int i = 0; i < 200; ++i) put("f" + std::to_string(i) + ".txt");
+    for (int i = 0; i < 200; ++i) put("f" + std::to_string(i) + ".txt", "x");
     fs::create_directory(root + "/sub");
     ASSERT_EQ(dos->changeDir("C:\\SUB"), 1);
     std::set<std::string> seen;
@@ -59,9 +45,9 @@ TEST_F(DosRemoveFound, EveryFileOfASearchGoesAndTheSearchSeesEachOnce) {
 }
 
 TEST_F(DosRemoveFound, WhatStays) {
-    put("locked.txt");
+    put("locked.txt", "x");
     ::chmod((root + "/locked.txt").c_str(), 0444);
-    put("target.txt");
+    put("target.txt", "x");
     ::chmod((root + "/target.txt").c_str(), 0444);
     fs::create_symlink(root + "/target.txt", root + "/tolocked");
     fs::create_directory(root + "/dir");
@@ -80,7 +66,7 @@ TEST_F(DosRemoveFound, WhatStays) {
 }
 
 TEST_F(DosRemoveFound, ALinkGoesItsTargetStays) {
-    put("target.txt");
+    put("target.txt", "x");
     fs::create_symlink(root + "/target.txt", root + "/link");
     FindData fd;
     ASSERT_EQ(dos->findFirst("C:\\LINK", 0, fd), 1);
@@ -91,7 +77,7 @@ TEST_F(DosRemoveFound, ALinkGoesItsTargetStays) {
 }
 
 TEST_F(DosRemoveFound, AFailedDeleteReportsTheHostError) {
-    put("a.txt");
+    put("a.txt", "x");
     dos->setFaultHook([](const char* op, const std::string&) { return std::string(op) == "unlink" ? EPERM : 0; });
     FindData fd;
     ASSERT_EQ(dos->findFirst("C:\\A.TXT", 0, fd), 1);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/dos.h"
+#include "support/drive_fixture.h"
 
 namespace vd {
 namespace {
@@ -22,19 +23,8 @@ namespace fs = std::filesystem;
 
 using Found = std::tuple<std::string, int, int, int, uint64_t, bool>;
 
-class DosSearch : public ::testing::Test {
+class DosSearch : public test::DriveTest {
 protected:
-    std::string root;
-    std::unique_ptr<Dos> dos;
-    void SetUp() override {
-        char t[] = "/tmp/vd-search-XXXXXX";
-        root = mkdtemp(t);
-        dos = std::make_unique<Dos>(std::vector<DriveMapEntry>{{'C', root, false}});
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(root, ec);
-    }
     std::vector<Found> list(const char* pattern, uint8_t mask) {
         std::vector<Found> out;
         FindData f;

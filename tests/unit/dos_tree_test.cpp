@@ -12,29 +12,15 @@
 
 #include "platform/dos.h"
 #include "platform/dos_tree.h"
+#include "support/drive_fixture.h"
 
 namespace vd {
 namespace {
 
 namespace fs = std::filesystem;
 
-class DosTree : public ::testing::Test {
+class DosTree : public test::DriveTest {
 protected:
-    std::string root;
-    std::unique_ptr<Dos> dos;
-    void SetUp() override {
-        char a[] = "/tmp/vd-tree-XXXXXX";
-        root = mkdtemp(a);
-        dos = std::make_unique<Dos>(std::vector<DriveMapEntry>{{'C', root, false}});
-    }
-    void TearDown() override {
-        if (::chdir("/") != 0) {}
-        fs::remove_all(root);
-    }
-    void put(const std::string& rel, const std::string& content = "x") {
-        fs::create_directories(fs::path(root + "/" + rel).parent_path());
-        std::ofstream(root + "/" + rel) << content;
-    }
     std::map<std::string, TreeEntry> list(const TreeDir& d) {
         std::vector<TreeEntry> v;
         EXPECT_EQ(dos->listTree(d, v), 1);
@@ -47,7 +33,7 @@ protected:
 TEST_F(DosTree, AListingNamesEntriesAsTheSearchDoesAndTellsWhatEachIs) {
     put("t/My Long Document.txt", "long");
     put("t/plain.txt", "12345");
-    put("t/.hidden");
+    put("t/.hidden", "x");
     fs::create_directory(root + "/t/sub");
     fs::create_directory_symlink("sub", root + "/t/tosub");
     fs::create_symlink("nowhere", root + "/t/broken");
@@ -78,7 +64,7 @@ TEST_F(DosTree, AListingNamesEntriesAsTheSearchDoesAndTellsWhatEachIs) {
 TEST_F(DosTree, EntriesAreChangedRelativeToTheOpenDirectoryOnly) {
     put("t/file.txt", "f");
     put("t/locked.txt", "l");
-    put("t/full/inner.txt");
+    put("t/full/inner.txt", "x");
     put("outside/keep.txt", "keep");
     fs::create_directory_symlink(root + "/outside", root + "/t/link");
     ::chmod((root + "/t/locked.txt").c_str(), 0444);
@@ -108,7 +94,7 @@ TEST_F(DosTree, EntriesAreChangedRelativeToTheOpenDirectoryOnly) {
 }
 
 TEST_F(DosTree, ADirectoryAboveIsOpenedAgainOnlyWhileItIsTheSameOne) {
-    put("a/b/c/f.txt");
+    put("a/b/c/f.txt", "x");
     fs::create_directory(root + "/elsewhere");
     TreeDir a, b;
     ASSERT_EQ(dos->openTree("C:\\A", a), 1);
@@ -127,8 +113,8 @@ TEST_F(DosTree, ADirectoryAboveIsOpenedAgainOnlyWhileItIsTheSameOne) {
 }
 
 TEST_F(DosTree, ATreeHoldsADirectoryOnlyWhereAWalkReachesIt) {
-    put("top/x/y/z/f.txt");
-    put("other/g.txt");
+    put("top/x/y/z/f.txt", "x");
+    put("other/g.txt", "x");
     fs::create_directory_symlink(root + "/other", root + "/top/x/toother");
     TreeDir top, deep, other;
     ASSERT_EQ(dos->openTree("C:\\TOP", top), 1);
@@ -142,7 +128,7 @@ TEST_F(DosTree, ATreeHoldsADirectoryOnlyWhereAWalkReachesIt) {
 TEST_F(DosTree, MovesNeverReplaceALinkIsCopiedAsALinkInPlaceOfAFile) {
     put("a/same.txt", "from a");
     put("b/same.txt", "in b");
-    put("b/dir/keep.txt");
+    put("b/dir/keep.txt", "x");
     fs::create_symlink("../elsewhere", root + "/a/ln");
     fs::create_directory(root + "/a/dir");
     TreeDir a, b;

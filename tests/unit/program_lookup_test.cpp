@@ -11,6 +11,7 @@
 #include <fstream>
 
 #include "platform/process.h"
+#include "support/temp_dir.h"
 
 namespace vd {
 namespace {
@@ -19,12 +20,11 @@ namespace fs = std::filesystem;
 
 class ProgramLookup : public ::testing::Test {
 protected:
-    std::string root, oldCwd;
+    test::TempDir tmp{"vdlookup"};
+    const std::string& root = tmp.path;
+    std::string oldCwd;
 
     void SetUp() override {
-        char t[] = "/tmp/vdlookup-XXXXXX";
-        ASSERT_NE(mkdtemp(t), nullptr);
-        root = t;
         for (const char* d : {"beside", "p1", "p2", "cwd", "cwd/sub", "cwd/bin"}) fs::create_directory(root + "/" + d);
         char buf[PATH_MAX];
         oldCwd = getcwd(buf, sizeof buf) ? buf : "/";
@@ -32,7 +32,6 @@ protected:
     }
     void TearDown() override {
         if (chdir(oldCwd.c_str()) != 0) {}
-        fs::remove_all(root);
     }
     // A file `name` in dir (relative to the test's root) with the given mode.
     std::string put(const std::string& dir, const std::string& name, mode_t mode = 0755) {

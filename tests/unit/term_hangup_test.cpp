@@ -12,18 +12,15 @@
 
 #include "platform/machine.h"
 #include "platform/terminal.h"
+#include "support/wait_until.h"
 
 namespace vd {
 namespace {
 
-// Waits up to ms for the child to end; its status, or -1 while it still runs.
-int endOf(pid_t pid, int ms) {
-    for (int waited = 0; waited < ms; waited += 10) {
-        int status = 0;
-        if (waitpid(pid, &status, WNOHANG) == pid) return status;
-        usleep(10000);
-    }
-    return -1;
+// Waits for the child to end; its status, or -1 while it still runs.
+int endOf(pid_t pid) {
+    int status = 0;
+    return test::waitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }) ? status : -1;
 }
 
 TEST(TerminalHangup, AReadAtTheEndOfTheTerminalEndsTheProgram) {
@@ -50,7 +47,7 @@ TEST(TerminalHangup, AReadAtTheEndOfTheTerminalEndsTheProgram) {
     char buf[256];
     ASSERT_GT(read(master, buf, sizeof buf), 0);
     close(master);
-    int status = endOf(pid, 5000);
+    int status = endOf(pid);
     if (status == -1) {
         kill(pid, SIGKILL);
         waitpid(pid, &status, 0);

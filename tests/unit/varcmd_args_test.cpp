@@ -9,9 +9,8 @@ namespace {
 class VarcmdArgs : public VarcmdTest {};
 
 TEST_F(VarcmdArgs, DrivePathsAndCurrentEntriesBecomeHostPaths) {
-    char t[] = "/tmp/vd-varcmd-d-XXXXXX";
-    ASSERT_NE(mkdtemp(t), nullptr);
-    std::string d = t;
+    TempDir ddrive("vd-varcmd-d");
+    const std::string& d = ddrive.path;
     dos = std::make_unique<Dos>(std::vector<DriveMapEntry>{{'C', root, false}, {'D', d, false}});
     dos->selectDrive(2);
     file("work/report.txt");
@@ -50,7 +49,6 @@ TEST_F(VarcmdArgs, DrivePathsAndCurrentEntriesBecomeHostPaths) {
     std::string shortName = alias.substr(alias.rfind('\\') + 1);
     EXPECT_EQ(varcmd::translateArgument(*dos, shortName), host("work/My Long Document.txt"));
     EXPECT_EQ(varcmd::translateArgument(*dos, "README.TXT"), "README.TXT");
-    fs::remove_all(d);
 }
 
 TEST_F(VarcmdArgs, AProgramGetsEachTranslatedPathAsOneArgument) {

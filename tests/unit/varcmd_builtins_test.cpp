@@ -6,8 +6,10 @@
 #include <chrono>
 #include <ctime>
 #include <map>
+#include <optional>
 
 #include "support/local_time.h"
+#include "support/temp_dir.h"
 #include "support/varcmd_fixture.h"
 #include "varcmd/prompt.h"
 
@@ -17,22 +19,17 @@ namespace {
 class VarcmdBuiltins : public VarcmdTest {
 protected:
     void twoDrives() {
-        char t[] = "/tmp/vd-varcmd-d-XXXXXX";
-        ASSERT_NE(mkdtemp(t), nullptr);
-        other = t;
+        other = otherDrive.emplace("vd-varcmd-d").path;
         dos = std::make_unique<Dos>(std::vector<DriveMapEntry>{{'C', root, false}, {'D', other, false},
                                                                {'A', "", true}});
         dos->selectDrive(2);
         cmd = std::make_unique<varcmd::Cmd>(*dos);
     }
-    void TearDown() override {
-        if (!other.empty()) fs::remove_all(other);
-        VarcmdTest::TearDown();
-    }
     std::string cwd() {
         run("CD");
         return output;
     }
+    std::optional<TempDir> otherDrive;
     std::string other;
 };
 

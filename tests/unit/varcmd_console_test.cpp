@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <thread>
 
 #include "support/varcmd_fixture.h"
+#include "support/wait_until.h"
 #include "varcmd/console.h"
 
 namespace vd::test {
@@ -42,12 +44,11 @@ TEST(VarcmdConsole, ATerminalIsReadUpToCtrlZWithTheSuspendKeyOff) {
         bool suspendWasOff = false;
         std::thread typist([&] {
             // Typed once the reader has the suspend key off, or Ctrl+Z would stop the line.
-            for (int i = 0; i < 500; ++i) {
+            suspendWasOff = waitUntil([&] {
                 termios t{};
                 tcgetattr(slave, &t);
-                if ((suspendWasOff = t.c_cc[VSUSP] == _POSIX_VDISABLE)) break;
-                usleep(2000);
-            }
+                return t.c_cc[VSUSP] == _POSIX_VDISABLE;
+            });
             (void)!::write(master, c.typed, strlen(c.typed));
         });
         EXPECT_TRUE(varcmd::readConsole(slave, [&got](std::string_view piece) {
@@ -76,7 +77,11 @@ TEST(VarcmdConsole, TextTypedAheadWhileTheTerminalWasRawEndsItsLinesWithEnter) {
     tcsetattr(slave, TCSANOW, &raw);
     const char typed[] = "first\rsecond\x1a\r";
     (void)!::write(master, typed, sizeof typed - 1);
-    usleep(50000);
+    // Switched back only once the terminal holds all of it, taken in raw.
+    ASSERT_TRUE(waitUntil([&] {
+        int queued = 0;
+        return ioctl(slave, FIONREAD, &queued) == 0 && queued == static_cast<int>(sizeof typed - 1);
+    }));
     tcsetattr(slave, TCSANOW, &cooked);
     std::string got;
     EXPECT_TRUE(varcmd::readConsole(slave, [&got](std::string_view piece) {

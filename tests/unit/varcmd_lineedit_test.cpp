@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/wait_until.h"
 #include "varcmd/lineedit.h"
 
 namespace vd::varcmd {
@@ -30,17 +31,17 @@ protected:
         if (master >= 0) ::close(master);
         ::close(slave);
     }
-    // The line read while the chunks arrive one after another, a little apart (so that
-    // a lone Esc is seen as one).
+    // The line read while the chunks arrive one after another, each once the editor has
+    // answered the one before on the terminal (so that a lone Esc is seen as one).
     std::string typed(const std::vector<std::string>& chunks, int* result = nullptr) {
+        std::string early;  // what the editor wrote before the last chunk
         std::thread writer([&] {
             // Ctrl+C is a key only once the reader has taken signals off the line; sent
-            // earlier the line discipline would swallow it (a loaded machine is slow).
-            for (int i = 0; i < 200 && rawSignals(); ++i)
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            for (const std::string& c : chunks) {
-                (void)!::write(master, c.data(), c.size());
-                std::this_thread::sleep_for(std::chrono::milliseconds(60));
+            // earlier the line discipline would swallow it.
+            test::waitUntil([&] { return !rawSignals(); });
+            for (size_t i = 0; i < chunks.size(); ++i) {
+                (void)!::write(master, chunks[i].data(), chunks[i].size());
+                if (i + 1 < chunks.size()) awaitAnswer(chunks[i], early);
             }
         });
         std::string line = "unset";
@@ -48,8 +49,26 @@ protected:
         writer.join();
         if (result) *result = rc;
         drainEcho();
+        echoed.insert(0, early);
         return line;
     }
+    // Reads what the editor writes until it has answered `chunk`: echoed its printable
+    // characters, or, for a chunk of none (a lone Esc), written anything at all.
+    void awaitAnswer(const std::string& chunk, std::string& echo) {
+        std::string printable;
+        for (char ch : chunk)
+            if (ch >= ' ' && ch < 0x7f) printable += ch;
+        const size_t from = echo.size();
+        auto answered = [&] { return printable.empty() ? echo.size() > from : echo.find(printable, from) != std::string::npos; };
+        pollfd p{master, POLLIN, 0};
+        char buf[4096];
+        while (!answered() && poll(&p, 1, kAnswerLimitMs) > 0) {
+            ssize_t n = ::read(master, buf, sizeof buf);
+            if (n <= 0) break;
+            echo.append(buf, static_cast<size_t>(n));
+        }
+    }
+    static constexpr int kAnswerLimitMs = 10000;
     bool rawSignals() {
         termios t{};
         tcgetattr(slave, &t);

@@ -14,21 +14,14 @@
 #include <vector>
 
 #include "shell/persist/persist.h"
+#include "support/temp_dir.h"
 #include "varprefs/cfgfile.h"
 
 namespace vd::varprefs {
 namespace {
 
-struct Temp {
-    std::string path;
-    Temp() {
-        char tmpl[] = "/tmp/vdprefs-XXXXXX";
-        path = mkdtemp(tmpl);
-    }
-    ~Temp() {
-        std::string cmd = "chmod -R u+w '" + path + "' 2>/dev/null; rm -rf '" + path + "'";
-        if (std::system(cmd.c_str()) != 0) {}
-    }
+struct Temp : test::TempDir {
+    Temp() : TempDir("vdprefs") {}
 };
 
 std::string slurp(const std::string& path) {
