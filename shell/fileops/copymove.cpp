@@ -73,12 +73,21 @@ bool sameFile(Shell& s, const std::string& source, const std::string& destinatio
     return s.dos.fileId(source, a) && s.dos.fileId(destination, b) && a == b;
 }
 
+// A file moved onto the existing one of its name in one rename that replaces it: the old
+// one goes only as the new one takes its place.
+int replaceInPlace(Shell& s, const std::string& sourceDir, const std::string& targetDir, const std::string& name) {
+    TreeDir from, to;
+    TreeEntry entry, existing;
+    return s.dos.openTree(sourceDir, from) && s.dos.findEntry(from, name, entry) && s.dos.openTree(targetDir, to) &&
+           s.dos.findEntry(to, name, existing) && s.dos.replaceEntry(from, entry, to, existing);
+}
+
 // A file moved by rename on its own drive; an existing destination is asked about.
-void moveInPlace(Shell& s, const std::string& source, const std::string& destination,
-                 const std::string& name) {
+void moveInPlace(Shell& s, const std::string& sourceDir, const std::string& targetDir, const std::string& name) {
     FileOpsState& ops = s.ops;
     ops.movedInPlace = 1;
     ops.keepOriginals = 1;
+    std::string source = joinPath(sourceDir, name), destination = joinPath(targetDir, name);
     if (sameFile(s, source, destination)) {
         const std::string tail = " cannot be moved onto itself!  Skipping...";
         messageBox(s, fitPath(destination, 71 - tail.size()) + tail);
@@ -88,17 +97,28 @@ void moveInPlace(Shell& s, const std::string& source, const std::string& destina
     // copy engine (copyMove decides so beforehand); one that meets a mount made since
     // leaves the file where it is.
     if (s.dos.rename(source, destination, false)) return;
-    if (s.dos.lastError() == kErrNotSameDevice) return;
+    // The question only when the name is taken; any other failure is told as it is.
+    uint8_t attr = 0;
+    if (!s.dos.getAttributes(destination, attr)) return cannotMove(s, source);
     if (ops.overwriteAnswer != 2 && ops.overwriteAnswer != 4)
         ops.overwriteAnswer = static_cast<int16_t>(askOverwrite(s, name));
     if (ops.overwriteAnswer != 3 && ops.overwriteAnswer != 4) return;
-    if (!s.dos.remove(destination)) {
+    if (attr & (kAttrReadOnly | kAttrDirectory)) {
         const std::string tail = " is read-only - Skipping";
         messageBox(s, fitPath(destination, 71 - tail.size()) + tail);
         return;
     }
-    s.dos.rename(source, destination, false);  // a second failure is not reported
+    if (!replaceInPlace(s, sourceDir, targetDir, name)) cannotMove(s, source);
 }
+
+} // namespace
+
+void cannotMove(Shell& s, const std::string& dosPath) {
+    const std::string tail = " could not be moved!  Skipping...";
+    messageBox(s, fitPath(dosPath, 71 - tail.size()) + tail);
+}
+
+namespace {
 
 // Whether a move from sourceDir into targetDir can rename: the two directories and every
 // selected directory lie on one mount. Else it copies and deletes, as to another drive.
@@ -230,7 +250,7 @@ int copyMove(Shell& s, int sourceWindow, int targetWindow, int targetEntry) {
             return 0;
         }
         if (inPlace) {
-            moveInPlace(s, from, to, e.name);
+            moveInPlace(s, trimDir(sourceDir), targetDir, e.name);
         } else {
             CopiedItem copied;
             int result = escAborts(s) ? 0 : copyFile(s, from, to, ops.record ? &copied : nullptr);

@@ -89,6 +89,8 @@ int walkTree(Shell& s, const std::string& sourceDrive, const std::string& source
              const std::string& target, int sourceWindow, int entryIndex, int mode);
 int copyDirFiles(Shell& s, const std::string& sourceDir, const std::string& targetDir);
 int askOverwrite(Shell& s, const std::string& name);
+// The box for an entry a move by rename had to leave where it is.
+void cannotMove(Shell& s, const std::string& dosPath);
 // One entry of a directory as copy and move list it.
 struct Listed {
     std::string name;  // 8.3 name

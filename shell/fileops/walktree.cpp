@@ -76,14 +76,16 @@ int handleTree(Walk& w, Contents& c) {
     if (!dos.listTree(w.from.here(), c.listed)) return unlistable(w.s, w.from.here().dosPath());
     for (const TreeEntry& e : c.listed) {
         if (!directoryInTree(e)) {
-            // A failed rename leaves the file where it is.
-            if (w.mode == 1 && fileInTree(e)) dos.moveEntry(w.from.here(), e, w.to.here());
+            // A failed rename leaves the file where it is, and says so.
+            if (w.mode == 1 && fileInTree(e) && !dos.moveEntry(w.from.here(), e, w.to.here()))
+                cannotMove(w.s, joinPath(w.from.here().dosPath(), e.name));
             continue;
         }
         c.subdirs = true;
         if (e.kind == TreeEntry::Kind::link) {
             if (w.mode == 1) {
-                dos.moveEntry(w.from.here(), e, w.to.here());
+                if (!dos.moveEntry(w.from.here(), e, w.to.here()))
+                    cannotMove(w.s, joinPath(w.from.here().dosPath(), e.name));
                 continue;
             }
             int result = escAborts(w.s) ? 0 : copyLinkItem(w.s, w.from.here(), e, w.to.here());
@@ -151,7 +153,7 @@ int walkTree(Shell& s, const std::string& sourceDrive, const std::string& source
     if (top.kind == TreeEntry::Kind::link) {
         // The link itself moves, or is copied as a link.
         if (mode == 1) {
-            dos.moveEntry(parent, top, dest);
+            if (!dos.moveEntry(parent, top, dest)) cannotMove(s, tree);
             return 1;
         }
         int result = copyLinkItem(s, parent, top, dest);
