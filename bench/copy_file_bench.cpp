@@ -42,9 +42,9 @@ double timeCopyFile(const std::string& root, bool& ok) {
     vd::progressBox(h.shell, "COPYING...", 1, 0);
     h.shell.ops.progress = h.kit.active();
     auto t0 = bench::Clock::now();
-    int r = vd::copyFile(h.shell, "C:\\SRC.BIN", "C:\\DST.BIN");
+    vd::CopyResult r = vd::copyFile(h.shell, "C:\\SRC.BIN", "C:\\DST.BIN");
     double ms = bench::msSince(t0);
-    ok = r == 2;
+    ok = r == vd::CopyResult::copied;
     return ms;
 }
 
@@ -75,7 +75,7 @@ long peakOfCopy(const std::string& root) {
 int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "--rss") == 0) {
         bench::HeadlessShell h(argv[2]);
-        bool ok = vd::copyFile(h.shell, "C:\\SRC.BIN", "C:\\DST.BIN") == 2;
+        bool ok = vd::copyFile(h.shell, "C:\\SRC.BIN", "C:\\DST.BIN") == vd::CopyResult::copied;
         std::printf("%ld\n", ok ? bench::statusKiB("VmHWM") : -1L);
         return ok ? 0 : 1;
     }

@@ -271,7 +271,7 @@ std::string makeScreenHome(const std::string& dir) {
     std::ofstream(data + "/VARDECK.CFG") << kConfig;
     {
         Bench b(dir, {}, data);
-        if (vd::openDirWindow(*b.shell, 'C') == 1) vd::saveDesktop(*b.shell, 1);
+        if (vd::openDirWindow(*b.shell, 'C') == 1) vd::saveDesktop(*b.shell, vd::DesktopFile::saved);
         if (::chdir("/") != 0) {}
     }
     return home;

@@ -166,7 +166,7 @@ int overlayRoundTrip() {
                 win.path = "C:\\DIR" + std::to_string(w) + "\\*.*";
                 readDirectory(d.s, win, static_cast<int>(d.s.desk.dirWindows.size()) - 1);
             }
-            saveDesktop(d.s, 0);
+            saveDesktop(d.s, DesktopFile::temporary);
         }
         // The restarted shell: VARDECK.TMP read, every window read again from the disk.
         Desk d(drive, data, block);

@@ -34,8 +34,9 @@ void openBorderSamples(vd::Kit& kit) {
 
 void pick(vd::Kit& kit) {
     static const std::vector<std::string> fruit = {"Apple", "Banana", "Cherry"};
-    int got = kit.pickList(15, 30, 19, 49, vd::kBorderSingle, 0x7E, 0x71, 0x17, fruit, 0,
-                           [&kit] { kit.title("Pick one", vd::kTitleCenter, 0x71); });
+    int got = kit.pickList(fruit, {.frame = {15, 30, 19, 49}, .border = vd::kBorderSingle, .borderAttr = 0x7E,
+                                   .textAttr = 0x71, .barAttr = 0x17,
+                                   .onOpen = [&kit] { kit.title("Pick one", vd::kTitleCenter, 0x71); }});
     status(kit, got >= 0 ? "Picked: " + fruit[static_cast<size_t>(got)]
                                : std::string("Pick cancelled"));
 }

@@ -110,6 +110,10 @@ public:
     // Geometry of a window (screen coordinates, border included); 0 when unknown.
     struct Rect { int top = 0, left = 0, bottom = 0, right = 0; };
     int rectOf(WinHandle h, Rect& r) const;
+    // open() at a rectangle (screen coordinates, border included).
+    WinHandle open(const Rect& r, int border, uint8_t borderAttr, uint8_t textAttr) {
+        return open(r.top, r.left, r.bottom, r.right, border, borderAttr, textAttr);
+    }
     int borderOf(WinHandle h) const;       // border type, -1 when unknown
     uint8_t textAttr() const;              // active window's text attribute
 
@@ -157,11 +161,17 @@ public:
     // --- pick list and formatted input ---------------------------------------------------------
     // A framed list; bar moved by keys and mouse, Enter or a left click picks. Returns the
     // index, or -1 with error kKitEsc when Esc ends it (while Esc handling is on). More
-    // items than rows scroll. `onOpen` runs once the list's window is open and drawn (it
-    // is the active window then), so the caller can give it a title.
-    int pickList(int top, int left, int bottom, int right, int border, uint8_t borderAttr,
-                 uint8_t textAttr, uint8_t barAttr, const std::vector<std::string>& items,
-                 int start = 0, const std::function<void()>& onOpen = {});
+    // items than rows scroll.
+    struct PickOptions {
+        Rect frame;                       // screen coordinates, border included
+        int border = kBorderSingle;
+        uint8_t borderAttr = 0, textAttr = 0, barAttr = 0;
+        int start = 0;                    // the item the bar starts on
+        // Runs once the list's window is open and drawn (it is the active window then),
+        // so the caller can give it a title.
+        std::function<void()> onOpen;
+    };
+    int pickList(const std::vector<std::string>& items, const PickOptions& options);
     // Formatted input at the hardware cursor of the active window. Format: text in single
     // quotes is a prompt; !U! forces upper case, !E! toggles Esc handling; W a file-name
     // character or wildcard, F a file-name character, * any printable character, U a

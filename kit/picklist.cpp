@@ -6,17 +6,16 @@
 
 namespace vd {
 
-int Kit::pickList(int top, int left, int bottom, int right, int border, uint8_t borderAttr,
-                  uint8_t textAttr, uint8_t barAttr, const std::vector<std::string>& items,
-                  int start, const std::function<void()>& onOpen) {
+int Kit::pickList(const std::vector<std::string>& items, const PickOptions& options) {
+    const uint8_t textAttr = options.textAttr, barAttr = options.barAttr;
     if (items.empty()) {
         error = kKitNoFit;
         return -1;
     }
-    WinHandle h = open(top, left, bottom, right, border, borderAttr, textAttr);
+    WinHandle h = open(options.frame, options.border, options.borderAttr, textAttr);
     if (!h) return -1;
     const int n = static_cast<int>(items.size());
-    int cur = std::clamp(start, 0, n - 1);
+    int cur = std::clamp(options.start, 0, n - 1);
     int first = 0;
 
     auto draw = [&] {
@@ -39,7 +38,7 @@ int Kit::pickList(int top, int left, int bottom, int right, int border, uint8_t 
     };
 
     draw();
-    if (onOpen) onOpen();
+    if (options.onOpen) options.onOpen();
 
     MouseState ms = m_.mouse();
     int refRow = ms.row, refCol = ms.col;

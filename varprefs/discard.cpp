@@ -10,7 +10,6 @@ constexpr int kTop = 9, kLeft = 21, kBottom = 15, kRight = 58;
 constexpr int kTextRow = 1, kButtonRow = 3;
 constexpr int kYesLeft = 10, kYesRight = 16, kNoLeft = 20, kNoRight = 25;
 constexpr uint8_t kText = 0x71, kBar = 0x17, kBorder = 0x7E;
-constexpr uint16_t kShiftTab = 0x0F00;
 
 enum Answer { kOpen, kYes, kNo };
 
@@ -26,7 +25,7 @@ Answer onKey(bool& yesFocused, uint16_t key) {
     case keys::Left:
     case keys::Right:
     case keys::Tab:
-    case kShiftTab: yesFocused = !yesFocused; return kOpen;
+    case keys::ShiftTab: yesFocused = !yesFocused; return kOpen;
     case keys::Enter: return yesFocused ? kYes : kNo;
     case keys::Esc: return kNo;
     default: break;

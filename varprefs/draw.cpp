@@ -34,7 +34,7 @@ void drawField(Kit& kit, const FormState& st, int d) {
 void drawButtons(Kit& kit) {
     for (int i = 0; i < kButtonCount; ++i) {
         const Button& b = button(i);
-        drawBox(kit, kButtonTop, b.left, kButtonTop + 2, b.right, kBorderDoubleHorzSingleVert, kBorder, kText);
+        drawBox(kit, {kButtonTop, b.left, kButtonTop + 2, b.right}, kBorderDoubleHorzSingleVert, kBorder, kText);
         const int width = b.right - b.left - 1;
         std::string label = b.label;
         put(kit, kButtonTop + 1, b.left + 1 + (width - static_cast<int>(label.size())) / 2, kText, label);
@@ -50,8 +50,8 @@ void put(Kit& kit, int row, int col, uint8_t attr, const std::string& text) {
     kit.print(row - 1, col - 1, attr, text);
 }
 
-void drawBox(Kit& kit, int top, int left, int bottom, int right, int border, uint8_t borderAttr,
-             uint8_t textAttr) {
+void drawBox(Kit& kit, const Kit::Rect& box, int border, uint8_t borderAttr, uint8_t textAttr) {
+    const int top = box.top, left = box.left, bottom = box.bottom, right = box.right;
     const uint8_t* g = borderGlyphs(border);
     for (int row = top; row <= bottom; ++row) {
         const bool edge = row == top || row == bottom;

@@ -10,9 +10,11 @@ namespace {
 
 constexpr double kTicksPerSecond = 18.2;
 
-constexpr Choice kSortChoices[] = {{1, "Name"}, {2, "Date"}, {3, "Size"}, {4, "Type"}, {0, "None"}};
-constexpr Choice kViewChoices[] = {{0, "Names only"}, {1, "Name, date"}, {3, "Name, size"}, {4, "All three"}};
-constexpr Choice kRunChoices[] = {{0, "Overlay"}, {1, "Wait"}};
+constexpr Choice kSortChoices[] = {
+    {sortName, "Name"}, {sortDate, "Date"}, {sortSize, "Size"}, {sortType, "Type"}, {sortNone, "None"}};
+constexpr Choice kViewChoices[] = {
+    {viewNames, "Names only"}, {viewDate, "Name, date"}, {viewSize, "Name, size"}, {viewSizeDate, "All three"}};
+constexpr Choice kRunChoices[] = {{runOverlay, "Overlay"}, {runWait, "Wait"}};
 
 constexpr FieldDef colour(int setting, const char* name, const char* help, Part part = Part::Both) {
     return FieldDef{setting, name, Kind::Colour, 0, 255, nullptr, 0, help, part};
@@ -39,7 +41,7 @@ const FieldDef kFields[kFieldCount] = {
     colour(15, "Desktop icons", "Colour of the file icons on the desktop (reversed while active)."),
     colour(22, "DEL icon", "Colour of the DEL icon (reversed while active)."),
     yesNo(21, "Show clock", "Show the time at the right end of the menu bar."),
-    {19, "Blank after", Kind::Minutes, 0, 999, nullptr, 0,
+    {kBlankMinutesSetting, "Blank after", Kind::Minutes, 0, 999, nullptr, 0,
      "Minutes without mouse activity before the screen is blanked; 0 = never."},
     // Dialog colours
     colour(5, "Menu/box border", "Border of the menus, the copy and delete boxes and the drag count."),

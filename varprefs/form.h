@@ -72,8 +72,7 @@ uint8_t sampleAttr(const FieldDef& f, const Settings& cfg, int64_t value);
 // Text at a screen position of the active full-screen window.
 void put(Kit& kit, int row, int col, uint8_t attr, const std::string& text);
 // A box of a border type drawn into the active full-screen window, interior cleared.
-void drawBox(Kit& kit, int top, int left, int bottom, int right, int border, uint8_t borderAttr,
-             uint8_t textAttr);
+void drawBox(Kit& kit, const Kit::Rect& box, int border, uint8_t borderAttr, uint8_t textAttr);
 
 // --- the colour palette (palette.cpp) ----------------------------------------------------------
 // A window with the 16 foreground and 8 background colours and a blink switch, for the

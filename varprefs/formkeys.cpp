@@ -8,8 +8,6 @@ namespace vd::varprefs {
 
 namespace {
 
-constexpr uint16_t kShiftTab = 0x0F00, kF10 = 0x4400;
-
 const FieldDef& currentField(const FormState& st) { return field(st.current); }
 
 // The field in the other column nearest to the same row.
@@ -86,7 +84,7 @@ Action handleKey(FormState& st, uint16_t key) {
     const char ch = static_cast<char>(key & 0xFF);
     switch (key) {
     case keys::Up:
-    case kShiftTab: moveTo(st, st.current - 1); return Action::None;
+    case keys::ShiftTab: moveTo(st, st.current - 1); return Action::None;
     case keys::Down:
     case keys::Tab: moveTo(st, st.current + 1); return Action::None;
     case keys::Left:
@@ -106,7 +104,7 @@ Action handleKey(FormState& st, uint16_t key) {
         if (st.typed.empty()) return Action::Save;
         commitTyped(st);
         return Action::None;
-    case kF10: return commitTyped(st) ? Action::Save : Action::None;
+    case keys::F10: return commitTyped(st) ? Action::Save : Action::None;
     default: break;
     }
     if (ch >= '0' && ch <= '9') {

@@ -12,28 +12,31 @@ constexpr int kSwatchLeft = 2, kSwatchStep = 3;
 constexpr int kForeRow = 2, kBackRow = 5, kBlinkRow = 7, kButtonRow = 9;
 constexpr int kOkLeft = 2, kOkRight = 7, kCancelLeft = 10, kCancelRight = 19;
 constexpr uint8_t kText = 0x71, kBar = 0x17, kDim = 0x78, kNote = 0x70, kBorder = 0x7E;
-constexpr uint16_t kShiftTab = 0x0F00, kF10 = 0x4400;
+
+// The lines of the box the focus moves over, in order; the two colour lines are also the
+// indexes of their rows in the drawing.
+enum PaletteLine : int { kForeLine, kBackLine, kBlinkLine, kLineCount };
 
 struct Palette {
     const FieldDef& f;
     const Settings& cfg;
     int fore = 0, back = 0;
     bool blink = false;
-    int focus = 0;  // 0 foreground, 1 background, 2 blink
+    int focus = kForeLine;  // the line the arrows move on
 
-    bool offers(int row) const {
-        if (row == 0) return f.part != Part::Back;
-        if (row == 1) return f.part != Part::Fore;
+    bool offers(int line) const {
+        if (line == kForeLine) return f.part != Part::Back;
+        if (line == kBackLine) return f.part != Part::Fore;
         return true;
     }
     int64_t value() const {
         int64_t v = blink ? 0x80 : 0;
-        if (offers(0)) v |= fore;
-        if (offers(1)) v |= back << 4;
+        if (offers(kForeLine)) v |= fore;
+        if (offers(kBackLine)) v |= back << 4;
         return v;
     }
     void moveFocus(int dir) {
-        do focus = (focus + dir + 3) % 3;
+        do focus = (focus + dir + kLineCount) % kLineCount;
         while (!offers(focus));
     }
 };
@@ -67,7 +70,7 @@ void draw(Kit& kit, const Palette& p) {
                       r == 0 ? "Set by Directories and Files" : "Set by Background and Selection");
         }
     }
-    kit.print(kBlinkRow, 1, p.focus == 2 ? kBar : kText, label(p.blink ? "[x] Blink" : "[ ] Blink"));
+    kit.print(kBlinkRow, 1, p.focus == kBlinkLine ? kBar : kText, label(p.blink ? "[x] Blink" : "[ ] Blink"));
     kit.print(kBlinkRow, 20, sampleAttr(p.f, p.cfg, p.value()), " Sample text ");
     kit.print(kBlinkRow, 36, kText, "= " + std::to_string(p.value()) + "   ");
     kit.print(kButtonRow, kOkLeft, kText, "[ OK ]");
@@ -80,19 +83,19 @@ enum Answer { kOpen, kTaken, kDropped };
 Answer onKey(Palette& p, uint16_t key) {
     switch (key) {
     case keys::Up:
-    case kShiftTab: p.moveFocus(-1); break;
+    case keys::ShiftTab: p.moveFocus(-1); break;
     case keys::Down:
     case keys::Tab: p.moveFocus(1); break;
     case keys::Left:
     case keys::Right: {
         const int dir = key == keys::Left ? -1 : 1;
-        if (p.focus == 0) p.fore = (p.fore + dir + 16) % 16;
-        else if (p.focus == 1) p.back = (p.back + dir + 8) % 8;
+        if (p.focus == kForeLine) p.fore = (p.fore + dir + 16) % 16;
+        else if (p.focus == kBackLine) p.back = (p.back + dir + 8) % 8;
         else p.blink = !p.blink;
         break;
     }
     case keys::Enter:
-    case kF10: return kTaken;
+    case keys::F10: return kTaken;
     case keys::Esc: return kDropped;
     default:
         if ((key & 0xFF) == ' ') p.blink = !p.blink;
@@ -110,15 +113,15 @@ int swatchAt(int col, int count) {
 
 Answer onClick(Palette& p, int row, int col) {
     const int r = row - kTop - 1, c = col - kLeft - 1;
-    if (r == kForeRow && p.offers(0) && swatchAt(c, 16) >= 0) {
+    if (r == kForeRow && p.offers(kForeLine) && swatchAt(c, 16) >= 0) {
         p.fore = swatchAt(c, 16);
-        p.focus = 0;
-    } else if (r == kBackRow && p.offers(1) && swatchAt(c, 8) >= 0) {
+        p.focus = kForeLine;
+    } else if (r == kBackRow && p.offers(kBackLine) && swatchAt(c, 8) >= 0) {
         p.back = swatchAt(c, 8);
-        p.focus = 1;
+        p.focus = kBackLine;
     } else if (r == kBlinkRow && c >= 1 && c <= 12) {
         p.blink = !p.blink;
-        p.focus = 2;
+        p.focus = kBlinkLine;
     } else if (r == kButtonRow && c >= kOkLeft && c <= kOkRight) {
         return kTaken;
     } else if (r == kButtonRow && c >= kCancelLeft && c <= kCancelRight) {
@@ -134,7 +137,7 @@ int choosePalette(Kit& kit, const FieldDef& f, const Settings& cfg, int64_t& val
     p.fore = static_cast<int>(value & 0x0F);
     p.back = static_cast<int>((value >> 4) & 0x07);
     p.blink = (value & 0x80) != 0;
-    if (!p.offers(0)) p.focus = 1;
+    if (!p.offers(kForeLine)) p.focus = kBackLine;
 
     if (!kit.open(kTop, kLeft, kBottom, kRight, kBorderSingleHorzDoubleVert, kBorder, kText)) return 0;
     kit.title(std::string(" Colour: ") + f.name + " ", kTitleCenter, kText);

@@ -17,7 +17,7 @@ uint8_t a(int16_t fore, int16_t back) { return static_cast<uint8_t>(fore | back)
 void drawPreview(Kit& kit, const Settings& c, int top, int left) {
     auto at = [&](int r, int col, uint8_t attr, const std::string& text) { put(kit, top + r, left + col, attr, text); };
     auto box = [&](int r0, int c0, int r1, int c1, int border, uint8_t battr, uint8_t tattr) {
-        drawBox(kit, top + r0, left + c0, top + r1, left + c1, border, battr, tattr);
+        drawBox(kit, {top + r0, left + c0, top + r1, left + c1}, border, battr, tattr);
     };
 
     // The bar, with the File menu open and the clock at its right end.

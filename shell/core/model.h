@@ -28,12 +28,12 @@ struct DriveIcon {
     int16_t letter = 'C';
     int16_t left = 0, top = 22, right = 5, bottom = 24;
     int16_t handle = 0;
-    int16_t active = 0;
+    bool active = false;
 };
 
 struct FileEntry {
-    int16_t isFile = 1;
-    int16_t selected = 0;
+    bool isFile = true;
+    bool selected = false;
     char name[13] = {};
     uint16_t date = 0;
     uint16_t time = 0;
@@ -53,7 +53,7 @@ struct DirWindow {
     int16_t dirColor = 0x0F, fileColor = 0x01, backColor = 0x30, selectColor = 0x40;
     int32_t entryCount = 0;
     int16_t handle = -1;
-    int16_t active = 0;
+    bool active = false;
     int32_t selectedCount = 0;
     int32_t lastPicked = -1;
     int64_t selectedBytes = 0;        // 64-bit on this platform
@@ -62,12 +62,15 @@ struct DirWindow {
     std::shared_ptr<DirListing> listing;
 };
 
+// The kit window of a directory window: its interior with the border around it.
+inline Kit::Rect frameOf(const DirWindow& w) { return {w.top, w.left, w.top + w.height + 1, w.left + w.width + 1}; }
+
 struct DesktopIcon {
     std::string label;      // at most 14 characters shown
     std::string runFile;    // at most 40 characters
     int16_t left = 0, top = 0;
     std::string iconPath;   // at most 79 characters
-    int16_t active = 0;
+    bool active = false;
     int16_t handle = 0;
     int16_t pause = 0;
 };
@@ -85,11 +88,11 @@ struct Relation {
 struct DelIcon {
     int16_t handle = 0;     // 0 when it could not be opened
     int16_t row = 22, col = 61;
-    int16_t highlight = 0;
+    bool highlight = false;
 };
 
 struct ZoomState {
-    int16_t zoomed = 0;
+    bool zoomed = false;
     int16_t left = 0, top = 0, width = 0, height = 0;
 };
 
@@ -109,7 +112,7 @@ struct Desktop {
     DelIcon delIcon;
     ZoomState zoom;
     int16_t activeLeft = -1, activeTop = -1;  // saved position of the active window
-    int16_t desktopLoaded = 0;
+    bool desktopLoaded = false;
     int16_t droppedIcon = -1;
 
     int16_t windowCount() const { return static_cast<int16_t>(windowList.size()); }

@@ -26,17 +26,21 @@ struct CoreState {
     std::string clockText;            // last time text drawn
     WinHandle desktopHandle = 0;      // the borderless background window
     uint8_t startAttr = 0x07;         // attribute under the hardware cursor at process start
-    int16_t moveFlag = 0;             // Ctrl held: move instead of copy
-    int16_t extendFlag = 0;           // Shift held: extend the selection
+    bool moveFlag = false;            // Ctrl held: move instead of copy
+    bool extendFlag = false;          // Shift held: extend the selection
 };
+
+// The answers to the question a move in place asks about a file in the way; the ones
+// for all stand for every further clash of the operation.
+enum class Overwrite : int16_t { unasked, skip, skipAll, overwrite, overwriteAll };
 
 // The flags one copy or move shares with its tree walks.
 struct MoveRecord;  // what a move to another drive copied (shell/fileops/fileops.h)
 
 struct FileOpsState {
-    int16_t keepOriginals = 0;    // something was skipped or cancelled: a move keeps its sources
-    int16_t movedInPlace = 0;     // an item was moved by rename on its own drive
-    int16_t overwriteAnswer = 0;  // the last answer of the overwrite question in this operation
+    bool keepOriginals = false;   // something was skipped or cancelled: a move keeps its sources
+    bool movedInPlace = false;    // an item was moved by rename on its own drive
+    Overwrite overwriteAnswer = Overwrite::unasked;  // the last answer in this operation
     WinHandle progress = 0;       // the progress box of the copy or move under way, 0 none
     MoveRecord* record = nullptr; // a move that copies notes here what it copied whole
 };

@@ -11,13 +11,13 @@ void activateNextObject(Shell& s, bool forward) {
     // The objects shown, from the back of the stack to the front.
     std::vector<WinHandle> objects;
     for (int p = 0; WinHandle h = s.kit.stackedAt(p); ++p)
-        if (!s.kit.isHidden(h) && findWindow(s, h, 11) >= 0) objects.push_back(h);
+        if (!s.kit.isHidden(h) && findWindow(s, h, lookupQuiet) >= 0) objects.push_back(h);
     if (objects.empty()) return;
     const bool frontIsObject = objects.back() == s.kit.active();
     if (frontIsObject && objects.size() == 1) return;
 
     s.m.hidePointer();
-    setActiveHighlight(s, 0);
+    setActiveHighlight(s, false);
     if (forward || !frontIsObject) {
         // Forward the object furthest back comes to the front; every object has its turn
         // before the first comes again.
@@ -27,7 +27,7 @@ void activateNextObject(Shell& s, bool forward) {
         // under it is in front.
         for (size_t k = 0; k + 1 < objects.size(); ++k) s.kit.activate(objects[k]);
     }
-    setActiveHighlight(s, 1);
+    setActiveHighlight(s, true);
     s.m.showPointer();
 }
 

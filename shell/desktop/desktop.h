@@ -6,6 +6,23 @@
 namespace vd {
 
 // --- the WindowList ---------------------------------------------------------------------
+// Who looks a handle up: the number the not-found diagnostic prints to tell the callers
+// apart. lookupQuiet prints nothing.
+enum LookupSite : int {
+    lookupRunPause = 0,
+    lookupHighlight = 1,
+    lookupKeys = 2,
+    lookupDrop = 4,
+    lookupActivate = 5,
+    lookupPress = 6,
+    lookupMenus = 7,
+    lookupIconDialog = 9,
+    lookupQuiet = 11,
+    lookupTemplate = 20,
+    lookupSort = 21,
+    lookupRelation = 30,
+};
+// The WindowList index of `handle`, -1 when it is not registered.
 int findWindow(Shell& s, int handle, int callSite);
 int addWindowEntry(Shell& s);
 void removeWindowEntry(Shell& s, int index);
@@ -18,7 +35,7 @@ void openDriveIcons(Shell& s);
 // --- opening, closing, highlighting ------------------------------------------------------
 int openDirWindow(Shell& s, int letter);
 void closeDirWindow(Shell& s, DirWindow& window);
-int setActiveHighlight(Shell& s, int on);
+int setActiveHighlight(Shell& s, bool on);
 // Tab (forward) and Shift-Tab: the next or the previous of the shown objects (directory
 // windows, drive icons, desktop icons, the DEL icon) in stacking order becomes active.
 void activateNextObject(Shell& s, bool forward);
@@ -30,7 +47,7 @@ void zoomWindow(Shell& s, int index);
 void dragIcon(Shell& s, int entry);
 // A new kit window for directory window `w` at a rectangle, with its handle fixed in the
 // window and its WindowEntry; 0 (and the window as it was) when the kit cannot open it.
-int reopenDirWindow(Shell& s, DirWindow& w, int top, int left, int bottom, int right);
+int reopenDirWindow(Shell& s, DirWindow& w, const Kit::Rect& frame);
 
 // Grow or shrink a list of pointers by one slot through the allocation point.
 bool listSlotsAvailable(Shell& s, size_t newCount);

@@ -12,9 +12,9 @@ namespace {
 
 int16_t widthForView(int viewType) {
     switch (viewType) {
-    case 1: return 30;
-    case 3: return 21;
-    case 4: return 39;
+    case viewDate: return 30;
+    case viewSize: return 21;
+    case viewSizeDate: return 39;
     default: return 27;  // names only, and any unknown view
     }
 }
@@ -32,7 +32,7 @@ int openDirWindow(Shell& s, int letter) {
     auto record = std::make_unique<DirWindow>();
     DirWindow& w = *record;
     s.m.hidePointer();
-    setActiveHighlight(s, 0);
+    setActiveHighlight(s, false);
 
     w.sortOrder = s.cfg.defaultSortOrder;
     w.viewType = s.cfg.defaultViewType;
@@ -97,7 +97,7 @@ int openDirWindow(Shell& s, int letter) {
     entry.handle = window->handle;
     entry.kind = kindDirWindow;
     entry.index = static_cast<int16_t>(d.dirWindowCount - 1);
-    window->active = 1;
+    window->active = true;
     return 1;
 }
 
@@ -110,7 +110,7 @@ void closeDirWindow(Shell& s, DirWindow& window) {
     // The record is freed below: taken out of dirWindows, or handed over by a caller that
     // never appended it (a window still being opened).
     std::unique_ptr<DirWindow> doomed;
-    int e = findWindow(s, window.handle, 11);
+    int e = findWindow(s, window.handle, lookupQuiet);
     if (e >= 0) {
         WindowEntry& entry = *d.windowList[static_cast<size_t>(e)];
         int index = entry.index;
@@ -119,7 +119,7 @@ void closeDirWindow(Shell& s, DirWindow& window) {
         } else if (index >= 0 && index < count && count < static_cast<int>(d.dirWindows.size())) {
             // The last window moves into the closing window's slot and takes over its entry.
             DirWindow& last = *d.dirWindows[static_cast<size_t>(count)];
-            int lastEntry = findWindow(s, last.handle, 11);
+            int lastEntry = findWindow(s, last.handle, lookupQuiet);
             entry.handle = last.handle;
             doomed = std::move(d.dirWindows[static_cast<size_t>(index)]);
             d.dirWindows[static_cast<size_t>(index)] = std::move(d.dirWindows[static_cast<size_t>(count)]);
@@ -139,8 +139,8 @@ void closeDirWindow(Shell& s, DirWindow& window) {
 
     s.kit.close();
     doomed.reset();
-    setActiveHighlight(s, 1);
-    d.zoom.zoomed = 0;
+    setActiveHighlight(s, true);
+    d.zoom.zoomed = false;
 
     MouseState ms = s.m.mouse();
     waitRelease(s);

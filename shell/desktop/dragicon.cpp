@@ -50,7 +50,7 @@ void dragIcon(Shell& s, int entry) {
     if (we.kind == kindDesktopIcon) {
         s.m.hidePointer();
         hid = true;
-        s.kit.putChar(0, extLeft, 0xDB, iconAttr(s, 1));  // the grab point
+        s.kit.putChar(0, extLeft, 0xDB, iconAttr(s, true));  // the grab point
         kitErrorTest(s);
     }
     s.m.pump(1);

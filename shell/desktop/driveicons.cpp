@@ -82,7 +82,7 @@ void openDriveIcons(Shell& s) {
     if (d.activeTop != -1 && d.activeLeft != -1) target = s.kit.windowAt(d.activeTop, d.activeLeft);
     if (target == 0) target = d.delIcon.handle;
     if (target != 0) s.kit.activate(target);
-    setActiveHighlight(s, 1);
+    setActiveHighlight(s, true);
 }
 
 } // namespace vd

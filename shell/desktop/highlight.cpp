@@ -6,35 +6,35 @@
 
 namespace vd {
 
-int setActiveHighlight(Shell& s, int on) {
-    int e = findWindow(s, s.kit.active(), 1);
+int setActiveHighlight(Shell& s, bool on) {
+    int e = findWindow(s, s.kit.active(), lookupHighlight);
     if (e < 0) return -1;
     WindowEntry& entry = *s.desk.windowList[e];
     auto recolour = [&s, on](int16_t setting) {
         auto attr = static_cast<uint8_t>(setting);
-        if (on == 1) attr = swapAttr(attr);
+        if (on) attr = swapAttr(attr);
         s.kit.setAttrs(attr, attr);
     };
     switch (entry.kind) {
     case kindDirWindow: {
         DirWindow& w = *s.desk.dirWindows[entry.index];
-        w.active = static_cast<int16_t>(on);
-        s.kit.setBorder(on == 1 ? kBorderDouble : kBorderSingle);
+        w.active = on;
+        s.kit.setBorder(on ? kBorderDouble : kBorderSingle);
         drawStatus(s, entry.index);
         break;
     }
     case kindDriveIcon: {
         DriveIcon& icon = *s.desk.driveIcons[entry.index];
-        icon.active = static_cast<int16_t>(on);
-        s.kit.setBorder(on == 1 ? kBorderDouble : kBorderSingle);
+        icon.active = on;
+        s.kit.setBorder(on ? kBorderDouble : kBorderSingle);
         break;
     }
     case kindDesktopIcon:
-        s.desk.desktopIcons[entry.index]->active = static_cast<int16_t>(on);
+        s.desk.desktopIcons[entry.index]->active = on;
         recolour(s.cfg.desktopIconColor);
         break;
     case kindDelIcon:
-        s.desk.delIcon.highlight = static_cast<int16_t>(on);
+        s.desk.delIcon.highlight = on;
         recolour(s.cfg.delIconColor);
         break;
     default:

@@ -4,12 +4,11 @@
 
 namespace vd {
 
-int reopenDirWindow(Shell& s, DirWindow& w, int top, int left, int bottom, int right) {
+int reopenDirWindow(Shell& s, DirWindow& w, const Kit::Rect& frame) {
     // The old kit window is closed only once the new one is open, so a failure leaves the
     // window as it was.
     const WinHandle old = w.handle;
-    WinHandle h = s.kit.open(top, left, bottom, right, kBorderDouble,
-                             static_cast<uint8_t>(w.dirColor | w.backColor),
+    WinHandle h = s.kit.open(frame, kBorderDouble, static_cast<uint8_t>(w.dirColor | w.backColor),
                              static_cast<uint8_t>(w.fileColor | w.backColor));
     if (h == 0) {
         kitErrorTest(s);
@@ -18,7 +17,7 @@ int reopenDirWindow(Shell& s, DirWindow& w, int top, int left, int bottom, int r
     s.kit.activate(old);
     s.kit.close();
     kitErrorTest(s);
-    int e = findWindow(s, old, 11);
+    int e = findWindow(s, old, lookupQuiet);
     if (e >= 0) s.desk.windowList[e]->handle = static_cast<int16_t>(h);
     w.handle = static_cast<int16_t>(h);
     return 1;

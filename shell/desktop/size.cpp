@@ -48,7 +48,7 @@ void sizeWindow(Shell& s, int index) {
                     messageBox(s, "Attempt to size beyond RAM!  Cancelling SIZE...");
                     return;
                 }
-                s.desk.zoom.zoomed = 0;
+                s.desk.zoom.zoomed = false;
                 row = newRow;
                 col = newCol;
             }
@@ -63,7 +63,7 @@ void sizeWindow(Shell& s, int index) {
         s.m.showPointer();
         return;
     }
-    if (reopenDirWindow(s, w, w.top, w.left, row, col)) {
+    if (reopenDirWindow(s, w, {w.top, w.left, row, col})) {
         w.width = static_cast<int16_t>(col - w.left - 1);
         w.height = static_cast<int16_t>(row - w.top - 1);
     } else {

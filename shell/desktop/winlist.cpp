@@ -16,7 +16,7 @@ int findWindow(Shell& s, int handle, int callSite) {
     auto& list = s.desk.windowList;
     for (size_t i = 0; i < list.size(); ++i)
         if (list[i]->handle == handle) return static_cast<int>(i);
-    if (callSite != 11) {
+    if (callSite != lookupQuiet) {
         char buf[80];
         std::snprintf(buf, sizeof buf, "\n                Error *%d* in find window type!", callSite);
         printStraight(s, buf);

@@ -6,13 +6,20 @@
 
 namespace vd {
 
+namespace {
+
+// A zoomed window's frame: every row below the menu bar, every column.
+constexpr Kit::Rect kZoomedFrame{1, 0, 24, 79};
+
+} // namespace
+
 void zoomWindow(Shell& s, int index) {
     DirWindow& w = *s.desk.dirWindows[index];
     ZoomState& z = s.desk.zoom;
     s.m.hidePointer();
 
-    if (z.zoomed == 1) {
-        if (!reopenDirWindow(s, w, z.top, z.left, z.top + z.height + 1, z.left + z.width + 1)) {
+    if (z.zoomed) {
+        if (!reopenDirWindow(s, w, {z.top, z.left, z.top + z.height + 1, z.left + z.width + 1})) {
             messageBox(s, "Not enough RAM to size down window - unreachable error, contact authors");
             s.m.showPointer();
             return;
@@ -21,18 +28,18 @@ void zoomWindow(Shell& s, int index) {
         w.top = z.top;
         w.width = z.width;
         w.height = z.height;
-        z.zoomed = 0;
+        z.zoomed = false;
     } else {
         z.left = w.left;
         z.top = w.top;
         z.width = w.width;
         z.height = w.height;
-        if (reopenDirWindow(s, w, 1, 0, 24, 79)) {
-            w.left = 0;
-            w.top = 1;
-            w.width = 78;
-            w.height = 22;
-            z.zoomed = 1;
+        if (reopenDirWindow(s, w, kZoomedFrame)) {
+            w.left = kZoomedFrame.left;
+            w.top = kZoomedFrame.top;
+            w.width = kZoomedFrame.right - kZoomedFrame.left - 1;
+            w.height = kZoomedFrame.bottom - kZoomedFrame.top - 1;
+            z.zoomed = true;
         } else {
             messageBox(s, "Not enough RAM to resize window.");
             messageBox(s, "Hint:  Closing unneccessary windows will free up some RAM");

@@ -53,12 +53,14 @@ void setSortOrder(Shell& s, int order);
 int columnWidthFor(int viewType);
 void layoutWindow(Shell& s, int index);
 std::string formatEntry(const DirWindow& w, const FileEntry& e);
-void formatDateTime(int mode, std::string& text, uint16_t date, uint16_t time);
+// Whether formatDateTime's text takes the place of `text` or follows it.
+enum class DateText { replace, append };
+void formatDateTime(DateText into, std::string& text, uint16_t date, uint16_t time);
 void drawEntry(Shell& s, int index, int entry);
 void drawEntryAt(Shell& s, int index, int entry, int row, int col);
-// One row up (down 0) or down, then the scroll delay while a button stays down; 0 when
+// One row down (or up), then the scroll delay while a button stays down; 0 when
 // already at that end.
-int scrollRow(Shell& s, int index, int down);
+int scrollRow(Shell& s, int index, bool down);
 // `rows` rows of entries down (positive) or up (negative) at once, stopping at the top
 // and at the row that shows the last entry; 1 when it moved. Draws into the kit's
 // output window, which the caller sets.

@@ -26,7 +26,7 @@ void dragIndicator(Shell& s, int index) {
     for (;;) {
         ms = s.m.mouse();
         if (ms.buttons == 0) break;
-        int16_t ctrl = s.m.ctrlHeld() ? 1 : 0;
+        const bool ctrl = s.m.ctrlHeld();
         if (ctrl != s.core.moveFlag) {
             s.core.moveFlag = ctrl;
             mark();
@@ -49,7 +49,7 @@ void dragIndicator(Shell& s, int index) {
     // report gave.
     s.m.setPointer(atRow, atCol);
     s.m.showPointer();
-    s.core.moveFlag = s.m.ctrlHeld() ? 1 : 0;
+    s.core.moveFlag = s.m.ctrlHeld();
 }
 
 } // namespace vd

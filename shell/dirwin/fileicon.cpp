@@ -30,7 +30,7 @@ void makeFileIcon(Shell& s, int index, int entry) {
     int col = std::clamp(ms.col, 0, kCols - kIconWidth);
 
     s.m.hidePointer();
-    auto attr = iconAttr(s, 0);
+    auto attr = iconAttr(s, false);
     WinHandle h = s.kit.open(row, col, row, col + kIconWidth - 1, kBorderNone, 0, attr);
     if (h == 0) {
         kitErrorTest(s);
@@ -43,10 +43,10 @@ void makeFileIcon(Shell& s, int index, int entry) {
     icon->left = static_cast<int16_t>(col);
     icon->top = static_cast<int16_t>(row);
     icon->iconPath = w.path;
-    icon->active = 0;
+    icon->active = false;
     icon->pause = s.block ? s.block->pauseAfterRun : 0;
     icon->handle = static_cast<int16_t>(h);
-    drawIconLabel(s, *icon, 0);
+    drawIconLabel(s, *icon, false);
 
     ++d.desktopIconCount;
     if (!listSlotsAvailable(s, static_cast<size_t>(d.desktopIconCount))) {
@@ -79,7 +79,7 @@ void makeFileIcon(Shell& s, int index, int entry) {
     s.kit.activate(w.handle);
     kitErrorTest(s);
     if (e.selected) {
-        e.selected = 0;
+        e.selected = false;
         drawEntry(s, index, entry);
         if (w.lastPicked == entry) w.lastPicked = -1;
         --w.selectedCount;

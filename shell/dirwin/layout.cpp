@@ -21,10 +21,10 @@ uint8_t entryAttr(const DirWindow& w, const FileEntry& e) {
 
 int viewTypeForWidth(int columnWidth) {
     switch (columnWidth) {
-    case 21: return 3;
-    case 30: return 1;
-    case 39: return 4;
-    default: return 0;
+    case 21: return viewSize;
+    case 30: return viewDate;
+    case 39: return viewSizeDate;
+    default: return viewNames;
     }
 }
 
@@ -52,16 +52,16 @@ void reportNoRoom(Shell& s, const char* message) {
 
 int columnWidthFor(int viewType) {
     switch (viewType) {
-    case 1: return 30;
-    case 3: return 21;
-    case 4: return 39;
+    case viewDate: return 30;
+    case viewSize: return 21;
+    case viewSizeDate: return 39;
     default: return 12;
     }
 }
 
 void layoutWindow(Shell& s, int index) {
     DirWindow& w = *s.desk.dirWindows[static_cast<size_t>(index)];
-    for (FileEntry& e : w.entries) e.selected = 0;
+    for (FileEntry& e : w.entries) e.selected = false;
     w.lastPicked = -1;
     w.selectedCount = 0;
     w.selectedBytes = 0;
@@ -124,20 +124,20 @@ void layoutWindow(Shell& s, int index) {
 std::string formatEntry(const DirWindow& w, const FileEntry& e) {
     std::string text = e.name;
     const int vt = w.viewType;
-    if (vt != 1 && vt != 3 && vt != 4) {
+    if (vt != viewDate && vt != viewSize && vt != viewSizeDate) {
         if (text.size() < 12) text.resize(12, ' ');
         return text;
     }
     std::string field;
     if (!e.isFile) {
         field = "<DIR>";
-    } else if (vt == 1) {
-        formatDateTime(1, field, e.date, e.time);
+    } else if (vt == viewDate) {
+        formatDateTime(DateText::replace, field, e.date, e.time);
     } else {
         field = std::to_string(e.size);
-        if (vt == 4) {
+        if (vt == viewSizeDate) {
             field += "  ";
-            formatDateTime(0, field, e.date, e.time);
+            formatDateTime(DateText::append, field, e.date, e.time);
         }
     }
     size_t width = static_cast<size_t>(columnWidthFor(vt));
@@ -146,7 +146,7 @@ std::string formatEntry(const DirWindow& w, const FileEntry& e) {
 }
 
 // The year shows as its last two digits (2027 as 27), so the date is always 8 characters.
-void formatDateTime(int mode, std::string& text, uint16_t date, uint16_t time) {
+void formatDateTime(DateText into, std::string& text, uint16_t date, uint16_t time) {
     unsigned month = (date >> 5) & 0x0F, day = date & 0x1F;
     unsigned year = (kDosEpochYear + (date >> 9)) % 100u;
     unsigned hours = time >> 11, minutes = (time >> 5) & 0x3F;
@@ -156,7 +156,7 @@ void formatDateTime(int mode, std::string& text, uint16_t date, uint16_t time) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%02u/%02u/%02u%s%u:%02u%c", month, day, year,
                   hours >= 10 ? "  " : "   ", hours, minutes, suffix);
-    if (mode == 1) text = buf;
+    if (into == DateText::replace) text = buf;
     else text += buf;
 }
 
@@ -203,7 +203,7 @@ int scrollRows(Shell& s, int index, int rows) {
     return 1;
 }
 
-int scrollRow(Shell& s, int index, int down) {
+int scrollRow(Shell& s, int index, bool down) {
     if (!scrollRows(s, index, down ? 1 : -1)) return 0;
     // The pause paces a held button, one row per delay from this step on; letting go
     // ends it.

@@ -66,7 +66,7 @@ int readDirectory(Shell& s, DirWindow& w, int index) {
                 return outOfMemory(s, w, "No available RAM, man!  Hang loose.");
             first = false;
             FileEntry e;
-            e.isFile = isDirectoryAttr(fd.attr) ? 0 : 1;
+            e.isFile = !isDirectoryAttr(fd.attr);
             if (e.isFile && !matcher.matches(fd.name)) continue;
             size_t n = std::min(fd.name.size(), sizeof e.name - 1);
             std::memcpy(e.name, fd.name.data(), n);

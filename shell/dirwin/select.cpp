@@ -18,7 +18,7 @@ void resetBottomBorder(Shell& s, DirWindow& w) {
     s.kit.printBorder(true, w.width + 1, static_cast<uint8_t>(w.fileColor | w.backColor), "\xDA");
 }
 
-void setSelected(Shell& s, int index, int entry, int16_t on) {
+void setSelected(Shell& s, int index, int entry, bool on) {
     DirWindow& w = win(s, index);
     w.entries[entry].selected = on;
     drawEntry(s, index, entry);
@@ -66,20 +66,20 @@ void pickEntry(Shell& s, int index, int entry) {
     if (isDotEntry(e)) return;
     if (e.selected) {
         if (w.lastPicked == entry) w.lastPicked = -1;
-        setSelected(s, index, entry, 0);
+        setSelected(s, index, entry, false);
         return;
     }
     if (!s.core.extendFlag) {
-        if (w.lastPicked != -1) setSelected(s, index, w.lastPicked, 0);
+        if (w.lastPicked != -1) setSelected(s, index, w.lastPicked, false);
         w.lastPicked = entry;
     }
-    setSelected(s, index, entry, 1);
+    setSelected(s, index, entry, true);
 }
 
 void addEntry(Shell& s, int index, int entry) {
     FileEntry& e = win(s, index).entries[entry];
     if (isDotEntry(e) || e.selected) return;
-    setSelected(s, index, entry, 1);
+    setSelected(s, index, entry, true);
 }
 
 void toggleAll(Shell& s, int index) {
@@ -88,7 +88,7 @@ void toggleAll(Shell& s, int index) {
     for (int i = 0; i < w.entryCount; ++i) {
         FileEntry& e = w.entries[i];
         if (isDotEntry(e)) continue;
-        e.selected = static_cast<int16_t>(!e.selected);
+        e.selected = !e.selected;
         if (i >= w.firstShown && i < w.firstShown + w.height * w.columns) drawEntry(s, index, i);
         w.selectedCount += e.selected ? 1 : -1;
         updateSelection(s, index, i);
@@ -103,7 +103,7 @@ int clearSelection(Shell& s, int index) {
     s.m.hidePointer();
     for (int i = 0; i < w.entryCount; ++i) {
         if (!w.entries[i].selected) continue;
-        w.entries[i].selected = 0;
+        w.entries[i].selected = false;
         if (i >= w.firstShown && i < w.firstShown + w.height * w.columns) drawEntry(s, index, i);
     }
     w.selectedBytes = 0;

@@ -99,7 +99,6 @@ struct TypeKey {
 // The kind, the extension (a bit for its dot, then up to three bytes after it), then the
 // base (at most 8 bytes); false when a record does not split into that.
 bool typeKey(const FileEntry& e, TypeKey& k) {
-    if (e.isFile != 0 && e.isFile != 1) return false;
     if (strnlen(e.name, sizeof e.name) == sizeof e.name) return false;
     std::string_view base, ext;
     splitAtDot(e.name, base, ext);
@@ -161,7 +160,7 @@ void sortEntries(std::vector<FileEntry>& entries, int count, int order) {
     // The records are sorted in place by the comparison functions' order: by name as
     // numbers, by type through keys made once.
     switch (order) {
-    case 1:
+    case sortName:
         // What follows a name's end means nothing: zeros there let names compare as words.
         for (auto e = first; e != last; ++e) {
             size_t len = strnlen(e->name, sizeof e->name);
@@ -169,15 +168,15 @@ void sortEntries(std::vector<FileEntry>& entries, int count, int order) {
         }
         std::sort(first, last, [](const FileEntry& a, const FileEntry& b) { return nameLess(a, b); });
         break;
-    case 2: std::sort(first, last, [](const FileEntry& a, const FileEntry& b) { return compareByDate(a, b) < 0; }); break;
-    case 3: std::sort(first, last, [](const FileEntry& a, const FileEntry& b) { return compareBySize(a, b) < 0; }); break;
-    case 4: sortByType(entries, n); break;
-    default: break;  // 0 and any other value: as read
+    case sortDate: std::sort(first, last, [](const FileEntry& a, const FileEntry& b) { return compareByDate(a, b) < 0; }); break;
+    case sortSize: std::sort(first, last, [](const FileEntry& a, const FileEntry& b) { return compareBySize(a, b) < 0; }); break;
+    case sortType: sortByType(entries, n); break;
+    default: break;  // sortNone and any other value: as read
     }
 }
 
 void setSortOrder(Shell& s, int order) {
-    int e = findWindow(s, s.kit.active(), 21);
+    int e = findWindow(s, s.kit.active(), lookupSort);
     if (e < 0 || s.desk.windowList[e]->kind != kindDirWindow) return;
     int index = s.desk.windowList[e]->index;
     DirWindow& w = *s.desk.dirWindows[index];

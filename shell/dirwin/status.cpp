@@ -33,7 +33,7 @@ void showFileCount(Shell& s, int index) {
     int64_t files = 0, bytes = 0;
     for (int i = 0; i < w.entryCount; ++i) {
         const FileEntry& e = w.entries[static_cast<size_t>(i)];
-        if (e.isFile == 1) {
+        if (e.isFile) {
             ++files;
             bytes += e.size;
         }
@@ -44,7 +44,7 @@ void showFileCount(Shell& s, int index) {
 void showSelection(Shell& s, int index) {
     const DirWindow& w = *s.desk.dirWindows[static_cast<size_t>(index)];
     std::string line(static_cast<size_t>(std::max<int16_t>(w.width, 0)),
-                     static_cast<char>(w.active == 1 ? 0xCD : 0xC4));
+                     static_cast<char>(w.active ? 0xCD : 0xC4));
     s.kit.printBorder(true, 1, static_cast<uint8_t>(w.dirColor | w.backColor), line);
     s.kit.printBorder(true, w.width + 1, static_cast<uint8_t>(w.fileColor | w.backColor), "\xDA");
     printStatusText(s, w, std::to_string(w.selectedCount) + " Selected in " +

@@ -105,7 +105,7 @@ void selectTemplate(Shell& s) {
         t.base.assign(1, '*');
         if (t.ext.empty()) t.ext.assign(".*", 2);
     }
-    int e = findWindow(s, s.kit.active(), 20);
+    int e = findWindow(s, s.kit.active(), lookupTemplate);
     if (e < 0 || s.desk.windowList[e]->kind != kindDirWindow) {
         s.m.showPointer();
         return;

@@ -23,8 +23,8 @@ MouseState pollWhile(Shell& s, Pred keepGoing, uint32_t& lastTick) {
 } // namespace
 
 PressClass classifyPress(Shell& s) {
-    s.core.moveFlag = 0;
-    s.core.extendFlag = 0;
+    s.core.moveFlag = false;
+    s.core.extendFlag = false;
     if (s.core.press.buttons == kRightButton) return PressClass::Other;
 
     // A hold: the left button stays down for the drag delay. Letting it go ends the wait.
@@ -40,9 +40,9 @@ PressClass classifyPress(Shell& s) {
     if (buttons != 0) {
         if (buttons != kLeftButton) return PressClass::Other;
         if (s.m.ctrlHeld())
-            s.core.moveFlag = 1;
+            s.core.moveFlag = true;
         else if (s.m.shiftHeld())
-            s.core.extendFlag = 1;
+            s.core.extendFlag = true;
         return PressClass::Hold;
     }
 
@@ -64,9 +64,9 @@ PressClass classifyPress(Shell& s) {
         return PressClass::Double;
     }
     if (s.m.shiftHeld())
-        s.core.extendFlag = 1;
+        s.core.extendFlag = true;
     else if (s.m.ctrlHeld())
-        s.core.moveFlag = 1;
+        s.core.moveFlag = true;
     return PressClass::Single;
 }
 

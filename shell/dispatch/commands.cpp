@@ -37,17 +37,11 @@ void relayout(Shell& s, int index) {
     layoutWindow(s, index);
 }
 
-bool sizeShown(const DirWindow& w) { return w.viewType == 3 || w.viewType == 4; }
-bool dateShown(const DirWindow& w) { return w.viewType == 1 || w.viewType == 4; }
-
 bool sortedBy(const Target& t, int order) { return t.dir && t.dir->sortOrder == order; }
 
 void scrollBy(Shell& s, const Target& t, int rows) { scrollRows(s, t.index, rows); }
 
 std::string driveArgument(const DriveIcon& icon) { return std::string(1, static_cast<char>(icon.letter)) + ":"; }
-
-// Sort orders as the Sort items set them: F1-F4 by name, date, size and type; F5 none.
-constexpr int kByName = 1, kByDate = 2, kBySize = 3, kByType = 4, kUnsorted = 0;
 
 // A Sort item: sets its order on the active window, and is marked while the window
 // has that order.
@@ -71,8 +65,8 @@ const Command kCommands[] = {
      .needs = kNeedsDirWindow | kNeedsDriveIcon,
      .when = [](const Shell&, const Target& t) { return !t.dir || !anyDirectorySelected(*t.dir); },
      .run = [](Shell& s, const Target& t) {
-         if (t.dir) showInfo(s, oneFileSelected(*t.dir) ? 5 : 1, t.index);
-         else showInfo(s, 2, t.index);
+         if (t.dir) showInfo(s, oneFileSelected(*t.dir) ? InfoMode::file : InfoMode::window, t.index);
+         else showInfo(s, InfoMode::drive, t.index);
      }},
     {.key = keys::Minus, .menu = kFileMenu, .item = 3, .text = "  Close Directory  [-]      ",
      .needs = kNeedsDirWindow,
@@ -107,28 +101,28 @@ const Command kCommands[] = {
      .needs = kNeedsDirWindow,
      .run = [](Shell& s, const Target& t) {
          DirWindow& w = *t.dir;
-         w.viewType = static_cast<int16_t>(sizeShown(w) ? w.viewType - 3 : w.viewType + 3);
+         w.viewType = withSizeToggled(w.viewType);
          relayout(s, t.index);
      },
-     .marked = [](const Target& t) { return t.dir && sizeShown(*t.dir); }},
+     .marked = [](const Target& t) { return t.dir && showsSize(t.dir->viewType); }},
     {.key = keys::AltD, .menu = kViewMenu, .item = 2, .text = "  Show Date         [Alt] D  ",
      .needs = kNeedsDirWindow,
      .run = [](Shell& s, const Target& t) {
          DirWindow& w = *t.dir;
-         w.viewType = static_cast<int16_t>(dateShown(w) ? w.viewType - 1 : w.viewType + 1);
+         w.viewType = withDateToggled(w.viewType);
          relayout(s, t.index);
      },
-     .marked = [](const Target& t) { return t.dir && dateShown(*t.dir); }},
+     .marked = [](const Target& t) { return t.dir && showsDate(t.dir->viewType); }},
     {.key = keys::Esc, .menu = kViewMenu, .item = 4, .text = "  Update Window     [ESC]    ",
      .needs = kNeedsDirWindow,
      .run = [](Shell& s, const Target& t) { updateWindow(s, t.index); }},
 
     // --- Sort: the item of the window's order is marked ----------------------------------
-    sortCommand<kByName>(keys::F1, 0, "  Sort By Name         F1   "),
-    sortCommand<kByDate>(keys::F2, 1, "  Sort by Date         F2   "),
-    sortCommand<kBySize>(keys::F3, 2, "  Sort by Size         F3   "),
-    sortCommand<kByType>(keys::F4, 3, "  Sort by Type         F4   "),
-    sortCommand<kUnsorted>(keys::F5, 4, "  No Sort              F5   "),
+    sortCommand<sortName>(keys::F1, 0, "  Sort By Name         F1   "),
+    sortCommand<sortDate>(keys::F2, 1, "  Sort by Date         F2   "),
+    sortCommand<sortSize>(keys::F3, 2, "  Sort by Size         F3   "),
+    sortCommand<sortType>(keys::F4, 3, "  Sort by Type         F4   "),
+    sortCommand<sortNone>(keys::F5, 4, "  No Sort              F5   "),
     {.key = keys::F10, .menu = kSortMenu, .item = 6, .text = "  Select Template      F10  ",
      .needs = kNeedsDirWindow,
      .run = [](Shell& s, const Target&) { selectTemplate(s); },
@@ -154,7 +148,7 @@ const Command kCommands[] = {
     {.key = keys::F6, .menu = kOptionsMenu, .item = 5, .text = "  Set Preferences...       F6       ",
      .run = [](Shell& s, const Target&) { setPreferences(s); }},
     {.key = keys::F7, .menu = kOptionsMenu, .item = 6, .text = "  Save Desktop             F7       ",
-     .run = [](Shell& s, const Target&) { saveDesktop(s, 1); }},
+     .run = [](Shell& s, const Target&) { saveDesktop(s, DesktopFile::saved); }},
 
     // --- keys without a menu item --------------------------------------------------------
     {.key = keys::KeypadMinus, .needs = kNeedsDirWindow,

@@ -1,24 +1,17 @@
 // The keyboard dispatch: every command that is not a mouse gesture is a key, and runs
 // on the active object when its row of the command table is available.
 #include "shell/core/core.h"
+#include "shell/desktop/desktop.h"
 #include "shell/dispatch/commands.h"
 #include "shell/dispatch/dispatch.h"
 
 namespace vd {
 
-namespace {
-
-// The active object as the keyboard dispatch looks it up (the number names it in the
-// error a missing window gives).
-constexpr int kKeySite = 2;
-
-} // namespace
-
 int keyDispatch(Shell& s, uint16_t key) {
     takeBoundary(s);
     // The key itself, as the keyboard gave it: the pointer makes no keys here.
     if (key == kReadKey) key = s.kit.readKeyRaw();
-    const Target t = activeTarget(s, kKeySite);
+    const Target t = activeTarget(s, lookupKeys);
     if (const Command* c = commandForKey(key); c && available(s, *c, t)) c->run(s, t);
     // Keys typed while the command ran are dropped.
     while (s.kit.keyReady()) s.kit.readKeyRaw();

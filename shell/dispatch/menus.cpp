@@ -2,6 +2,7 @@
 // and the items' state refreshed from the active object.
 #include <string>
 
+#include "shell/desktop/desktop.h"
 #include "shell/dispatch/commands.h"
 #include "shell/dispatch/menubar.h"
 
@@ -11,9 +12,6 @@ namespace {
 
 constexpr char kMarkArrow = 0x1A;
 constexpr char kSeparator = '=';
-// The active object as the refresh looks it up (the number names it in the error a
-// missing window gives).
-constexpr int kRefreshSite = 7;
 
 struct MenuPlace {
     const char* title;
@@ -48,7 +46,7 @@ void buildMenus(Shell& s) {
 }
 
 void refreshMenus(Shell& s) {
-    const Target t = activeTarget(s, kRefreshSite);
+    const Target t = activeTarget(s, lookupMenus);
     for (const Command& c : commands()) {
         if (c.menu == kNoMenu) continue;
         MenuItem& item = s.menus.menus[c.menu].items[c.item];

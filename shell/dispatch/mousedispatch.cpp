@@ -29,7 +29,7 @@ void dragAndDrop(Shell& s, int index, int dragged) {
     FileEntry& e = src.entries[dragged];
     if (e.name[0] == '.') return;
     if (!e.selected) {
-        e.selected = 1;
+        e.selected = true;
         drawEntry(s, index, dragged);
         ++src.selectedCount;
         updateSelection(s, index, dragged);
@@ -45,9 +45,9 @@ void dragAndDrop(Shell& s, int index, int dragged) {
         // Copied or moved into a subdirectory of the same window, ".." included.
         int k = entryAt(s, index);
         keep = true;
-        if (k >= 0 && k != dragged && src.entries[k].isFile == 0) copyMoveDrop(s, index, index, k);
+        if (k >= 0 && k != dragged && !src.entries[k].isFile) copyMoveDrop(s, index, index, k);
     } else if (target != 0) {
-        int e2 = findWindow(s, target, 4);
+        int e2 = findWindow(s, target, lookupDrop);
         int kind = e2 >= 0 ? s.desk.windowList[e2]->kind : 0;
         if (kind == kindDesktopIcon) {
             // One file is handed to the icon's program, by its full path.
@@ -86,7 +86,7 @@ void dirWindowPress(Shell& s, int index, PressClass press) {
         if (click) closeDirWindow(s, w);
     } else if (ms.row == top && ms.col == right) {
         if (click) zoomWindow(s, index);
-        else scrollRow(s, index, 0);
+        else scrollRow(s, index, false);
     } else if (ms.row == top) {
         if (press == PressClass::Hold) moveWindow(s, index);
     } else if (ms.row == bottom && ms.col == right) {
@@ -96,7 +96,7 @@ void dirWindowPress(Shell& s, int index, PressClass press) {
             s.m.setPointer(ms.row, ms.col);
             sizeWindow(s, index);
         }
-        else scrollRow(s, index, 1);
+        else scrollRow(s, index, true);
     } else if (ms.row == bottom || ms.col == left || ms.col == right) {
         // the rest of the frame does nothing
     } else {
@@ -108,7 +108,7 @@ void dirWindowPress(Shell& s, int index, PressClass press) {
             break;
         case PressClass::Double:
             waitRelease(s);
-            if (w.entries[entry].isFile == 0) enterDirectory(s, index, entry);
+            if (!w.entries[entry].isFile) enterDirectory(s, index, entry);
             else runProgram(s, w.path, w.entries[entry].name, " ");
             break;
         case PressClass::Hold:
@@ -161,10 +161,10 @@ void mouseDispatch(Shell& s) {
     if (w != s.kit.active()) {
         if (ms.buttons != kLeftButton) return;
         s.m.hidePointer();
-        setActiveHighlight(s, 0);
+        setActiveHighlight(s, false);
         s.kit.activate(w);
-        setActiveHighlight(s, 1);
-        int e = findWindow(s, w, 5);
+        setActiveHighlight(s, true);
+        int e = findWindow(s, w, lookupActivate);
         if (e >= 0 && s.desk.windowList[e]->kind == kindDirWindow) {
             waitRelease(s);
             s.m.setPointer(ms.row, ms.col);
@@ -174,7 +174,7 @@ void mouseDispatch(Shell& s) {
         s.m.showPointer();
     }
     PressClass press = classifyPress(s);
-    int e = findWindow(s, s.kit.active(), 6);
+    int e = findWindow(s, s.kit.active(), lookupPress);
     if (e < 0) return;
     const WindowEntry& entry = *s.desk.windowList[e];
     switch (entry.kind) {

@@ -12,7 +12,7 @@ constexpr int kWheelRows = 3;  // rows of entries per notch
 void wheelScroll(Shell& s, const MouseState& ms, int notches) {
     if (notches == 0 || ms.row == 0) return;
     const WinHandle h = s.kit.windowAt(ms.row, ms.col);
-    const int e = h == 0 ? -1 : findWindow(s, h, 11);
+    const int e = h == 0 ? -1 : findWindow(s, h, lookupQuiet);
     if (e < 0 || s.desk.windowList[e]->kind != kindDirWindow) return;
     // Drawn where it lies: not raised, not made active, its selection left alone.
     s.kit.drawInto(h);

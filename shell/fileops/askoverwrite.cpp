@@ -5,7 +5,7 @@
 
 namespace vd {
 
-int askOverwrite(Shell& s, const std::string& name) {
+Overwrite askOverwrite(Shell& s, const std::string& name) {
     releaseBoundary(s);
     s.m.hidePointer();
     s.kit.open(7, 14, 17, 64, kBorderSingleHorzDoubleVert, 0x4F, 0x4E);
@@ -19,8 +19,8 @@ int askOverwrite(Shell& s, const std::string& name) {
 
     s.m.forcePointer(true);
     bool marked = false;
-    int answer = 0;
-    while (answer == 0) {
+    Overwrite answer = Overwrite::unasked;
+    while (answer == Overwrite::unasked) {
         MouseState ms = s.m.mouse();
         if (ms.buttons != kLeftButton) {
             s.m.pump(1);
@@ -32,8 +32,8 @@ int askOverwrite(Shell& s, const std::string& name) {
             continue;
         }
         waitRelease(s);
-        if (at == skip) answer = marked ? 2 : 1;
-        else if (at == over) answer = marked ? 4 : 3;
+        if (at == skip) answer = marked ? Overwrite::skipAll : Overwrite::skip;
+        else if (at == over) answer = marked ? Overwrite::overwriteAll : Overwrite::overwrite;
         else {
             marked = !marked;
             s.m.hidePointer();

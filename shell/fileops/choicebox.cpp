@@ -22,6 +22,10 @@ bool hotKey(uint16_t key, const std::string& button) {
 
 } // namespace
 
+CopyResult skipOrAbort(Shell& s, const std::string& message, const std::string& detail, const std::string& goOn) {
+    return choiceBox(s, message, detail, goOn, "Abort") == 0 ? CopyResult::skipped : CopyResult::stop;
+}
+
 int choiceBox(Shell& s, const std::string& message, const std::string& detail,
               const std::string& firstButton, const std::string& secondButton) {
     releaseBoundary(s);

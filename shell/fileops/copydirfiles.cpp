@@ -15,26 +15,26 @@ int copyDirFiles(Shell& s, const std::string& sourceDir, const std::string& targ
 int copyTreeFiles(Shell& s, const TreeDir& from, const std::vector<TreeEntry>& listed, const TreeDir& to) {
     for (const TreeEntry& e : listed) {
         if (!fileInTree(e)) continue;
-        int result = 0;
+        CopyResult result = CopyResult::stop;
         CopiedItem copied;
         if (!escAborts(s))
             result = e.kind == TreeEntry::Kind::link ? copyLinkItem(s, from, e, to)
                                                      : copyFileIn(s, from, e, to, s.ops.record ? &copied : nullptr);
-        if (result == 2) {
+        if (result == CopyResult::copied) {
             if (s.ops.record && e.kind != TreeEntry::Kind::link) {
                 copied.name = e.name;
                 noteCopied(s, std::move(copied));
             }
             continue;
         }
-        s.ops.keepOriginals = 1;
-        s.ops.movedInPlace = 0;
-        if (result == 0) return 0;
+        s.ops.keepOriginals = true;
+        s.ops.movedInPlace = false;
+        if (result == CopyResult::stop) return 0;
     }
     return 1;
 }
 
-int copyLinkItem(Shell& s, const TreeDir& from, const TreeEntry& entry, const TreeDir& to) {
+CopyResult copyLinkItem(Shell& s, const TreeDir& from, const TreeEntry& entry, const TreeDir& to) {
     CopyFault fault = CopyFault::none;
     // For a move the link is noted as it was before its text was read: one replaced
     // meanwhile does not match, and stays.
@@ -46,13 +46,11 @@ int copyLinkItem(Shell& s, const TreeDir& from, const TreeEntry& entry, const Tr
             copied.host = entry.host;
             noteCopied(s, std::move(copied));
         }
-        return 2;
+        return CopyResult::copied;
     }
     if (fault == CopyFault::source)
-        return choiceBox(s, "Error reading source file (bad sector?)", joinPath(from.dosPath(), entry.name),
-                         "Skip Item", "Abort") == 0;
-    return choiceBox(s, "Error writing destination! (bad sector?)", joinPath(to.dosPath(), entry.name), "Skip Item",
-                     "Abort") == 0;
+        return skipOrAbort(s, "Error reading source file (bad sector?)", joinPath(from.dosPath(), entry.name));
+    return skipOrAbort(s, "Error writing destination! (bad sector?)", joinPath(to.dosPath(), entry.name));
 }
 
 } // namespace vd

@@ -93,26 +93,23 @@ std::string nameOf(const std::string& path) {
     return cut == std::string::npos ? path : path.substr(cut + 1);
 }
 
-// The box after a failed read or write: 1 go on with the next item, 0 stop.
-int reportFault(Shell& s, CopyFault fault, const std::string& source, const std::string& destination) {
-    if (fault == CopyFault::source)
-        return choiceBox(s, "Error reading source file (bad sector?)", source, "Skip Item", "Abort") == 0;
-    if (fault == CopyFault::diskFull)
-        return choiceBox(s, "Ran out of disk space on", destination, "Continue", "Abort") == 0;
-    if (fault == CopyFault::changed)
-        return choiceBox(s, "Source file changed while it was being copied!", source, "Skip Item", "Abort") == 0;
-    return choiceBox(s, "Error writing destination! (bad sector?)", destination, "Skip Item", "Abort") == 0;
+// The box after a failed read or write: skipped goes on with the next item.
+CopyResult reportFault(Shell& s, CopyFault fault, const std::string& source, const std::string& destination) {
+    if (fault == CopyFault::source) return skipOrAbort(s, "Error reading source file (bad sector?)", source);
+    if (fault == CopyFault::diskFull) return skipOrAbort(s, "Ran out of disk space on", destination, "Continue");
+    if (fault == CopyFault::changed) return skipOrAbort(s, "Source file changed while it was being copied!", source);
+    return skipOrAbort(s, "Error writing destination! (bad sector?)", destination);
 }
 
 // The copy of the file that openSource opens into the new file createCopy makes for it;
 // source and destination name them in the boxes.
 template <class OpenSource, class CreateCopy>
-int copyThrough(Shell& s, const std::string& source, const std::string& destination, OpenSource openSource,
-                CreateCopy createCopy, CopiedItem* copied) {
+CopyResult copyThrough(Shell& s, const std::string& source, const std::string& destination, OpenSource openSource,
+                       CreateCopy createCopy, CopiedItem* copied) {
     CopyBuffer buf(s);
     if (!buf.data()) {
         messageBox(s, "Critical memory allocation error - Contact authors! - Cancelling");
-        return 0;
+        return CopyResult::stop;
     }
     Dos& dos = s.dos;
     int in = openSource();
@@ -121,11 +118,11 @@ int copyThrough(Shell& s, const std::string& source, const std::string& destinat
         buf.release();
         const std::string tail = " is not a regular file!  Skipping...";
         messageBox(s, fitPath(source, 71 - tail.size()) + tail);
-        return 1;
+        return CopyResult::skipped;
     }
     if (in < 0) {
         buf.release();
-        return choiceBox(s, "Error opening source file! (bad sector?)", source, "Skip Item", "Abort") == 0;
+        return skipOrAbort(s, "Error opening source file! (bad sector?)", source);
     }
 
     int out;
@@ -135,11 +132,11 @@ int copyThrough(Shell& s, const std::string& source, const std::string& destinat
             buf.release();
             const std::string tail = " cannot be copied onto itself!  Skipping...";
             messageBox(s, fitPath(destination, 71 - tail.size()) + tail);
-            return 1;
+            return CopyResult::skipped;
         }
         if (choiceBox(s, "Error opening destination! (write-protected?)", destination, "Retry", "Abort") == 1) {
             dos.close(in);
-            return 0;
+            return CopyResult::stop;
         }
     }
 
@@ -159,7 +156,7 @@ int copyThrough(Shell& s, const std::string& source, const std::string& destinat
                 if (!escAborts(s)) continue;
                 dos.close(out);
                 dos.close(in);
-                return 0;
+                return CopyResult::stop;
             }
             if (n < 0) {
                 dos.close(out);
@@ -176,7 +173,7 @@ int copyThrough(Shell& s, const std::string& source, const std::string& destinat
             if (escAborts(s)) {
                 dos.close(out);  // the unfinished copy goes
                 dos.close(in);
-                return 0;
+                return CopyResult::stop;
             }
         }
         // Taken before the commit closes the copy; kept only once it has committed.
@@ -190,12 +187,12 @@ int copyThrough(Shell& s, const std::string& source, const std::string& destinat
         }
     }
     dos.close(in);
-    return 2;
+    return CopyResult::copied;
 }
 
 } // namespace
 
-int copyFile(Shell& s, const std::string& source, const std::string& destination, CopiedItem* copied) {
+CopyResult copyFile(Shell& s, const std::string& source, const std::string& destination, CopiedItem* copied) {
     // Under the source's own DOS name the copy keeps the source's long host name.
     bool keepName = nameOf(destination) == nameOf(source);
     return copyThrough(
@@ -203,7 +200,8 @@ int copyFile(Shell& s, const std::string& source, const std::string& destination
         [&](int in) { return s.dos.createCopy(destination, in, keepName); }, copied);
 }
 
-int copyFileIn(Shell& s, const TreeDir& from, const TreeEntry& entry, const TreeDir& to, CopiedItem* copied) {
+CopyResult copyFileIn(Shell& s, const TreeDir& from, const TreeEntry& entry, const TreeDir& to,
+                      CopiedItem* copied) {
     return copyThrough(
         s, joinPath(from.dosPath(), entry.name), joinPath(to.dosPath(), entry.name),
         [&] { return s.dos.openEntry(from, entry); },

@@ -62,7 +62,7 @@ bool sameNameDir(Shell& s, const DirWindow& target, bool intoEntry, const std::s
         return false;
     }
     for (int i = 0; i < target.entryCount; ++i)
-        if (target.entries[i].isFile == 0 && name == target.entries[i].name) return true;
+        if (!target.entries[i].isFile && name == target.entries[i].name) return true;
     return false;
 }
 
@@ -85,8 +85,8 @@ int replaceInPlace(Shell& s, const std::string& sourceDir, const std::string& ta
 // A file moved by rename on its own drive; an existing destination is asked about.
 void moveInPlace(Shell& s, const std::string& sourceDir, const std::string& targetDir, const std::string& name) {
     FileOpsState& ops = s.ops;
-    ops.movedInPlace = 1;
-    ops.keepOriginals = 1;
+    ops.movedInPlace = true;
+    ops.keepOriginals = true;
     std::string source = joinPath(sourceDir, name), destination = joinPath(targetDir, name);
     if (sameFile(s, source, destination)) {
         const std::string tail = " cannot be moved onto itself!  Skipping...";
@@ -100,9 +100,9 @@ void moveInPlace(Shell& s, const std::string& sourceDir, const std::string& targ
     // The question only when the name is taken; any other failure is told as it is.
     uint8_t attr = 0;
     if (!s.dos.getAttributes(destination, attr)) return cannotMove(s, source);
-    if (ops.overwriteAnswer != 2 && ops.overwriteAnswer != 4)
-        ops.overwriteAnswer = static_cast<int16_t>(askOverwrite(s, name));
-    if (ops.overwriteAnswer != 3 && ops.overwriteAnswer != 4) return;
+    if (ops.overwriteAnswer != Overwrite::skipAll && ops.overwriteAnswer != Overwrite::overwriteAll)
+        ops.overwriteAnswer = askOverwrite(s, name);
+    if (ops.overwriteAnswer != Overwrite::overwrite && ops.overwriteAnswer != Overwrite::overwriteAll) return;
     if (attr & (kAttrReadOnly | kAttrDirectory)) {
         const std::string tail = " is read-only - Skipping";
         messageBox(s, fitPath(destination, 71 - tail.size()) + tail);
@@ -183,9 +183,9 @@ void refresh(Shell& s, DirWindow* source, DirWindow* target, const std::string& 
 
 int copyMove(Shell& s, int sourceWindow, int targetWindow, int targetEntry) {
     FileOpsState& ops = s.ops;
-    ops.keepOriginals = 0;
-    ops.movedInPlace = 0;
-    ops.overwriteAnswer = 0;
+    ops.keepOriginals = false;
+    ops.movedInPlace = false;
+    ops.overwriteAnswer = Overwrite::unasked;
     deleteScratchFile(s);
     DirWindow* source = s.desk.dirWindows[sourceWindow].get();
     DirWindow* target = s.desk.dirWindows[targetWindow].get();
@@ -193,12 +193,12 @@ int copyMove(Shell& s, int sourceWindow, int targetWindow, int targetEntry) {
     int files = 0, dirs = 0;
     for (int i = 0; i < source->entryCount; ++i)
         if (source->entries[i].selected) ++(source->entries[i].isFile ? files : dirs);
-    bool move = s.core.moveFlag == 1;
+    bool move = s.core.moveFlag;
     if ((move ? s.cfg.confirmMove : s.cfg.confirmCopy) && !confirmBox(s, move ? "MOVE" : "COPY", files, dirs))
         return 0;
 
     std::string targetDir = windowDir(*target);
-    bool intoEntry = targetEntry >= 0 && target->entries[targetEntry].isFile == 0;
+    bool intoEntry = targetEntry >= 0 && !target->entries[targetEntry].isFile;
     if (intoEntry) targetDir += target->entries[targetEntry].name;
     else targetDir = trimDir(targetDir);
     std::string sourceDir = windowDir(*source);
@@ -230,13 +230,13 @@ int copyMove(Shell& s, int sourceWindow, int targetWindow, int targetEntry) {
     for (int i = 0; i < source->entryCount; ++i) {
         const FileEntry& e = source->entries[i];
         if (!e.selected) continue;
-        if (e.isFile == 0) {
+        if (!e.isFile) {
             if (sameNameDir(s, *target, intoEntry, targetDir, e.name, sp.drive + sp.dir + e.name)) {
                 messageBox(s, "Directory of same name exists... SKIPPING");
-                ops.keepOriginals = 1;
+                ops.keepOriginals = true;
             } else {
-                if (!walkTree(s, sp.drive, sp.dir, targetDir, indexOf(s, source), i, inPlace ? 1 : 2)) break;
-                if (inPlace) ops.movedInPlace = ops.keepOriginals = 1;
+                if (!walkTree(s, sp.drive, sp.dir, targetDir, indexOf(s, source), i, inPlace ? TreeMode::moveInPlace : TreeMode::copy)) break;
+                if (inPlace) ops.movedInPlace = ops.keepOriginals = true;
             }
             updateProgress(s, files, --dirs);
             continue;
@@ -253,16 +253,16 @@ int copyMove(Shell& s, int sourceWindow, int targetWindow, int targetEntry) {
             moveInPlace(s, trimDir(sourceDir), targetDir, e.name);
         } else {
             CopiedItem copied;
-            int result = escAborts(s) ? 0 : copyFile(s, from, to, ops.record ? &copied : nullptr);
-            if (result == 2 && ops.record) {
+            CopyResult result = escAborts(s) ? CopyResult::stop : copyFile(s, from, to, ops.record ? &copied : nullptr);
+            if (result == CopyResult::copied && ops.record) {
                 copied.name = e.name;
                 noteCopied(s, std::move(copied));
             }
-            if (result != 2) {
-                ops.keepOriginals = 1;
-                ops.movedInPlace = 0;
+            if (result != CopyResult::copied) {
+                ops.keepOriginals = true;
+                ops.movedInPlace = false;
             }
-            if (result == 0) break;
+            if (result == CopyResult::stop) break;
         }
         updateProgress(s, --files, dirs);
     }

@@ -18,7 +18,7 @@ int enterDeleteDir(Shell& s, const DirWindow& w, std::string& dir) {
     messageBox(s, "No such directory - About to re-read disk");
     updateActiveWindow(s);
     s.m.showPointer();
-    s.core.moveFlag = 0;
+    s.core.moveFlag = false;
     return 0;
 }
 
@@ -30,7 +30,7 @@ void deleteSelection(Shell& s, int window) {
     int files = 0, dirs = 0;
     for (int i = 0; i < w.entryCount; ++i)
         if (w.entries[i].selected) ++(w.entries[i].isFile ? files : dirs);
-    if (s.cfg.confirmDelete && s.core.moveFlag == 0 && !confirmBox(s, "DELETE", files, dirs)) {
+    if (s.cfg.confirmDelete && !s.core.moveFlag && !confirmBox(s, "DELETE", files, dirs)) {
         s.m.showPointer();
         return;
     }
@@ -55,7 +55,7 @@ void deleteSelection(Shell& s, int window) {
     s.kit.close();
     readDirectory(s, w, window);
     s.m.showPointer();
-    s.core.moveFlag = 0;
+    s.core.moveFlag = false;
 }
 
 } // namespace vd

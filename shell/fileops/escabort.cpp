@@ -3,12 +3,12 @@
 
 namespace vd {
 
-int escAborts(Shell& s) {
+bool escAborts(Shell& s) {
     bool esc = false;
     while (s.kit.keyReady())
-        if ((s.kit.readKeyRaw() & 0xFF) == 27) esc = true;
-    if (!esc) return 0;
-    return choiceBox(s, "ESC key was pressed", " ", "Resume", "Abort");
+        if ((s.kit.readKeyRaw() & 0xFF) == (keys::Esc & 0xFF)) esc = true;
+    if (!esc) return false;
+    return choiceBox(s, "ESC key was pressed", " ", "Resume", "Abort") == 1;
 }
 
 } // namespace vd

@@ -25,7 +25,7 @@ struct FileBox {
 // blank in front of a one-digit hour.
 void splitDateTime(const FileEntry& e, std::string& date, std::string& time) {
     std::string text;
-    formatDateTime(1, text, e.date, e.time);
+    formatDateTime(DateText::replace, text, e.date, e.time);
     size_t end = std::min(text.find(' '), text.size());
     date = text.substr(0, end);
     time = end + 2 < text.size() ? text.substr(end + 2, 7) : std::string();
@@ -122,7 +122,7 @@ void showRenamed(Shell& s, int index) {
     layoutWindow(s, index);
     if (picked >= w.entryCount) return;
     FileEntry& e = w.entries[static_cast<size_t>(picked)];
-    e.selected = 1;
+    e.selected = true;
     w.selectedCount = 1;
     w.selectedBytes = e.size;
     drawEntry(s, index, picked);

@@ -46,21 +46,27 @@ private:
 void deleteMoved(Shell& s, int window, const MoveRecord& record);
 
 // --- the copy engine --------------------------------------------------------------------
-// Copies one file between two full DOS paths. 0 stop the whole operation, 1 this file was
-// not copied (go on), 2 copied.
-// When the copy is committed, `copied` (when given) learns its source's host name and
-// stamp as copied.
-int copyFile(Shell& s, const std::string& source, const std::string& destination, CopiedItem* copied = nullptr);
+// What copying one item came to: the whole operation stops, the item was not copied (the
+// operation goes on), or it was copied.
+enum class CopyResult { stop, skipped, copied };
+// Copies one file between two full DOS paths. When the copy is committed, `copied` (when
+// given) learns its source's host name and stamp as copied.
+CopyResult copyFile(Shell& s, const std::string& source, const std::string& destination,
+                    CopiedItem* copied = nullptr);
 // copyFile inside a tree walk: entry of `from` into `to` under its host name, both named
 // relative to the open directories.
-int copyFileIn(Shell& s, const TreeDir& from, const TreeEntry& entry, const TreeDir& to,
-               CopiedItem* copied = nullptr);
+CopyResult copyFileIn(Shell& s, const TreeDir& from, const TreeEntry& entry, const TreeDir& to,
+                      CopiedItem* copied = nullptr);
 // The two-button problem box: 0 first button, 1 second.
 int choiceBox(Shell& s, const std::string& message, const std::string& detail,
               const std::string& firstButton, const std::string& secondButton);
+// The problem box of an item that could not be copied, with `goOn` ("Skip Item") and
+// Abort: skipped or stop.
+CopyResult skipOrAbort(Shell& s, const std::string& message, const std::string& detail,
+                       const std::string& goOn = "Skip Item");
 // Reads and discards the keys waiting; when an Esc was among them, asks "ESC key was
-// pressed" with Resume and Abort. 1 when the user chose Abort.
-int escAborts(Shell& s);
+// pressed" with Resume and Abort. True when the user chose Abort.
+bool escAborts(Shell& s);
 // A path cut in its middle to at most `width` characters ("C:...\SUB\FILE.TXT").
 std::string fitPath(const std::string& path, size_t width);
 // dir + "\" + name, without doubling the backslash of a root ("C:\").
@@ -85,10 +91,12 @@ void updateProgress(Shell& s, int files, int dirs);
 
 // --- copy and move --------------------------------------------------------------------------
 int copyMove(Shell& s, int sourceWindow, int targetWindow, int targetEntry);
+// How a tree walk handles a tree: moved by renames on its own drive and mount, or copied.
+enum class TreeMode { moveInPlace, copy };
 int walkTree(Shell& s, const std::string& sourceDrive, const std::string& sourceDir,
-             const std::string& target, int sourceWindow, int entryIndex, int mode);
+             const std::string& target, int sourceWindow, int entryIndex, TreeMode mode);
 int copyDirFiles(Shell& s, const std::string& sourceDir, const std::string& targetDir);
-int askOverwrite(Shell& s, const std::string& name);
+Overwrite askOverwrite(Shell& s, const std::string& name);
 // The box for an entry a move by rename had to leave where it is.
 void cannotMove(Shell& s, const std::string& dosPath);
 // One entry of a directory as copy and move list it.
@@ -110,19 +118,24 @@ bool directoryInTree(const TreeEntry& e);
 bool fileInTree(const TreeEntry& e);
 // The box for a directory of a tree that is another file system or mount, not entered.
 void tellMountPoint(Shell& s, const std::string& dosPath);
-// The box for a directory of a tree that cannot be opened or listed: 1 Skip Item, 0 Abort.
-int unlistableBox(Shell& s, const std::string& dosPath);
+// The box for a directory of a tree that cannot be opened or listed: true Skip Item,
+// false Abort.
+bool unlistableBox(Shell& s, const std::string& dosPath);
 // copyDirFiles inside a tree walk, from a listing of `from` made just before: its files,
 // and its links as links. 0 stop, 1 done.
 int copyTreeFiles(Shell& s, const TreeDir& from, const std::vector<TreeEntry>& listed, const TreeDir& to);
-// A symbolic link of a tree copied as a link: 0 stop, 1 skipped, 2 copied.
-int copyLinkItem(Shell& s, const TreeDir& from, const TreeEntry& entry, const TreeDir& to);
+// A symbolic link of a tree copied as a link.
+CopyResult copyLinkItem(Shell& s, const TreeDir& from, const TreeEntry& entry, const TreeDir& to);
 
 // --- Show Info, rename, make directory ------------------------------------------------------
-// Mode 1 a directory window, 2 a drive icon, 5 the one selected file of a directory
-// window (with its rename). 1 after Continue, Save or Cancel, 0 after a failure message.
-int showInfo(Shell& s, int mode, int index);
-// Mode 5 of showInfo, once the pointer is hidden and the reserve released.
+// What Show Info describes: the disk of a directory window with the window's entries,
+// a drive icon's disk with its root directory, or the one selected file of a directory
+// window (with its rename).
+enum class InfoMode { window = 1, drive = 2, file = 5 };
+// `index` is the directory window's or the drive icon's. 1 after Continue, Save or
+// Cancel, 0 after a failure message.
+int showInfo(Shell& s, InfoMode mode, int index);
+// showInfo of one file, once the pointer is hidden and the reserve released.
 int showFileInfo(Shell& s, int window);
 int makeDirectory(Shell& s, int window);
 

@@ -31,8 +31,8 @@ void tellMountPoint(Shell& s, const std::string& dosPath) {
     messageBox(s, fitPath(dosPath, 71 - tail.size()) + tail);
 }
 
-int unlistableBox(Shell& s, const std::string& dosPath) {
-    return choiceBox(s, "Error reading directory! (no permission?)", dosPath, "Skip Item", "Abort") == 0;
+bool unlistableBox(Shell& s, const std::string& dosPath) {
+    return skipOrAbort(s, "Error reading directory! (no permission?)", dosPath) == CopyResult::skipped;
 }
 
 } // namespace vd

@@ -92,7 +92,7 @@ void deleteMoved(Shell& s, int window, const MoveRecord& record) {
     DirWindow& w = *s.desk.dirWindows[window];
     std::string dir;
     if (!enterDeleteDir(s, w, dir)) {
-        s.ops.keepOriginals = 1;
+        s.ops.keepOriginals = true;
         return;
     }
 
@@ -125,12 +125,12 @@ void deleteMoved(Shell& s, int window, const MoveRecord& record) {
     }
     s.kit.close();
     if (d.kept) {
-        s.ops.keepOriginals = 1;
+        s.ops.keepOriginals = true;
         messageBox(s, "Item(s) changed since they were copied... NOT DELETING THEM");
     }
     readDirectory(s, w, window);
     s.m.showPointer();
-    s.core.moveFlag = 0;
+    s.core.moveFlag = false;
 }
 
 } // namespace vd

@@ -1,6 +1,6 @@
 // Show Info: the size and free space of a disk with the counts and byte sums of a
-// directory window's entries (mode 1) or of a drive's root directory (mode 2); mode 5,
-// the selected-file box with its rename, lives in fileinfo.cpp.
+// directory window's entries or of a drive's root directory; the selected-file box with
+// its rename lives in fileinfo.cpp.
 #include <string>
 
 #include "shell/core/core.h"
@@ -16,10 +16,10 @@ uint8_t color(int16_t setting) { return static_cast<uint8_t>(setting); }
 // What the box shows besides the disk figures.
 struct InfoFigures {
     int64_t totalSize = 0, available = 0;
-    int dirs = 0, files = 0;       // mode 2: the root's entries
+    int dirs = 0, files = 0;       // a drive: the root's entries
     int selected = 0, unselected = 0;
     int64_t selectedSum = 0, unselectedSum = 0;
-    int64_t sum = 0;               // mode 1: both sums; mode 2: the root's files
+    int64_t sum = 0;               // a window: both sums; a drive: the root's files
 };
 
 // A figure right-aligned in the nine places from column `col`; a wider one ends where
@@ -67,10 +67,10 @@ void countRoot(Shell& s, char letter, InfoFigures& f) {
     } while (s.dos.findNext(fd));
 }
 
-void printValues(Shell& s, int mode, const InfoFigures& f) {
+void printValues(Shell& s, InfoMode mode, const InfoFigures& f) {
     printFigure(s, 1, 34, f.totalSize);
     printFigure(s, 2, 34, f.available);
-    if (mode == 1) {
+    if (mode == InfoMode::window) {
         printCount(s, 5, 40, f.dirs);
         printCount(s, 6, 2, f.selected);
         printFigure(s, 6, 34, f.selectedSum);
@@ -83,12 +83,12 @@ void printValues(Shell& s, int mode, const InfoFigures& f) {
     printFigure(s, 9, 34, f.sum);
 }
 
-void printLabels(Shell& s, int mode) {
+void printLabels(Shell& s, InfoMode mode) {
     const uint8_t label = color(s.cfg.titleColor);
     s.kit.print(1, 2, label, "Total Disk Size");
     s.kit.print(2, 2, label, "Total Available");
     s.kit.print(3, 0, color(s.cfg.valueColor), std::string(45, '='));
-    if (mode == 1) {
+    if (mode == InfoMode::window) {
         s.kit.print(5, 2, label, "Number of Directories");
         s.kit.print(6, 6, label, "Items Selected");
         s.kit.print(7, 6, label, "Unselected Items");
@@ -111,15 +111,15 @@ int infoFailed(Shell& s, const char* message) {
     return 0;
 }
 
-// Modes 1 and 2: the Show Info box, until Continue.
-int showDiskInfo(Shell& s, int mode, int index) {
+// The Show Info box of a window's or a drive's disk, until Continue.
+int showDiskInfo(Shell& s, InfoMode mode, int index) {
     const uint8_t text = color(s.cfg.boxTextColor);
     s.kit.open(4, 16, 18, 62, kBorderSingleHorzDoubleVert, color(s.cfg.dialogBorderColor), text);
     s.kit.title("Show Info", kTitleCenter, text);
-    const uint8_t calculating = static_cast<uint8_t>(color(s.cfg.titleColor) | (mode == 1 ? 0x80 : 0));
+    const uint8_t calculating = static_cast<uint8_t>(color(s.cfg.titleColor) | (mode == InfoMode::window ? 0x80 : 0));
     s.kit.printCentered(5, calculating, "C A L C U L A T I N G . . .");
 
-    char letter = mode == 1 ? s.desk.dirWindows[static_cast<size_t>(index)]->path[0]
+    char letter = mode == InfoMode::window ? s.desk.dirWindows[static_cast<size_t>(index)]->path[0]
                             : static_cast<char>(s.desk.driveIcons[static_cast<size_t>(index)]->letter);
     const int drive = driveOfLetter(letter);
     DiskFree df;
@@ -129,7 +129,7 @@ int showDiskInfo(Shell& s, int mode, int index) {
     f.totalSize = cluster * static_cast<int64_t>(df.totalClusters);
     f.available = cluster * static_cast<int64_t>(df.freeClusters);
 
-    if (mode == 1) {
+    if (mode == InfoMode::window) {
         countWindow(*s.desk.dirWindows[static_cast<size_t>(index)], f);
     } else {
         std::string dir;
@@ -164,10 +164,10 @@ int showDiskInfo(Shell& s, int mode, int index) {
 
 } // namespace
 
-int showInfo(Shell& s, int mode, int index) {
+int showInfo(Shell& s, InfoMode mode, int index) {
     s.m.hidePointer();
     releaseBoundary(s);
-    if (mode == 5) return showFileInfo(s, index);
+    if (mode == InfoMode::file) return showFileInfo(s, index);
     return showDiskInfo(s, mode, index);
 }
 

@@ -22,21 +22,21 @@ namespace {
 
 struct Walk {
     Shell& s;
-    int mode;  // 1 move in place, 2 copy
+    TreeMode mode;
     TreePath from, to;
 };
 
 int cannotMake(Shell& s) {
     messageBox(s, "Could not create a new directory name - Cancelling");
-    s.ops.keepOriginals = 1;
-    s.ops.movedInPlace = 0;
+    s.ops.keepOriginals = true;
+    s.ops.movedInPlace = false;
     return 0;
 }
 
 // Something of the tree stays behind: the originals are kept.
 void keepOriginals(Shell& s) {
-    s.ops.keepOriginals = 1;
-    s.ops.movedInPlace = 0;
+    s.ops.keepOriginals = true;
+    s.ops.movedInPlace = false;
 }
 
 // A directory that cannot be opened or listed: 1 go on without it, 0 stop.
@@ -77,20 +77,20 @@ int handleTree(Walk& w, Contents& c) {
     for (const TreeEntry& e : c.listed) {
         if (!directoryInTree(e)) {
             // A failed rename leaves the file where it is, and says so.
-            if (w.mode == 1 && fileInTree(e) && !dos.moveEntry(w.from.here(), e, w.to.here()))
+            if (w.mode == TreeMode::moveInPlace && fileInTree(e) && !dos.moveEntry(w.from.here(), e, w.to.here()))
                 cannotMove(w.s, joinPath(w.from.here().dosPath(), e.name));
             continue;
         }
         c.subdirs = true;
         if (e.kind == TreeEntry::Kind::link) {
-            if (w.mode == 1) {
+            if (w.mode == TreeMode::moveInPlace) {
                 if (!dos.moveEntry(w.from.here(), e, w.to.here()))
                     cannotMove(w.s, joinPath(w.from.here().dosPath(), e.name));
                 continue;
             }
-            int result = escAborts(w.s) ? 0 : copyLinkItem(w.s, w.from.here(), e, w.to.here());
-            if (result != 2) keepOriginals(w.s);
-            if (result == 0) return 0;
+            CopyResult result = escAborts(w.s) ? CopyResult::stop : copyLinkItem(w.s, w.from.here(), e, w.to.here());
+            if (result != CopyResult::copied) keepOriginals(w.s);
+            if (result == CopyResult::stop) return 0;
             continue;
         }
         if (!w.from.down(e)) {
@@ -112,9 +112,9 @@ int handleTree(Walk& w, Contents& c) {
         w.to.down(std::move(made));
         Contents inner;
         int done = handleTree(w, inner);
-        if (done && w.mode == 2) done = copyFiles(w, inner);
+        if (done && w.mode == TreeMode::copy) done = copyFiles(w, inner);
         if (!up(w) || !done) return 0;
-        if (w.mode == 1) dos.removeSubdir(w.from.here(), e);
+        if (w.mode == TreeMode::moveInPlace) dos.removeSubdir(w.from.here(), e);
     }
     return 1;
 }
@@ -135,13 +135,13 @@ int place(Shell& s, const TreeDir& dest, TreeDir& made, int done) {
 } // namespace
 
 int walkTree(Shell& s, const std::string& sourceDrive, const std::string& sourceDir,
-             const std::string& target, int sourceWindow, int entryIndex, int mode) {
+             const std::string& target, int sourceWindow, int entryIndex, TreeMode mode) {
     const FileEntry& entry = s.desk.dirWindows[sourceWindow]->entries[entryIndex];
     std::string name = entry.name;
     std::string tree = sourceDrive + sourceDir + name;
     auto intoItself = [&] {
         messageBox(s, "Cannot move a directory into itself!  Cancelling...");
-        s.ops.keepOriginals = 1;
+        s.ops.keepOriginals = true;
         return 0;
     };
     if (target == tree || target.rfind(tree + "\\", 0) == 0) return intoItself();
@@ -152,13 +152,13 @@ int walkTree(Shell& s, const std::string& sourceDrive, const std::string& source
     if (!dos.openTree(target, dest)) return cannotMake(s);
     if (top.kind == TreeEntry::Kind::link) {
         // The link itself moves, or is copied as a link.
-        if (mode == 1) {
+        if (mode == TreeMode::moveInPlace) {
             if (!dos.moveEntry(parent, top, dest)) cannotMove(s, tree);
             return 1;
         }
-        int result = copyLinkItem(s, parent, top, dest);
-        if (result != 2) keepOriginals(s);
-        return result == 0 ? 0 : 1;
+        CopyResult result = copyLinkItem(s, parent, top, dest);
+        if (result != CopyResult::copied) keepOriginals(s);
+        return result == CopyResult::stop ? 0 : 1;
     }
     // Another name of the same directory: the host's directories tell.
     if (dos.within(target, tree) == 1) return intoItself();
@@ -169,7 +169,7 @@ int walkTree(Shell& s, const std::string& sourceDrive, const std::string& source
     if (source.id().dev == dest.id().dev && dos.treeHolds(source, dest.id())) return intoItself();
     TreeDir made;
     // Where no hidden directory can be made, the copy goes straight into its place.
-    bool hidden = mode == 2 && dos.makeHiddenSubdir(dest, top.host, name, made, source.permissions());
+    bool hidden = mode == TreeMode::copy && dos.makeHiddenSubdir(dest, top.host, name, made, source.permissions());
     if (!hidden && !dos.makeSubdir(dest, top.host, name, made, source.permissions())) return cannotMake(s);
     NotedDir noted(s, top, source);
     Walk w{s, mode, TreePath(dos), TreePath(dos)};
@@ -177,10 +177,10 @@ int walkTree(Shell& s, const std::string& sourceDrive, const std::string& source
     w.to.start(std::move(made));
     Contents contents;
     int done = handleTree(w, contents);
-    if (done && mode == 2) done = copyFiles(w, contents);
+    if (done && mode == TreeMode::copy) done = copyFiles(w, contents);
     if (hidden) return place(s, dest, w.to.top(), done);
     if (!done) return 0;
-    if (mode == 1) dos.removeSubdir(parent, top);  // one left with hidden files in it stays
+    if (mode == TreeMode::moveInPlace) dos.removeSubdir(parent, top);  // one left with hidden files in it stays
     return 1;
 }
 

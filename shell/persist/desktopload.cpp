@@ -87,9 +87,9 @@ private:
     size_t pos_ = 0;
 };
 
-bool onDesktop(int top, int left, int bottom, int right) {
-    return top >= 1 && left >= 0 && bottom <= kRows - 1 && right <= kCols - 1 && top <= bottom &&
-           left <= right;
+bool onDesktop(const Kit::Rect& r) {
+    return r.top >= 1 && r.left >= 0 && r.bottom <= kRows - 1 && r.right <= kCols - 1 && r.top <= r.bottom &&
+           r.left <= r.right;
 }
 
 void closeWindow(Shell& s, WinHandle h) {
@@ -110,7 +110,7 @@ bool loadDriveIcons(Shell& s, DesktopReader& in, int count) {
         if (!s.m.alloc.take(kDriveIconBytes)) fatal();
         int16_t left = 0, top = 0, letter = 0;
         if (!in.number(left) || !in.number(top) || !in.number(letter)) return false;
-        if (letter < 'A' || letter > 'Z' || !onDesktop(top, left, top + 2, left + 5)) return false;
+        if (letter < 'A' || letter > 'Z' || !onDesktop({top, left, top + 2, left + 5})) return false;
         auto icon = std::make_unique<DriveIcon>();
         icon->letter = letter;
         icon->left = left;
@@ -135,16 +135,16 @@ bool loadDesktopIcon(Shell& s, DesktopReader& in, int i) {
     int16_t left = 0, top = 0, pause = 0;
     if (!in.number(left) || !in.number(top) || !in.skip() || !in.text(kLabelBuffer, icon->label) ||
         !in.text(kRunFileBuffer, icon->runFile) || !in.text(kPathBuffer, icon->iconPath) ||
-        !in.number(pause) || !onDesktop(top, left, top, left + kIconWidth - 1)) {
+        !in.number(pause) || !onDesktop({top, left, top, left + kIconWidth - 1})) {
         s.m.showPointer();
         return false;
     }
     icon->left = left;
     icon->top = top;
     icon->pause = pause != 0 ? 1 : 0;
-    icon->active = 0;
+    icon->active = false;
 
-    const uint8_t attr = iconAttr(s, 0);
+    const uint8_t attr = iconAttr(s, false);
     WinHandle h = s.kit.open(top, left, top, left + kIconWidth - 1, kBorderNone, attr, attr);
     if (h == 0) {
         kitErrorTest(s);
@@ -153,7 +153,7 @@ bool loadDesktopIcon(Shell& s, DesktopReader& in, int i) {
         return false;
     }
     icon->handle = static_cast<int16_t>(h);
-    drawIconLabel(s, *icon, 0);
+    drawIconLabel(s, *icon, false);
 
     if (!listSlotsAvailable(s, static_cast<size_t>(i + 1))) {
         s.m.showPointer();
@@ -204,8 +204,10 @@ bool loadRelation(Shell& s, DesktopReader& in, int i) {
 }
 
 // The values a window's layout and sorting know.
-bool knownView(int viewType) { return viewType == 0 || viewType == 1 || viewType == 3 || viewType == 4; }
-bool knownSort(int sortOrder) { return sortOrder >= 0 && sortOrder <= 4; }
+bool knownView(int viewType) {
+    return viewType == viewNames || viewType == viewDate || viewType == viewSize || viewType == viewSizeDate;
+}
+bool knownSort(int sortOrder) { return sortOrder >= sortNone && sortOrder <= sortType; }
 
 bool loadDirWindow(Shell& s, DesktopReader& in, int i) {
     Desktop& d = s.desk;
@@ -220,7 +222,7 @@ bool loadDirWindow(Shell& s, DesktopReader& in, int i) {
         !in.number(multiColumn) || !in.number(w.sortOrder) || !in.number(w.viewType) || !in.skip() ||
         !in.text(kPathBuffer, w.path))
         return false;
-    if (w.height < 1 || w.width < 1 || !onDesktop(w.top, w.left, w.top + w.height + 1, w.left + w.width + 1) ||
+    if (w.height < 1 || w.width < 1 || !onDesktop(frameOf(w)) ||
         !knownSort(w.sortOrder) || !knownView(w.viewType))
         return false;
     w.multiColumn = multiColumn != 0 ? 1 : 0;
@@ -272,24 +274,24 @@ bool loadDirWindow(Shell& s, DesktopReader& in, int i) {
     entry.handle = window->handle;
     entry.index = static_cast<int16_t>(i);
     entry.kind = kindDirWindow;
-    window->active = 0;
+    window->active = false;
     return true;
 }
 
-bool within(int row, int col, int top, int left, int bottom, int right) {
-    return row >= top && row <= bottom && col >= left && col <= right;
+bool within(int row, int col, const Kit::Rect& r) {
+    return row >= r.top && row <= r.bottom && col >= r.left && col <= r.right;
 }
 
 // Whether a desktop cell lies on one of the loaded objects (the DEL icon at its place).
 bool namesObject(const Desktop& d, int row, int col) {
-    if (!onDesktop(row, col, row, col)) return false;
-    if (within(row, col, d.delIcon.row, d.delIcon.col, d.delIcon.row + 2, d.delIcon.col + 4)) return true;
+    if (!onDesktop({row, col, row, col})) return false;
+    if (within(row, col, {d.delIcon.row, d.delIcon.col, d.delIcon.row + 2, d.delIcon.col + 4})) return true;
     for (const auto& icon : d.driveIcons)
-        if (within(row, col, icon->top, icon->left, icon->bottom, icon->right)) return true;
+        if (within(row, col, {icon->top, icon->left, icon->bottom, icon->right})) return true;
     for (const auto& icon : d.desktopIcons)
-        if (within(row, col, icon->top, icon->left, icon->top, icon->left + kIconWidth - 1)) return true;
+        if (within(row, col, {icon->top, icon->left, icon->top, icon->left + kIconWidth - 1})) return true;
     for (const auto& w : d.dirWindows)
-        if (within(row, col, w->top, w->left, w->top + w->height + 1, w->left + w->width + 1)) return true;
+        if (within(row, col, frameOf(*w))) return true;
     return false;
 }
 
@@ -307,9 +309,9 @@ void loadItems(Shell& s, DesktopReader& in) {
     int16_t col = 0, row = 0, count = 0;
     // A file whose head cannot be read supplied no drive icons: start-up makes the
     // default ones.
-    if (!in.number(col) || !in.number(row) || !onDesktop(row, col, row + 2, col + 4) || !in.number(count) ||
+    if (!in.number(col) || !in.number(row) || !onDesktop({row, col, row + 2, col + 4}) || !in.number(count) ||
         !in.countFits(count, kMinDriveIcon)) {
-        d.desktopLoaded = 0;
+        d.desktopLoaded = false;
         return;
     }
     d.delIcon.col = col;
@@ -345,7 +347,7 @@ void loadItems(Shell& s, DesktopReader& in) {
 void loadDesktop(Shell& s) {
     if (!restoreStartDrive(s)) return;
     const bool temporary = s.block->restarted != 0;
-    const std::string path = desktopFilePath(s, temporary ? 0 : 1);
+    const std::string path = desktopFilePath(s, temporary ? DesktopFile::temporary : DesktopFile::saved);
     struct stat st;
     if (s.dataDir.empty() || ::stat(path.c_str(), &st) != 0) {
         if (!temporary) s.block->restarted = 1;  // the desktop starts empty
@@ -367,7 +369,7 @@ void loadDesktop(Shell& s) {
         messageBox(s, distrustMessage(temporary ? "VARDECK.TMP" : "VARDECK.DSK", trust, "Not loaded"));
         return;
     }
-    s.desk.desktopLoaded = 1;
+    s.desk.desktopLoaded = true;
     text = withoutCarriageReturns(text);
     DesktopReader in(text);
     loadItems(s, in);

@@ -50,7 +50,7 @@ std::string desktopText(Shell& s) {
         w.number(icon->left);
         w.number(icon->top);
         w.number(icon->letter);
-        if (icon->active == 1) noteActive(icon->left, icon->top);
+        if (icon->active) noteActive(icon->left, icon->top);
     }
 
     w.number(static_cast<int>(d.desktopIcons.size()));
@@ -61,7 +61,7 @@ std::string desktopText(Shell& s) {
         w.text(icon->runFile, kRunFileBuffer);
         w.text(icon->iconPath, kPathBuffer);
         w.number(icon->pause);
-        if (icon->active == 1) noteActive(icon->left, icon->top);
+        if (icon->active) noteActive(icon->left, icon->top);
     }
 
     w.number(static_cast<int>(d.relations.size()));
@@ -78,7 +78,7 @@ std::string desktopText(Shell& s) {
         for (int v : {win->left, win->top, win->height, win->width, win->multiColumn, win->sortOrder, win->viewType})
             w.number(v);
         w.text(win->path, kPathBuffer);
-        if (win->active == 1) noteActive(win->left, win->top);
+        if (win->active) noteActive(win->left, win->top);
     }
 
     if ((d.activeLeft == -1 || d.activeTop == -1) && !d.driveIcons.empty())
@@ -91,7 +91,7 @@ std::string desktopText(Shell& s) {
 
 } // namespace
 
-int saveDesktop(Shell& s, int target) {
+int saveDesktop(Shell& s, DesktopFile target) {
     if (!restoreStartDrive(s)) return 0;
     const std::string path = desktopFilePath(s, target);
     auto cannotWrite = [&s] {
@@ -101,13 +101,13 @@ int saveDesktop(Shell& s, int target) {
     if (!makeDataDir(s.dataDir)) return cannotWrite();
     // A file the next start would refuse to read is not written.
     if (directoryTrust(s.dataDir) != Trust::Trusted) {
-        messageBox(s, distrustMessage(target == 1 ? "VARDECK.DSK" : "VARDECK.TMP", Trust::OpenDirectory,
+        messageBox(s, distrustMessage(target == DesktopFile::saved ? "VARDECK.DSK" : "VARDECK.TMP", Trust::OpenDirectory,
                                       "Cancelling"));
         return 0;
     }
 
     struct stat st;
-    if (target != 1) {
+    if (target == DesktopFile::temporary) {
         // A temporary desktop of an earlier run must never stand in for this one.
         ::unlink(path.c_str());
     } else if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {

@@ -24,8 +24,8 @@ int findSystemFile(Shell& s, const std::string& name, std::string& hostPath) {
     return findSystemFileIn(s.dos, s.dataDir, s.systemDirs, name, hostPath);
 }
 
-std::string desktopFilePath(const Shell& s, int target) {
-    return s.dataDir + (target == 1 ? "/VARDECK.DSK" : "/VARDECK.TMP");
+std::string desktopFilePath(const Shell& s, DesktopFile target) {
+    return s.dataDir + (target == DesktopFile::saved ? "/VARDECK.DSK" : "/VARDECK.TMP");
 }
 
 int replaceFile(const std::string& path, const std::string& content) {

@@ -22,12 +22,13 @@ int findSystemFile(Shell& s, const std::string& name, std::string& hostPath);
 void readConfiguration(Shell& s);
 
 // --- the desktop file -------------------------------------------------------------------
-// VARDECK.DSK (target 1, saved on request) or VARDECK.TMP (any other target, carries the
-// desktop across a program run) in the data directory, and nowhere else.
-std::string desktopFilePath(const Shell& s, int target);
+// VARDECK.DSK, saved on request, or VARDECK.TMP, which carries the desktop across a
+// program run: in the data directory, and nowhere else.
+enum class DesktopFile { saved, temporary };
+std::string desktopFilePath(const Shell& s, DesktopFile target);
 // Writes the desktop; 1 when the file was written, 0 when the user kept the old one or
 // it could not be written (the old one then stays as it was).
-int saveDesktop(Shell& s, int target);
+int saveDesktop(Shell& s, DesktopFile target);
 // At start-up: VARDECK.DSK on the launcher's first start, VARDECK.TMP (deleted after
 // reading) after a restart.
 void loadDesktop(Shell& s);

@@ -30,7 +30,7 @@ WinHandle repaintDirWindow(Shell& s, int index) {
     w.fileColor = s.cfg.defaultFileColor;
     w.backColor = s.cfg.defaultBackColor;
     w.selectColor = s.cfg.defaultSelectColor;
-    if (!reopenDirWindow(s, w, w.top, w.left, w.top + w.height + 1, w.left + w.width + 1)) {
+    if (!reopenDirWindow(s, w, frameOf(w))) {
         // No room for a new window: the old one takes the new colours.
         s.kit.activate(w.handle);
         s.kit.setAttrs(color(static_cast<int16_t>(w.dirColor | w.backColor)),
@@ -50,7 +50,7 @@ int startPrograms(Shell& s, bool inPlace, const std::string& host, const std::ve
 void runPreferencesProgram(Shell& s, const std::string& host) {
     // A desktop that could not be saved would be lost with the shell's process: the
     // program then runs in wait mode.
-    const bool overlay = s.cfg.runMode != 1 && saveDesktop(s, 0) == 1;
+    const bool overlay = s.cfg.runMode != runWait && saveDesktop(s, DesktopFile::temporary) == 1;
     WinHandle full = s.kit.open(0, 0, kRows - 1, kCols - 1, kBorderNone, 0x07, 0x07);
     kitErrorTest(s);
     const int16_t pause = s.block->pauseAfterRun;
@@ -63,7 +63,7 @@ void runPreferencesProgram(Shell& s, const std::string& host) {
         startPrograms(s, true, host, argv);
         noteHandOver(s.block, false);
         // A temporary desktop no restarted shell will read is not left behind.
-        ::unlink(desktopFilePath(s, 0).c_str());
+        ::unlink(desktopFilePath(s, DesktopFile::temporary).c_str());
         started = false;
     } else {
         started = startPrograms(s, false, host, argv) >= 0;
@@ -117,11 +117,11 @@ void applyPreferences(Shell& s, WinHandle noted) {
         const WinHandle old = s.desk.dirWindows[static_cast<size_t>(i)]->handle;
         const WinHandle now = repaintDirWindow(s, i);
         if (old == noted) noted = now;
-        setActiveHighlight(s, now == noted ? 1 : 0);
+        setActiveHighlight(s, now == noted);
     }
 
     if (noted != 0 && s.kit.isOpen(noted)) s.kit.activate(noted);
-    setActiveHighlight(s, 1);
+    setActiveHighlight(s, true);
 
     s.m.showPointer();
     resetIdleTimer(s);

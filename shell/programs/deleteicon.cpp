@@ -10,7 +10,7 @@ namespace {
 
 void removeDriveIcon(Shell& s, int entry) {
     Desktop& d = s.desk;
-    setActiveHighlight(s, 0);  // the drive icon, active again once the dialog closed
+    setActiveHighlight(s, false);  // the drive icon, active again once the dialog closed
     forgetIcon(s, d.driveIcons, d.driveIconCount, entry);
 
     s.kit.close();  // the deleted icon's window
@@ -25,7 +25,7 @@ void removeDriveIcon(Shell& s, int entry) {
             printStraight(s, "\nAHHHHHHHHH   Help meeeeeee");
         releaseBoundary(s);
     }
-    setActiveHighlight(s, 1);
+    setActiveHighlight(s, true);
 }
 
 } // namespace

@@ -6,12 +6,12 @@
 
 namespace vd {
 
-uint8_t iconAttr(const Shell& s, int reversed) {
+uint8_t iconAttr(const Shell& s, bool reversed) {
     auto attr = static_cast<uint8_t>(s.cfg.desktopIconColor);
     return reversed ? swapAttr(attr) : attr;
 }
 
-void drawIconLabel(Shell& s, const DesktopIcon& icon, int reversed) {
+void drawIconLabel(Shell& s, const DesktopIcon& icon, bool reversed) {
     s.kit.printCentered(0, iconAttr(s, reversed), icon.label.substr(0, kIconWidth));
 }
 
@@ -22,7 +22,7 @@ int removeDesktopIcon(Shell& s, int entry) {
     // The icon is hidden while it is dragged; showing it again makes it active.
     if (s.kit.isHidden(handle)) s.kit.unhide(handle);
     else if (s.kit.active() != handle) s.kit.activate(handle);
-    setActiveHighlight(s, 0);
+    setActiveHighlight(s, false);
 
     forgetIcon(s, d.desktopIcons, d.desktopIconCount, entry);
     s.kit.close();  // the removed icon's window
@@ -35,7 +35,7 @@ int removeDesktopIcon(Shell& s, int entry) {
         d.desktopIcons.clear();
         d.desktopIcons.shrink_to_fit();
     }
-    setActiveHighlight(s, 1);
+    setActiveHighlight(s, true);
     return 1;
 }
 

@@ -15,11 +15,11 @@ namespace vd {
 constexpr int kIconWidth = 14;
 
 // The attribute an icon is drawn in: desktopIconColor, swapped when `reversed`.
-uint8_t iconAttr(const Shell& s, int reversed);
+uint8_t iconAttr(const Shell& s, bool reversed);
 
 // Centres the icon's label (cut to kIconWidth) on the only row of the active kit
 // window, which must be the icon's, in iconAttr(s, reversed).
-void drawIconLabel(Shell& s, const DesktopIcon& icon, int reversed);
+void drawIconLabel(Shell& s, const DesktopIcon& icon, bool reversed);
 
 // Forgets the icon of WindowList entry `entry` in its kind's list: the last icon moves
 // into the freed slot and the entry now names it (the last icon's own entry goes), or,
@@ -31,7 +31,7 @@ void forgetIcon(Shell& s, std::vector<std::unique_ptr<Icon>>& list, int16_t& cou
     --count;
     const int last = count;
     if (index != last) {
-        int lastEntry = findWindow(s, list[last]->handle, 11);
+        int lastEntry = findWindow(s, list[last]->handle, lookupQuiet);
         windows[entry]->handle = list[last]->handle;
         list[index] = std::move(list[last]);
         list.pop_back();

@@ -69,8 +69,8 @@ int editIcon(Shell& s, int index, const std::string& typeText) {
     s.kit.showCursor(false);
 
     closeWindows(s, 2);  // the form and the icon dialog: the icon is active again
-    s.kit.clear(iconAttr(s, 1));
-    drawIconLabel(s, icon, 1);
+    s.kit.clear(iconAttr(s, true));
+    drawIconLabel(s, icon, true);
     s.m.showPointer();
     return 1;
 }

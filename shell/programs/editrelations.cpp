@@ -126,11 +126,15 @@ int editRelations(Shell& s) {
     s.kit.escEnabled = false;  // entry 0 is the way out
     // Below the Options menu's corner; a long list stops at the last row and scrolls.
     const int bottom = count > 21 ? 24 : count + 3;
-    int pick = s.kit.pickList(0, 27, bottom, 54, kBorderDouble, attr(s.cfg.dialogBorderColor),
-                              attr(s.cfg.boxTextColor), attr(s.cfg.titleColor), items, 0, [&] {
-                                  s.kit.title("Pick A Relation", kTitleCenter, attr(s.cfg.boxTextColor));
-                                  s.m.showPointer();
-                              });
+    int pick = s.kit.pickList(items, {.frame = {0, 27, bottom, 54},
+                                      .border = kBorderDouble,
+                                      .borderAttr = attr(s.cfg.dialogBorderColor),
+                                      .textAttr = attr(s.cfg.boxTextColor),
+                                      .barAttr = attr(s.cfg.titleColor),
+                                      .onOpen = [&] {
+                                          s.kit.title("Pick A Relation", kTitleCenter, attr(s.cfg.boxTextColor));
+                                          s.m.showPointer();
+                                      }});
     kitErrorTest(s);
     // The click that picked must not reach the buttons that open where it was made.
     waitRelease(s);

@@ -41,7 +41,7 @@ int refuse(Shell& s, const char* message) {
 int establishRelation(Shell& s) {
     Desktop& d = s.desk;
     s.m.hidePointer();
-    int e = findWindow(s, s.kit.active(), 30);
+    int e = findWindow(s, s.kit.active(), lookupRelation);
     if (e < 0 || d.windowList[static_cast<size_t>(e)]->kind != kindDirWindow) {
         s.m.showPointer();
         return 0;

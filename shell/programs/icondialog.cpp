@@ -51,7 +51,7 @@ Choice waitForChoice(Shell& s, WinHandle cancel, WinHandle edit, WinHandle del) 
 
 int iconDialog(Shell& s) {
     s.kit.escEnabled = false;
-    const int entry = findWindow(s, s.kit.active(), 9);
+    const int entry = findWindow(s, s.kit.active(), lookupIconDialog);
     const WindowEntry* we = entry >= 0 ? s.desk.windowList[entry].get() : nullptr;
     const int kind = we ? we->kind : 0;
     const int index = we ? we->index : -1;

@@ -43,7 +43,7 @@ int installDriveIcon(Shell& s) {
     icon->top = 22;
     icon->bottom = 24;
 
-    setActiveHighlight(s, 0);
+    setActiveHighlight(s, false);
     const auto attr = static_cast<uint8_t>(s.cfg.driveIconColor);
     WinHandle h = s.kit.open(icon->top, icon->left, icon->bottom, icon->right, kBorderSingle, attr, attr);
     if (h == 0) {
@@ -51,7 +51,7 @@ int installDriveIcon(Shell& s) {
         kitErrorTest(s);
         removeWindowEntry(s, e);
         messageBox(s, "Could not open a drive icon - Not enough RAM");
-        setActiveHighlight(s, 1);
+        setActiveHighlight(s, true);
         s.m.showPointer();
         return 0;
     }
@@ -63,7 +63,7 @@ int installDriveIcon(Shell& s) {
         messageBox(s, "Not enough free RAM available for the drive icon");
         s.kit.close();  // the icon's window, still the active one
         kitErrorTest(s);
-        setActiveHighlight(s, 1);
+        setActiveHighlight(s, true);
         return 0;
     }
     d.driveIcons.push_back(std::move(icon));
@@ -73,7 +73,7 @@ int installDriveIcon(Shell& s) {
     entry.kind = kindDriveIcon;
     entry.handle = static_cast<int16_t>(h);
     s.kit.print(0, 1, attr, std::string(1, static_cast<char>(letter)) + ":");
-    setActiveHighlight(s, 1);
+    setActiveHighlight(s, true);
     releaseBoundary(s);
     s.m.showPointer();
     return 1;

@@ -138,7 +138,7 @@ void setRunPause(Shell& s, const RunState& r, WinHandle activeBefore) {
         s.block->pauseAfterRun = s.desk.relations[r.relationIndex]->pause;
         return;
     }
-    int e = findWindow(s, activeBefore, 0);
+    int e = findWindow(s, activeBefore, lookupRunPause);
     if (e >= 0 && s.desk.windowList[e]->kind == kindDesktopIcon) {
         s.block->pauseAfterRun = s.desk.desktopIcons[s.desk.windowList[e]->index]->pause;
     } else if (s.desk.droppedIcon >= 0 && s.desk.droppedIcon < s.desk.desktopIconCount) {
@@ -170,7 +170,7 @@ bool startRun(Shell& s, bool overlay, const std::string& tail) {
     }
     if (!started) {
         // A temporary desktop no restarted shell will read is not left behind.
-        if (overlay) ::unlink(desktopFilePath(s, 0).c_str());
+        if (overlay) ::unlink(desktopFilePath(s, DesktopFile::temporary).c_str());
         messageBox(s, "Selected program not found");
     }
     return started;
@@ -189,9 +189,9 @@ void run(Shell& s, const std::string& command, const std::string& argument, RunS
     // drive current, so the program's drive is made current again. A desktop that
     // could not be saved would be lost with the shell's process: the program then
     // runs in wait mode instead.
-    bool overlay = s.cfg.runMode != 1;
+    bool overlay = s.cfg.runMode != runWait;
     if (overlay) {
-        overlay = saveDesktop(s, 0) == 1;
+        overlay = saveDesktop(s, DesktopFile::temporary) == 1;
         makeCurrent(s, r.programDrive);
     }
 

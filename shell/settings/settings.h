@@ -43,6 +43,31 @@ struct Settings {
     bool operator==(const Settings&) const = default;
 };
 
+// How a program runs: the shell saves the desktop and steps aside, or waits for it.
+enum RunMode : int16_t { runOverlay = 0, runWait = 1 };
+static_assert(runOverlay == 0 && runWait == 1);
+
+// A directory window's sort order as VARDECK.CFG and VARDECK.DSK store it; none keeps
+// the directory's own order.
+enum SortOrder : int16_t { sortNone = 0, sortName = 1, sortDate = 2, sortSize = 3, sortType = 4 };
+static_assert(sortNone == 0 && sortName == 1 && sortDate == 2 && sortSize == 3 && sortType == 4);
+
+// A directory window's view as VARDECK.CFG and VARDECK.DSK store it: the names alone,
+// with the date, with the size, or with both. The size column adds 3 to a view, the date
+// column 1.
+enum ViewType : int16_t { viewNames = 0, viewDate = 1, viewSize = 3, viewSizeDate = 4 };
+static_assert(viewNames == 0 && viewDate == 1 && viewSize == 3 && viewSizeDate == 4);
+constexpr bool showsSize(int view) { return view == viewSize || view == viewSizeDate; }
+constexpr bool showsDate(int view) { return view == viewDate || view == viewSizeDate; }
+// The view with the size (date) column switched; a number outside the four (VARDECK.CFG
+// may hold one) moves by the column's step as well.
+constexpr int16_t withSizeToggled(int view) {
+    return static_cast<int16_t>(showsSize(view) ? view - viewSize : view + viewSize);
+}
+constexpr int16_t withDateToggled(int view) {
+    return static_cast<int16_t>(showsDate(view) ? view - viewDate : view + viewDate);
+}
+
 // Setting `index` (0-25, file order) as a number.
 int64_t settingAt(const Settings& cfg, int index);
 // Sets setting `index` from a number as a C conversion stores it: the 16-bit settings

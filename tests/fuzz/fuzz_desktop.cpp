@@ -18,8 +18,8 @@ std::string startAndSave(vd::ResidentBlock& block) {
     s.checkConsistent();
     s.run(0, 1);
     s.checkConsistent();
-    FUZZ_CHECK(vd::saveDesktop(s.shell, 0) == 1);
-    return vd::fuzz::readFile(vd::desktopFilePath(s.shell, 0));
+    FUZZ_CHECK(vd::saveDesktop(s.shell, vd::DesktopFile::temporary) == 1);
+    return vd::fuzz::readFile(vd::desktopFilePath(s.shell, vd::DesktopFile::temporary));
 }
 
 // The text without the active object's position: "... LEFT TOP PAUSE " ends it.

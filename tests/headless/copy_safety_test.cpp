@@ -19,7 +19,8 @@ protected:
         TwoDriveCopyTest::SetUp();
         std::filesystem::create_directories(path("dst"));
     }
-    int copy(const std::string& from, const std::string& to) { return copyFile(*shell, from, to); }
+    // 0 stop, 1 skipped, 2 copied: CopyResult in its order.
+    int copy(const std::string& from, const std::string& to) { return static_cast<int>(copyFile(*shell, from, to)); }
     // The source grows at the read of its second chunk.
     void growAtSecondRead(const std::string& ending, const std::string& rel) {
         onCall("read", ending, [this, rel](int call) {

@@ -127,7 +127,8 @@ protected:
         std::filesystem::create_directories(path("dst"));
         start();
     }
-    int copy(const std::string& from, const std::string& to) { return copyFile(*shell, from, to); }
+    // 0 stop, 1 skipped, 2 copied: CopyResult in its order.
+    int copy(const std::string& from, const std::string& to) { return static_cast<int>(copyFile(*shell, from, to)); }
     std::vector<std::string> dstNames() const { return hostNames("dst"); }
 };
 

@@ -409,7 +409,7 @@ TEST_F(CopyMoveTest, TheOverwriteQuestionCellsMarkAndMouseOnly) {
     hb.release(t + 14, 14, 44);
     std::vector<Screen> seen;
     hb.onWait = [&](uint32_t, const Screen& screen) { seen.push_back(screen); };
-    EXPECT_EQ(askOverwrite(*shell, "REPORT.TXT"), 4);
+    EXPECT_EQ(askOverwrite(*shell, "REPORT.TXT"), Overwrite::overwriteAll);
     hb.onWait = nullptr;
     ASSERT_FALSE(seen.empty());
     const Screen& b = seen.front();
@@ -449,7 +449,7 @@ TEST_F(CopyMoveTest, DropsOntoAnotherWindowAndOntoASubdirectoryOfTheSame) {
     put("src/sub/keep.txt", "k");
     std::filesystem::create_directories(path("dst"));
     int src = openWin("C:\\SRC"), dst = openWin("C:\\DST");
-    ASSERT_EQ(reopenDirWindow(*shell, win(dst), 5, 45, 18, 73), 1);
+    ASSERT_EQ(reopenDirWindow(*shell, win(dst), {5, 45, 18, 73}), 1);
     kit.activate(win(src).handle);
     auto rowOf = [&](int i, int k) { return win(i).top + 1 + (k - win(i).firstShown) / win(i).columns; };
     auto colOf = [&](int i, int k) { return win(i).left + 1 + (k % win(i).columns) * (win(i).columnWidth + 3); };

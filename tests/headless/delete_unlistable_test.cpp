@@ -31,7 +31,7 @@ TEST_F(DeleteUnlistableTest, SkipKeepsItAndGoesOnAbortEndsTheDelete) {
         int src = openWin("C:\\SRC");
         select(src, {"TREE", "LATER.TXT"});
         shell->cfg.confirmDelete = 0;
-        shell->core.moveFlag = 0;
+        shell->core.moveFlag = false;
         answers[box] = {c.answer};
         std::string op = c.op;
         dos->setFaultHook([op](const char* o, const std::string& p) { return op == o && p.ends_with("/tree/sub") ? EACCES : 0; });

@@ -196,7 +196,7 @@ TEST_F(DesktopFileTest, HandWrittenFileLoadsAndSavesBackByteForByte) {
     EXPECT_EQ(kit.borderOf(d.dirWindows[0]->handle), kBorderSingle);
     expectConsistent(*shell);
 
-    EXPECT_EQ(saveDesktop(*shell, 0), 1);
+    EXPECT_EQ(saveDesktop(*shell, DesktopFile::temporary), 1);
     EXPECT_EQ(slurp(tmp()), kHandWritten);
 }
 
@@ -256,7 +256,7 @@ TEST_F(DesktopFileTest, F7SavesTheDesktopAndANewLauncherRestoresIt) {
     EXPECT_EQ(r.right, 7 + 27 + 1);
     expectConsistent(next->shell);
     // Every saved field came back: the next save writes the same text.
-    EXPECT_EQ(saveDesktop(next->shell, 0), 1);
+    EXPECT_EQ(saveDesktop(next->shell, DesktopFile::temporary), 1);
     EXPECT_EQ(slurp(tmp()), saved);
 }
 
@@ -270,7 +270,7 @@ TEST_F(DesktopFileTest, TemporaryDesktopCarriesTheRestartAndIsDeleted) {
         auto before = restart(0);
         before->start();
         block->pauseAfterRun = static_cast<int16_t>(userPause);
-        EXPECT_EQ(saveDesktop(before->shell, 0), 1);
+        EXPECT_EQ(saveDesktop(before->shell, DesktopFile::temporary), 1);
         EXPECT_EQ(modeOf(tmp()), 0600u);
         std::remove(dsk().c_str());  // only the temporary desktop can supply the next one
         const int runPause = 1 - userPause;  // the run's own setting
@@ -319,7 +319,7 @@ TEST_F(DesktopFileTest, OnlyTheDataDirectoryIsSearched) {
 TEST_F(DesktopFileTest, SaveMakesAMissingDataDirectoryPrivate) {
     start();
     shell->dataDir = data.path + "/config/vardeck";
-    EXPECT_EQ(saveDesktop(*shell, 1), 1);
+    EXPECT_EQ(saveDesktop(*shell, DesktopFile::saved), 1);
     EXPECT_EQ(modeOf(shell->dataDir), 0700u);
     EXPECT_EQ(modeOf(shell->dataDir + "/VARDECK.DSK"), 0600u);
     EXPECT_EQ(namesIn(shell->dataDir), std::vector<std::string>{"VARDECK.DSK"});
@@ -329,7 +329,7 @@ TEST_F(DesktopFileTest, ADataDirectoryThatCannotBeMadeCancelsTheSave) {
     start();
     data.write("plain", "x");
     shell->dataDir = data.path + "/plain/vardeck";
-    EXPECT_EQ(saveDesktop(*shell, 1), 0);
+    EXPECT_EQ(saveDesktop(*shell, DesktopFile::saved), 0);
     EXPECT_EQ(problems, std::vector<std::string>{"Could not create or overwrite desktop save file - Cancelling"});
 }
 
@@ -368,8 +368,8 @@ TEST_F(DesktopFileTest, ADesktopFileAnotherUserCouldHaveWrittenIsNotLoaded) {
 TEST_F(DesktopFileTest, SavesOnlyWhereNoOtherUserCanChangeTheFile) {
     start();
     ASSERT_EQ(::chmod(data.path.c_str(), 0777), 0);
-    EXPECT_EQ(saveDesktop(*shell, 1), 0);
-    EXPECT_EQ(saveDesktop(*shell, 0), 0);
+    EXPECT_EQ(saveDesktop(*shell, DesktopFile::saved), 0);
+    EXPECT_EQ(saveDesktop(*shell, DesktopFile::temporary), 0);
     EXPECT_EQ(problems, (std::vector<std::string>{"Other users can change the directory of VARDECK.DSK - Cancelling",
                                                   "Other users can change the directory of VARDECK.TMP - Cancelling"}));
     EXPECT_EQ(namesIn(data.path), std::vector<std::string>{"VARDECK.CFG"});
@@ -379,7 +379,7 @@ TEST_F(DesktopFileTest, SavesOnlyWhereNoOtherUserCanChangeTheFile) {
     ASSERT_EQ(::symlink(victim.c_str(), dsk().c_str()), 0);
     int asked = 0;
     answerBox("File exists, overwrite?", 0x1559, asked);  // Y
-    EXPECT_EQ(saveDesktop(*shell, 1), 1);
+    EXPECT_EQ(saveDesktop(*shell, DesktopFile::saved), 1);
     EXPECT_EQ(asked, 1);
     struct stat st;
     ASSERT_EQ(::lstat(dsk().c_str(), &st), 0);
@@ -399,7 +399,7 @@ TEST_F(DesktopFileTest, AFullDiskKeepsTheSavedDesktop) {
     struct rlimit small = old;
     small.rlim_cur = 16;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const int saved = saveDesktop(*shell, 0);
+    const int saved = saveDesktop(*shell, DesktopFile::temporary);
     setrlimit(RLIMIT_FSIZE, &old);
     signal(SIGXFSZ, oldHandler);
     EXPECT_EQ(saved, 0);
@@ -413,7 +413,7 @@ TEST_F(DesktopFileTest, ARenameThatFailsLeavesNoStrayFile) {
     // A non-empty directory in the file's place: neither deleted nor replaced.
     data.mkdir("VARDECK.TMP");
     data.write("VARDECK.TMP/keep", "k");
-    EXPECT_EQ(saveDesktop(*shell, 0), 0);
+    EXPECT_EQ(saveDesktop(*shell, DesktopFile::temporary), 0);
     EXPECT_EQ(problems, std::vector<std::string>{"Could not create or overwrite desktop save file - Cancelling"});
     EXPECT_EQ(namesIn(data.path), (std::vector<std::string>{"VARDECK.CFG", "VARDECK.TMP"}));
     EXPECT_EQ(slurp(data.path + "/VARDECK.TMP/keep"), "k");
@@ -472,17 +472,17 @@ TEST_F(DesktopFileTest, NoDriveIconsSaveAndRestoreAsNone) {
     EXPECT_TRUE(shell->desk.driveIcons.empty());
     EXPECT_EQ(kit.active(), shell->desk.delIcon.handle);
     // The DEL icon is active and is written as the active position.
-    EXPECT_EQ(saveDesktop(*shell, 0), 1);
+    EXPECT_EQ(saveDesktop(*shell, DesktopFile::temporary), 1);
     EXPECT_EQ(slurp(tmp()), "61 22 0 0 0 0 61 22 0 ");
     // Nothing active and no drive icon to fall back on: -1 -1.
     shell->desk.activeLeft = shell->desk.activeTop = -1;
     kit.activate(shell->core.desktopHandle);
-    EXPECT_EQ(saveDesktop(*shell, 0), 1);
+    EXPECT_EQ(saveDesktop(*shell, DesktopFile::temporary), 1);
     EXPECT_EQ(slurp(tmp()), "61 22 0 0 0 0 -1 -1 0 ");
     // With nothing active the last drive icon stands in.
     shell->desk.driveIcons.push_back(std::make_unique<DriveIcon>());
     shell->desk.driveIcons.back()->left = 23;
-    EXPECT_EQ(saveDesktop(*shell, 0), 1);
+    EXPECT_EQ(saveDesktop(*shell, DesktopFile::temporary), 1);
     EXPECT_EQ(slurp(tmp()), "61 22 1 23 22 67 0 0 0 23 22 0 ");
 }
 
@@ -503,8 +503,8 @@ TEST_F(DesktopFileTest, SavingOverASavedDesktopAsksFirst) {
     EXPECT_NE(slurp(dsk()), first);
     EXPECT_NE(slurp(dsk()).find("C:\\*.*\n"), std::string::npos);
     // The temporary desktop never asks.
-    EXPECT_EQ(saveDesktop(*shell, 0), 1);
-    EXPECT_EQ(saveDesktop(*shell, 0), 1);
+    EXPECT_EQ(saveDesktop(*shell, DesktopFile::temporary), 1);
+    EXPECT_EQ(saveDesktop(*shell, DesktopFile::temporary), 1);
     EXPECT_EQ(asked, 2);
     EXPECT_TRUE(problems.empty());
 }
@@ -602,7 +602,7 @@ TEST_P(HostileDesktopTest, LoadsWhatItCan) {
     expectConsistent(*shell);
     // The shell goes on working: a few passes of the main loop and a save.
     mainLoopPass(*shell);
-    EXPECT_EQ(saveDesktop(*shell, 0), 1);
+    EXPECT_EQ(saveDesktop(*shell, DesktopFile::temporary), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, HostileDesktopTest, ::testing::ValuesIn(kHostile),

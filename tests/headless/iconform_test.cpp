@@ -195,7 +195,7 @@ TEST_F(IconFormTest, IconsCarriedThroughTheDesktopFile) {
     key(kEnter);
     altI();
     ASSERT_EQ(desk().driveIconCount, 4);
-    ASSERT_EQ(saveDesktop(*shell, 0), 1);  // VARDECK.TMP, as before a program run
+    ASSERT_EQ(saveDesktop(*shell, DesktopFile::temporary), 1);  // VARDECK.TMP, as before a program run
 
     HeadlessBackend hb2;
     Machine m2{hb2};

@@ -582,7 +582,7 @@ TEST_F(RelationTest, SavedAndLoadedWithTheDesktop) {
     ASSERT_EQ(made.size(), 2u);
     EXPECT_EQ(made[0], ".|.DOC|EDIT.COM|C:\\*.*|0");
     EXPECT_EQ(made[1], "|.WRI|EDIT.COM|C:\\*.*|1");
-    ASSERT_EQ(saveDesktop(*shell, 1), 1);
+    ASSERT_EQ(saveDesktop(*shell, DesktopFile::saved), 1);
 
     HeadlessBackend hb2;
     Machine m2{hb2};

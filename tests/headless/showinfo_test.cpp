@@ -167,7 +167,7 @@ TEST_F(ShowInfoTest, DiskInformationFailures) {
     // The file system refuses: the message at once.
     dos->setFaultHook([](const char* op, const std::string&) { return std::string(op) == "statvfs" ? EACCES : 0; });
     openOn("C:\\*.*");
-    EXPECT_EQ(showInfo(*shell, 1, 0), 0);
+    EXPECT_EQ(showInfo(*shell, InfoMode::window, 0), 0);
     EXPECT_EQ(problems, std::vector<std::string>{"Could not get disk information"});
     EXPECT_EQ(kit.windowCount(), windows + 1);
     EXPECT_TRUE(m.pointerShown());
@@ -178,7 +178,7 @@ TEST_F(ShowInfoTest, DiskInformationFailures) {
     int icon = 0;
     while (shell->desk.driveIcons[static_cast<size_t>(icon)]->letter != 'A') ++icon;
     activateDriveIcon(icon);
-    EXPECT_EQ(showInfo(*shell, 2, icon), 0);
+    EXPECT_EQ(showInfo(*shell, InfoMode::drive, icon), 0);
     EXPECT_EQ(errors, std::vector<std::string>{"Check the drive or diskette"});
     EXPECT_EQ(problems, std::vector<std::string>{"Could not get disk information"});
     EXPECT_EQ(kit.windowCount(), windows + 1);
@@ -203,7 +203,7 @@ TEST_F(ShowInfoTest, WhatClosesTheBox) {
         else click(c.row, c.col);
         const uint32_t fallback = t + 40;
         hb.key(fallback, 0x1C0D);
-        EXPECT_EQ(showInfo(*shell, 2, 0), 1);
+        EXPECT_EQ(showInfo(*shell, InfoMode::drive, 0), 1);
         if (c.closes) EXPECT_LT(hb.ticks(), fallback);
         else EXPECT_GE(hb.ticks(), fallback);
         EXPECT_EQ(m.mouse().buttons, 0);

@@ -28,11 +28,11 @@ TEST(FormatDateTime, Table) {
     };
     for (const auto& c : cases) {
         std::string text = "junk";
-        formatDateTime(1, text, c.date, c.time);
+        formatDateTime(DateText::replace, text, c.date, c.time);
         EXPECT_EQ(text, c.text);
     }
     std::string text = "X ";
-    formatDateTime(0, text, day(1991, 3, 7), clock(9, 5));
+    formatDateTime(DateText::append, text, day(1991, 3, 7), clock(9, 5));
     EXPECT_EQ(text, "X 03/07/91   9:05a");
 }
 

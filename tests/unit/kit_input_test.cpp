@@ -149,6 +149,12 @@ TEST_F(KitDialogs, InputEndsWithTheLeftButtonInMouseMode) {
 
 const std::vector<std::string> kFruit = {"Apple", "Banana", "Cherry", "Date", "Elder"};
 
+// The fruit list's frame and colours, the bar starting on `start`.
+Kit::PickOptions fruitList(int start = 0, int right = 40, std::function<void()> onOpen = {}) {
+    return {.frame = {2, 20, 6, right}, .border = kBorderSingle, .borderAttr = 0x7E, .textAttr = 0x71,
+            .barAttr = 0x17, .start = start, .onOpen = std::move(onOpen)};
+}
+
 TEST_F(KitDialogs, PickListKeys) {
     struct Case {
         std::vector<uint16_t> keys;
@@ -175,7 +181,7 @@ TEST_F(KitDialogs, PickListKeys) {
         k.escEnabled = c.escEnabled;
         uint32_t t = 0;
         for (uint16_t key : c.keys) b.key(++t, key);
-        EXPECT_EQ(k.pickList(2, 20, 6, 40, 0, 0x7E, 0x71, 0x17, kFruit, c.start), c.want);
+        EXPECT_EQ(k.pickList(kFruit, fruitList(c.start)), c.want);
         EXPECT_EQ(k.error, c.want < 0 ? kKitEsc : kKitOk);
         EXPECT_EQ(k.windowCount(), 0);
     }
@@ -192,7 +198,7 @@ TEST_F(KitDialogs, PickListDrawsBarScrollsAndRestores) {
     bool opened = false;
     type({keys::End});
     hb.key(10, E);
-    int got = kit.pickList(2, 20, 6, 40, 0, 0x7E, 0x71, 0x17, kFruit, 1, [&] {
+    int got = kit.pickList(kFruit, fruitList(1, 40, [&] {
         opened = true;
         kit.title("Pick", kTitleCenter, 0x71);
         EXPECT_EQ(text(3, 21, 8), "Apple   ");
@@ -200,7 +206,7 @@ TEST_F(KitDialogs, PickListDrawsBarScrollsAndRestores) {
         EXPECT_EQ(m.screen.at(4, 39).attr, 0x17);  // across the whole row
         EXPECT_EQ(m.screen.at(3, 21).attr, 0x71);
         EXPECT_EQ(text(2, 28, 4), "Pick");
-    });
+    }));
     EXPECT_TRUE(opened);
     EXPECT_EQ(got, 4);
     // After End the list has scrolled to show the last item on the bottom row.
@@ -221,24 +227,24 @@ TEST_F(KitDialogs, PickListMouse) {
             if (m.screen.at(r, 21).attr == 0x17) bar = r - 3;
     });
     hb.click(6, 3, 30);           // Apple
-    EXPECT_EQ(kit.pickList(2, 20, 6, 40, 0, 0x7E, 0x71, 0x17, kFruit, 1), 0);
+    EXPECT_EQ(kit.pickList(kFruit, fruitList(1)), 0);
     EXPECT_EQ(bar, 2);
     // The press that picked is not seen again as Enter by the next wait.
     hb.key(10, keys::Down);
     hb.release(11, 3, 30);
     hb.key(12, E);
-    EXPECT_EQ(kit.pickList(2, 20, 6, 40, 0, 0x7E, 0x71, 0x17, kFruit, 0), 1);
+    EXPECT_EQ(kit.pickList(kFruit, fruitList(0)), 1);
     // The right button is Esc.
     hb.click(20, 10, 10, kRightButton);
-    EXPECT_EQ(kit.pickList(2, 20, 6, 40, 0, 0x7E, 0x71, 0x17, kFruit, 0), -1);
+    EXPECT_EQ(kit.pickList(kFruit, fruitList(0)), -1);
     EXPECT_EQ(kit.error, kKitEsc);
 }
 
 TEST_F(KitDialogs, PickListRefusals) {
-    EXPECT_EQ(kit.pickList(2, 20, 6, 90, 0, 0x7E, 0x71, 0x17, kFruit), -1);
+    EXPECT_EQ(kit.pickList(kFruit, fruitList(0, 90)), -1);
     EXPECT_EQ(kit.error, kKitBadCoords);
     m.alloc.failNth(1);
-    EXPECT_EQ(kit.pickList(2, 20, 6, 40, 0, 0x7E, 0x71, 0x17, kFruit), -1);
+    EXPECT_EQ(kit.pickList(kFruit, fruitList()), -1);
     EXPECT_EQ(kit.error, kKitNoMemory);
     EXPECT_EQ(kit.windowCount(), 0);
 }
