@@ -312,8 +312,9 @@ public:
     // The source of copy `copy` (made from the open file `source`) as the copy began,
     // which copyData found it still to be at its end, and its host name. No host call.
     int copySource(int source, int copy, EntryStamp& out, std::string& hostName);
-    // Removes file or link hostName of `dir` only while stampEntry still gives `expected`
-    // (else kErrSourceChanged); refuses a read-only file and anything else.
+    // Removes file or link hostName of `dir` only while stampEntry still gives `expected`,
+    // or it is a link to a file that does (else kErrSourceChanged); refuses a read-only
+    // file and anything else.
     int removeIfUnchanged(const TreeDir& dir, const std::string& hostName, const EntryStamp& expected);
     // Subdirectory hostName of `parent` opened again, when it is still the directory
     // `expected` (not a link, same device and inode); else kErrTreeChanged. dosName names

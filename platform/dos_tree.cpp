@@ -677,7 +677,14 @@ int Dos::removeIfUnchanged(const TreeDir& dir, const std::string& hostName, cons
         struct stat st {};
         if (impl_->faulted("stat", p) || fstatat(dir.fd_, hostName.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
             return impl_->hostError(errno);
-        if (!(stampOf(st) == expected)) return impl_->fail(kErrSourceChanged);
+        if (!(stampOf(st) == expected)) {
+            // A link the copy went through (a window shows one to a file as that file)
+            // goes as the link itself while it still names the very file copied, unchanged.
+            struct stat named {};
+            if (!S_ISLNK(st.st_mode) || fstatat(dir.fd_, hostName.c_str(), &named, 0) != 0 ||
+                !(stampOf(named) == expected))
+                return impl_->fail(kErrSourceChanged);
+        }
         if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) return impl_->fail(kErrAccessDenied);
         if (S_ISREG(st.st_mode) && (attrOf(st.st_mode) & kAttrReadOnly)) return impl_->fail(kErrAccessDenied);
         impl_->sweepCopyTemps(dir.host_, dir.fd_);

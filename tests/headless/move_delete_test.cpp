@@ -122,14 +122,19 @@ TEST_F(MoveDeleteTest, AnUnchangedMoveDeletesEverythingItCopied) {
     put("src/tree/top.txt", "top");
     fs::create_symlink("top.txt", path("src/tree/link"));
     put("src/one.txt", "one");
+    // A window shows a link to a file as the file: its data is copied, the link goes.
+    put("keep/target.txt", "target");
+    fs::create_symlink("../keep/target.txt", path("src/lnk.txt"));
     int src = openWin("C:\\SRC"), dst = openWin("D:\\");
-    select(src, {"TREE", "ONE.TXT"});
+    select(src, {"TREE", "ONE.TXT", "LNK.TXT"});
     EXPECT_EQ(copyMove(src, dst, -1, true), 1);
     EXPECT_EQ(dslurp("tree/sub/deep.txt"), "deep");
     EXPECT_EQ(dslurp("one.txt"), "one");
+    EXPECT_EQ(dslurp("lnk.txt"), "target");
+    EXPECT_EQ(slurp("keep/target.txt"), "target");
     EXPECT_EQ(fs::read_symlink(dpath("tree/link")), "top.txt");
     EXPECT_EQ(hostNames("src"), std::vector<std::string>{});
-    EXPECT_TRUE(boxes.empty() || messages("problem").empty());
+    EXPECT_TRUE(messages("problem").empty());
 }
 
 TEST_F(MoveDeleteTest, ALinkReplacedAfterItsCopyStays) {
