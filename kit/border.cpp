@@ -96,9 +96,7 @@ int Kit::setBorder(int border) {
     }
     w->border = border;
     drawBorder(*w);
-    repaintWindow(*w);
-    error = kKitOk;
-    return 1;
+    return changed(*w);
 }
 
 int Kit::setAttrs(uint8_t borderAttr, uint8_t textAttr) {

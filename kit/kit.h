@@ -224,6 +224,7 @@ private:
     void repaint(const Rect& r) { repaint(r.top, r.left, r.bottom, r.right); }
     void repaintAll();
     void repaintWindow(const Window& w);   // its rectangle and shadow, if shown
+    int changed(const Window& w);          // a call that changed w ends: repainted, no error, 1
     void repaintCells(const Window& w, int row, int col0, int col1);  // window-relative
 
     void drawBorder(Window& w);

@@ -170,6 +170,12 @@ void Kit::repaint(int top, int left, int bottom, int right) {
 
 void Kit::repaintAll() { repaint(0, 0, kRows - 1, kCols - 1); }
 
+int Kit::changed(const Window& w) {
+    repaintWindow(w);
+    error = kKitOk;
+    return 1;
+}
+
 void Kit::repaintWindow(const Window& w) {
     if (!w.hidden) repaint(w.extent());
 }
@@ -289,9 +295,7 @@ int Kit::unhide(WinHandle h) {
     }
     toFront(*w);
     w->hidden = false;
-    repaintWindow(*w);
-    error = kKitOk;
-    return 1;
+    return changed(*w);
 }
 
 int Kit::move(int top, int left) {
@@ -308,9 +312,7 @@ int Kit::move(int top, int left) {
     w->bottom = bottom;
     w->right = right;
     repaint(before);
-    repaintWindow(*w);
-    error = kKitOk;
-    return 1;
+    return changed(*w);
 }
 
 int Kit::resize(int bottom, int right) {

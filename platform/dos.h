@@ -83,6 +83,7 @@ struct FindState;   // a directory listing in progress
 struct DirListing;  // the names a listing gave, held
 class TreeDir;      // an open directory of a tree walk (dos_tree.h)
 struct TreeEntry;   // an entry of one
+struct EntryStamp;  // an entry's identity, size and times, as a move copied it
 
 struct FindData {
     std::string name;         // 8.3 name as DOS returns it ("README.TXT", ".", "..")
@@ -306,6 +307,24 @@ public:
     // 1 when a directory of id `id` is `top` or lies in the tree below it as a walk
     // reaches it (not through links, not into other mounts); else 0.
     int treeHolds(const TreeDir& top, const FileId& id);
+    // Entry hostName of `dir` itself (a link not followed): its identity, size and times.
+    int stampEntry(const TreeDir& dir, const std::string& hostName, EntryStamp& out);
+    // The source of copy `copy` (made from the open file `source`) as the copy began,
+    // which copyData found it still to be at its end, and its host name. No host call.
+    int copySource(int source, int copy, EntryStamp& out, std::string& hostName);
+    // Removes file or link hostName of `dir` only while stampEntry still gives `expected`,
+    // or it is a link to a file that does (else kErrSourceChanged); refuses a read-only
+    // file and anything else.
+    int removeIfUnchanged(const TreeDir& dir, const std::string& hostName, const EntryStamp& expected);
+    // Subdirectory hostName of `parent` opened again, when it is still the directory
+    // `expected` (not a link, same device and inode); else kErrTreeChanged. dosName names
+    // it in messages.
+    int reopenSubdir(const TreeDir& parent, const std::string& hostName, const std::string& dosName,
+                     const FileId& expected, TreeDir& out);
+    // Moves file or link `entry` of `from` onto `existing` of `to` by one rename that
+    // replaces it (a link as the link itself): until the rename succeeds the destination
+    // stays as it was. Refuses a directory on either side and a read-only destination.
+    int replaceEntry(const TreeDir& from, const TreeEntry& entry, const TreeDir& to, const TreeEntry& existing);
 
     // --- copying ------------------------------------------------------------------------
     // A copy is written into a new file that takes the destination's place only once it

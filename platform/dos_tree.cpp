@@ -694,6 +694,100 @@ int Dos::openEntry(const TreeDir& dir, const TreeEntry& entry) {
     });
 }
 
+// --- what a move copied -------------------------------------------------------------------
+
+namespace {
+
+EntryStamp stampOf(const struct stat& st) {
+    EntryStamp out;
+    out.id.dev = static_cast<uint64_t>(st.st_dev);
+    out.id.ino = static_cast<uint64_t>(st.st_ino);
+    out.size = static_cast<int64_t>(st.st_size);
+    out.modifiedNs = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    out.changedNs = int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+    return out;
+}
+
+} // namespace
+
+int Dos::stampEntry(const TreeDir& dir, const std::string& hostName, EntryStamp& out) {
+    return impl_->run([&] {
+        if (!plainHostName(hostName)) return impl_->fail(kErrFileNotFound);
+        struct stat st {};
+        if (impl_->faultedIn("stat", dir, hostName) ||
+            fstatat(dir.fd_, hostName.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+            return impl_->hostError(errno);
+        out = stampOf(st);
+        return 1;
+    });
+}
+
+int Dos::copySource(int source, int copy, EntryStamp& out, std::string& hostName) {
+    Impl::OpenFile* in = impl_->file(source);
+    Impl::OpenFile* f = impl_->file(copy);
+    if (!in || !f || !f->copy) return impl_->fail(kErrBadHandle);
+    out = stampOf(f->copy->source);
+    size_t cut = in->host.find_last_of('/');
+    hostName = cut == std::string::npos ? in->host : in->host.substr(cut + 1);
+    return 1;
+}
+
+int Dos::removeIfUnchanged(const TreeDir& dir, const std::string& hostName, const EntryStamp& expected) {
+    return impl_->run([&] {
+        if (!plainHostName(hostName)) return impl_->fail(kErrFileNotFound);
+        std::string p = faults_ ? join(dir.hostPath(), hostName) : std::string();
+        struct stat st {};
+        if ((faults_ && impl_->faulted("stat", p)) || fstatat(dir.fd_, hostName.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+            return impl_->hostError(errno);
+        if (!(stampOf(st) == expected)) {
+            // A link the copy went through (a window shows one to a file as that file)
+            // goes as the link itself while it still names the very file copied, unchanged.
+            struct stat named {};
+            if (!S_ISLNK(st.st_mode) || fstatat(dir.fd_, hostName.c_str(), &named, 0) != 0 ||
+                !(stampOf(named) == expected))
+                return impl_->fail(kErrSourceChanged);
+        }
+        if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) return impl_->fail(kErrAccessDenied);
+        if (S_ISREG(st.st_mode) && (attrOf(st.st_mode) & kAttrReadOnly)) return impl_->fail(kErrAccessDenied);
+        impl_->sweepTree(dir);
+        if ((faults_ && impl_->faulted("unlink", p)) || unlinkat(dir.fd_, hostName.c_str(), 0) != 0)
+            return impl_->hostError(errno);
+        impl_->tableOf(dir)->gone(hostName);
+        return 1;
+    });
+}
+
+int Dos::reopenSubdir(const TreeDir& parent, const std::string& hostName, const std::string& dosName,
+                      const FileId& expected, TreeDir& out) {
+    TreeEntry e;
+    e.name = dosName;
+    e.host = hostName;
+    e.kind = TreeEntry::Kind::directory;
+    if (!openSubdir(parent, e, out, true)) return 0;
+    if (out.id() == expected) return 1;
+    out.close();
+    return impl_->run([&] { return impl_->fail(kErrTreeChanged); });
+}
+
+int Dos::replaceEntry(const TreeDir& from, const TreeEntry& entry, const TreeDir& to, const TreeEntry& existing) {
+    return impl_->run([&] {
+        if (!plainHostName(entry.host) || !plainHostName(existing.host)) return impl_->fail(kErrFileNotFound);
+        if (entry.kind == TreeEntry::Kind::directory || existing.kind == TreeEntry::Kind::directory)
+            return impl_->fail(kErrAccessDenied);
+        // What stands there now decides, not what the listing showed.
+        struct stat st {};
+        if (fstatat(to.fd_, existing.host.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+            (S_ISDIR(st.st_mode) || (S_ISREG(st.st_mode) && (attrOf(st.st_mode) & kAttrReadOnly))))
+            return impl_->fail(kErrAccessDenied);
+        if (impl_->faultedIn("rename", from, entry.host) ||
+            renameat(from.fd_, entry.host.c_str(), to.fd_, existing.host.c_str()) != 0)
+            return impl_->hostError(errno, kErrPathNotFound);
+        impl_->tableOf(from)->gone(entry.host);
+        impl_->tableOf(to)->touched();
+        return 1;
+    });
+}
+
 // --- looking ahead ----------------------------------------------------------------------------
 
 namespace {

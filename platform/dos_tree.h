@@ -86,6 +86,16 @@ struct TreeEntry {
     uint64_t size = 0;
 };
 
+// An entry by device and inode, with its size and its modification and change times: a
+// move's delete removes what it copied only while it is still the same.
+struct EntryStamp {
+    FileId id;
+    int64_t size = 0;
+    int64_t modifiedNs = 0;
+    int64_t changedNs = 0;
+    bool operator==(const EntryStamp&) const = default;
+};
+
 // The open directories from a walk's top down to where it is. Below a few dozen levels
 // the upper ones are closed, and opened again through ".." (checked by device and inode)
 // when the walk comes back up to them, so that any depth takes a bounded number of

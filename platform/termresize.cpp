@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <csignal>
 
+#include "platform/internal/sighandler.h"
+
 namespace vd::terminternal {
 namespace {
 
@@ -32,14 +34,10 @@ void ResizeSignal::open() {
         write_ = p[1];
     }
     g_wakeFd = write_;
-    struct sigaction sa {};
-    sigemptyset(&sa.sa_mask);
-    sa.sa_handler = onWinch;
-    sa.sa_flags = SA_RESTART;
     struct sigaction old {};
-    if (::sigaction(SIGWINCH, nullptr, &old) != 0) return;
+    if (!currentHandler(SIGWINCH, &old)) return;
     g_oldWinch = old;
-    installed_ = ::sigaction(SIGWINCH, &sa, nullptr) == 0;
+    installed_ = installHandler(SIGWINCH, onWinch);
 }
 
 void ResizeSignal::close() {

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/internal/sighandler.h"
+
 namespace vd::terminternal {
 namespace {
 
@@ -94,16 +96,12 @@ void restoreNow() {
 void installRestoreHandlers() {
     for (int i = 0; i < kSignalCount; ++i) {
         int sig = kEndingSignals[i];
-        struct sigaction sa {};
-        sigemptyset(&sa.sa_mask);
-        sa.sa_sigaction = onSignal;
-        sa.sa_flags = SA_SIGINFO;
         struct sigaction old {};
-        if (::sigaction(sig, nullptr, &old) != 0) continue;
+        if (!currentHandler(sig, &old)) continue;
         // An ignored ending signal (nohup) stays ignored.
         if (!(old.sa_flags & SA_SIGINFO) && old.sa_handler == SIG_IGN) continue;
         g_restore.old[i] = old;
-        if (::sigaction(sig, &sa, nullptr) == 0) g_restore.installed[i] = true;
+        if (installHandler(sig, onSignal)) g_restore.installed[i] = true;
     }
     if (!g_restore.atexitDone) {
         std::atexit(restoreAtExit);

@@ -35,11 +35,14 @@ struct CoreState {
 enum class Overwrite : int16_t { unasked, skip, skipAll, overwrite, overwriteAll };
 
 // The flags one copy or move shares with its tree walks.
+struct MoveRecord;  // what a move to another drive copied (shell/fileops/fileops.h)
+
 struct FileOpsState {
     bool keepOriginals = false;   // something was skipped or cancelled: a move keeps its sources
     bool movedInPlace = false;    // an item was moved by rename on its own drive
     Overwrite overwriteAnswer = Overwrite::unasked;  // the last answer in this operation
     WinHandle progress = 0;       // the progress box of the copy or move under way, 0 none
+    MoveRecord* record = nullptr; // a move that copies notes here what it copied whole
 };
 
 struct Shell {

@@ -17,9 +17,17 @@ int copyTreeFiles(Shell& s, const TreeDir& from, const std::vector<TreeEntry>& l
     for (const TreeEntry& e : listed) {
         if (!fileInTree(e) && !specialInTree(e)) continue;
         CopyResult result = CopyResult::stop;
+        CopiedItem copied;
         if (!escAborts(s))
-            result = e.kind == TreeEntry::Kind::link ? copyLinkItem(s, from, e, to) : copyFileIn(s, from, e, to);
-        if (result == CopyResult::copied) continue;
+            result = e.kind == TreeEntry::Kind::link ? copyLinkItem(s, from, e, to)
+                                                     : copyFileIn(s, from, e, to, s.ops.record ? &copied : nullptr);
+        if (result == CopyResult::copied) {
+            if (s.ops.record && e.kind != TreeEntry::Kind::link) {
+                copied.name = e.name;
+                noteCopied(s, std::move(copied));
+            }
+            continue;
+        }
         s.ops.keepOriginals = true;
         s.ops.movedInPlace = false;
         if (result == CopyResult::stop) return 0;
@@ -29,7 +37,18 @@ int copyTreeFiles(Shell& s, const TreeDir& from, const std::vector<TreeEntry>& l
 
 CopyResult copyLinkItem(Shell& s, const TreeDir& from, const TreeEntry& entry, const TreeDir& to) {
     CopyFault fault = CopyFault::none;
-    if (s.dos.copyLink(from, entry, to, fault)) return CopyResult::copied;
+    // For a move the link is noted as it was before its text was read: one replaced
+    // meanwhile does not match, and stays.
+    CopiedItem copied;
+    bool noted = s.ops.record && s.dos.stampEntry(from, entry.host, copied.stamp);
+    if (s.dos.copyLink(from, entry, to, fault)) {
+        if (noted) {
+            copied.name = entry.name;
+            copied.host = entry.host;
+            noteCopied(s, std::move(copied));
+        }
+        return CopyResult::copied;
+    }
     if (s.dos.lastError() == kErrFileExists) {
         // A file or directory of that name: kept, and the link is not copied.
         TreeEntry there;

@@ -112,7 +112,7 @@ CopyResult notRegular(Shell& s, const std::string& source) {
 // source and destination name them in the boxes.
 template <class OpenSource, class CreateCopy>
 CopyResult copyThrough(Shell& s, const std::string& source, const std::string& destination, OpenSource openSource,
-                       CreateCopy createCopy) {
+                       CreateCopy createCopy, CopiedItem* copied) {
     CopyBuffer buf(s);
     if (!buf.data()) {
         messageBox(s, "Critical memory allocation error - Contact authors! - Cancelling");
@@ -180,6 +180,8 @@ CopyResult copyThrough(Shell& s, const std::string& source, const std::string& d
                 return CopyResult::stop;
             }
         }
+        // Taken before the commit closes the copy; kept only once it has committed.
+        if (copied) dos.copySource(in, out, copied->stamp, copied->host);
         if (!dos.commitCopy(out)) {
             dos.close(in);
             buf.release();
@@ -194,21 +196,22 @@ CopyResult copyThrough(Shell& s, const std::string& source, const std::string& d
 
 } // namespace
 
-CopyResult copyFile(Shell& s, const std::string& source, const std::string& destination) {
+CopyResult copyFile(Shell& s, const std::string& source, const std::string& destination, CopiedItem* copied) {
     // Under the source's own DOS name the copy keeps the source's long host name.
     bool keepName = nameOf(destination) == nameOf(source);
     return copyThrough(
         s, source, destination, [&] { return s.dos.openSource(source); },
-        [&](int in) { return s.dos.createCopy(destination, in, keepName); });
+        [&](int in) { return s.dos.createCopy(destination, in, keepName); }, copied);
 }
 
-CopyResult copyFileIn(Shell& s, const TreeDir& from, const TreeEntry& entry, const TreeDir& to) {
+CopyResult copyFileIn(Shell& s, const TreeDir& from, const TreeEntry& entry, const TreeDir& to,
+                      CopiedItem* copied) {
     // Not opened at all: opening some devices does something.
     if (entry.kind == TreeEntry::Kind::other) return notRegular(s, joinPath(from.dosPath(), entry.name));
     return copyThrough(
         s, joinPath(from.dosPath(), entry.name), joinPath(to.dosPath(), entry.name),
         [&] { return s.dos.openEntry(from, entry); },
-        [&](int in) { return s.dos.createCopyIn(to, entry.host, in); });
+        [&](int in) { return s.dos.createCopyIn(to, entry.host, in); }, copied);
 }
 
 } // namespace vd

@@ -1,6 +1,7 @@
 // Copy and move of a directory window's selection into a target directory: files one by
 // one, directory trees through the tree walk. A move on one drive renames; a move to
-// another drive copies and then deletes the sources, only when nothing was skipped.
+// another drive copies and then deletes the sources, only when nothing was skipped, and
+// of those only what is still as it was copied.
 #include <cctype>
 
 #include "shell/core/core.h"
@@ -72,12 +73,21 @@ bool sameFile(Shell& s, const std::string& source, const std::string& destinatio
     return s.dos.fileId(source, a) && s.dos.fileId(destination, b) && a == b;
 }
 
+// A file moved onto the existing one of its name in one rename that replaces it: the old
+// one goes only as the new one takes its place.
+int replaceInPlace(Shell& s, const std::string& sourceDir, const std::string& targetDir, const std::string& name) {
+    TreeDir from, to;
+    TreeEntry entry, existing;
+    return s.dos.openTree(sourceDir, from) && s.dos.findEntry(from, name, entry) && s.dos.openTree(targetDir, to) &&
+           s.dos.findEntry(to, name, existing) && s.dos.replaceEntry(from, entry, to, existing);
+}
+
 // A file moved by rename on its own drive; an existing destination is asked about.
-void moveInPlace(Shell& s, const std::string& source, const std::string& destination,
-                 const std::string& name) {
+void moveInPlace(Shell& s, const std::string& sourceDir, const std::string& targetDir, const std::string& name) {
     FileOpsState& ops = s.ops;
     ops.movedInPlace = true;
     ops.keepOriginals = true;
+    std::string source = joinPath(sourceDir, name), destination = joinPath(targetDir, name);
     if (sameFile(s, source, destination)) {
         const std::string tail = " cannot be moved onto itself!  Skipping...";
         messageBox(s, fitPath(destination, 71 - tail.size()) + tail);
@@ -87,17 +97,28 @@ void moveInPlace(Shell& s, const std::string& source, const std::string& destina
     // copy engine (copyMove decides so beforehand); one that meets a mount made since
     // leaves the file where it is.
     if (s.dos.rename(source, destination, false)) return;
-    if (s.dos.lastError() == kErrNotSameDevice) return;
+    // The question only when the name is taken; any other failure is told as it is.
+    uint8_t attr = 0;
+    if (!s.dos.getAttributes(destination, attr)) return cannotMove(s, source);
     if (ops.overwriteAnswer != Overwrite::skipAll && ops.overwriteAnswer != Overwrite::overwriteAll)
         ops.overwriteAnswer = askOverwrite(s, name);
     if (ops.overwriteAnswer != Overwrite::overwrite && ops.overwriteAnswer != Overwrite::overwriteAll) return;
-    if (!s.dos.remove(destination)) {
+    if (attr & (kAttrReadOnly | kAttrDirectory)) {
         const std::string tail = " is read-only - Skipping";
         messageBox(s, fitPath(destination, 71 - tail.size()) + tail);
         return;
     }
-    s.dos.rename(source, destination, false);  // a second failure is not reported
+    if (!replaceInPlace(s, sourceDir, targetDir, name)) cannotMove(s, source);
 }
+
+} // namespace
+
+void cannotMove(Shell& s, const std::string& dosPath) {
+    const std::string tail = " could not be moved!  Skipping...";
+    messageBox(s, fitPath(dosPath, 71 - tail.size()) + tail);
+}
+
+namespace {
 
 // Whether a move from sourceDir into targetDir can rename: the two directories and every
 // selected directory lie on one mount. Else it copies and deletes, as to another drive.
@@ -191,6 +212,18 @@ int copyMove(Shell& s, int sourceWindow, int targetWindow, int targetEntry) {
     }
     bool sameDrive = driveOfPath(sp.drive) == driveOfPath(targetDir);
     bool inPlace = move && sameDrive && oneMount(s, *source, sourceDir, targetDir);
+    // A move that copies notes what it copied, for the delete after it.
+    MoveRecord record;
+    if (move && !inPlace) {
+        TreeDir from;
+        record.known = s.dos.openTree(trimDir(sourceDir), from) == 1;
+        record.dir = from.id();
+        ops.record = &record;
+    }
+    struct Unnote {
+        FileOpsState& ops;
+        ~Unnote() { ops.record = nullptr; }
+    } unnote{ops};
     progressBox(s, inPlace ? "MOVING..." : "COPYING...", files, dirs);
     ops.progress = s.kit.active();
 
@@ -217,9 +250,14 @@ int copyMove(Shell& s, int sourceWindow, int targetWindow, int targetEntry) {
             return 0;
         }
         if (inPlace) {
-            moveInPlace(s, from, to, e.name);
+            moveInPlace(s, trimDir(sourceDir), targetDir, e.name);
         } else {
-            CopyResult result = escAborts(s) ? CopyResult::stop : copyFile(s, from, to);
+            CopiedItem copied;
+            CopyResult result = escAborts(s) ? CopyResult::stop : copyFile(s, from, to, ops.record ? &copied : nullptr);
+            if (result == CopyResult::copied && ops.record) {
+                copied.name = e.name;
+                noteCopied(s, std::move(copied));
+            }
             if (result != CopyResult::copied) {
                 ops.keepOriginals = true;
                 ops.movedInPlace = false;
@@ -234,7 +272,7 @@ int copyMove(Shell& s, int sourceWindow, int targetWindow, int targetEntry) {
     if (move) {
         if (!ops.keepOriginals) {
             int index = indexOf(s, source);
-            if (index >= 0) deleteSelection(s, index);
+            if (index >= 0) deleteMoved(s, index, record);
         } else if (!ops.movedInPlace) {
             messageBox(s, "Item(s) were skipped... NOT DELETING ORIGINALS");
         }

@@ -8,20 +8,24 @@
 
 namespace vd {
 
-void deleteSelection(Shell& s, int window) {
-    DirWindow& w = *s.desk.dirWindows[window];
+int enterDeleteDir(Shell& s, const DirWindow& w, std::string& dir) {
     s.m.hidePointer();
     PathParts p = splitPath(w.path);
     if (!p.drive.empty()) s.dos.selectDrive(std::toupper(static_cast<unsigned char>(p.drive[0])) - 'A');
-    std::string dir = p.drive + p.dir;
+    dir = p.drive + p.dir;
     if (p.dir.size() > 1) dir.pop_back();  // C:\DOS, but C:\ for the root
-    if (!s.dos.changeDir(dir)) {
-        messageBox(s, "No such directory - About to re-read disk");
-        updateActiveWindow(s);
-        s.m.showPointer();
-        s.core.moveFlag = false;
-        return;
-    }
+    if (s.dos.changeDir(dir)) return 1;
+    messageBox(s, "No such directory - About to re-read disk");
+    updateActiveWindow(s);
+    s.m.showPointer();
+    s.core.moveFlag = false;
+    return 0;
+}
+
+void deleteSelection(Shell& s, int window) {
+    DirWindow& w = *s.desk.dirWindows[window];
+    std::string dir;
+    if (!enterDeleteDir(s, w, dir)) return;
 
     int files = 0, dirs = 0;
     for (int i = 0; i < w.entryCount; ++i)

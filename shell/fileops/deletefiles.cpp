@@ -7,7 +7,8 @@ namespace vd {
 int deleteFilesHere(Shell& s) {
     TreeDir here;
     std::vector<TreeEntry> listed;
-    if (!s.dos.openTree(".", here) || !s.dos.listTree(here, listed)) return 0;
+    // One that cannot be listed is put to the user: Abort cancels the delete.
+    if (!s.dos.openTree(".", here) || !s.dos.listTree(here, listed)) return unlistableBox(s, here.dosPath()) ? 0 : -1;
     return deleteFilesIn(s, here, listed);
 }
 

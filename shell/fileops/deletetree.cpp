@@ -16,8 +16,9 @@ namespace {
 // Empties the directory the walk is in. 0 when the delete was cancelled.
 int deleteContents(Shell& s, TreePath& walk) {
     std::vector<TreeEntry> listed;
-    // One that cannot be listed stays, and so do those above it.
-    if (!s.dos.listTree(walk.here(), listed)) return 1;
+    // One that cannot be listed is put to the user; skipped, it stays, and so do those
+    // above it.
+    if (!s.dos.listTree(walk.here(), listed)) return unlistableBox(s, walk.here().dosPath());
     if (deleteFilesIn(s, walk.here(), listed) < 0) return 0;
     for (const TreeEntry& e : listed) {
         if (!directoryInTree(e)) continue;
@@ -26,7 +27,11 @@ int deleteContents(Shell& s, TreePath& walk) {
             continue;
         }
         if (!walk.down(e)) {
-            if (s.dos.lastError() == kErrOtherFileSystem) tellMountPoint(s, joinPath(walk.here().dosPath(), e.name));
+            // Gone, or no longer a directory (a link swapped in): it is left as it is.
+            std::string path = joinPath(walk.here().dosPath(), e.name);
+            int err = s.dos.lastError();
+            if (err == kErrOtherFileSystem) tellMountPoint(s, path);
+            else if (err != kErrPathNotFound && !unlistableBox(s, path)) return 0;
             continue;
         }
         int done = deleteContents(s, walk);
@@ -46,7 +51,12 @@ int deleteContents(Shell& s, TreePath& walk) {
 int deleteTree(Shell& s, const std::string& name) {
     TreeDir here;
     TreeEntry top;
-    if (!s.dos.openTree(".", here) || !s.dos.findEntry(here, name, top)) return 1;
+    if (!s.dos.openTree(".", here)) return unlistableBox(s, name);
+    if (!s.dos.findEntry(here, name, top)) {
+        // One that has gone meanwhile is as good as deleted.
+        if (s.dos.lastError() == kErrFileNotFound) return 1;
+        return unlistableBox(s, joinPath(here.dosPath(), name));
+    }
     if (top.kind == TreeEntry::Kind::link) {
         s.dos.removeEntry(here, top);
         return 1;
@@ -54,7 +64,9 @@ int deleteTree(Shell& s, const std::string& name) {
     // The selected directory may itself be a mount point (the user chose it); nothing
     // below it is entered on another file system.
     TreeDir dir;
-    if (top.kind != TreeEntry::Kind::directory || !s.dos.openSubdir(here, top, dir, true)) return 1;
+    if (top.kind != TreeEntry::Kind::directory) return 1;
+    if (!s.dos.openSubdir(here, top, dir, true))
+        return s.dos.lastError() == kErrPathNotFound ? 1 : unlistableBox(s, joinPath(here.dosPath(), name));
     {
         TreePath walk(s.dos);
         walk.start(std::move(dir));

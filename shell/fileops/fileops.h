@@ -10,15 +10,53 @@
 
 namespace vd {
 
+// --- what a move copied -------------------------------------------------------------------
+// A move to another drive notes each item as its copy is committed: the delete after it
+// removes only those, and only while each is still as it was copied.
+struct CopiedItem {
+    std::string name;   // DOS name, for messages
+    std::string host;   // host name in its directory
+    bool dir = false;
+    EntryStamp stamp;   // a directory: its device and inode only
+    std::vector<CopiedItem> inside;  // a directory's items that were copied
+};
+struct MoveRecord {
+    FileId dir;          // the source window's directory as the move began
+    bool known = false;  // dir could be opened
+    std::vector<CopiedItem> items;
+    // The directories of a tree walk being noted, innermost last. Each points into its
+    // parent's `inside`, which grows only once the walk has left it.
+    std::vector<CopiedItem*> walk;
+};
+// An item copied whole, noted in the innermost directory being noted (none: the top).
+void noteCopied(Shell& s, CopiedItem item);
+// A directory of a tree the walk entered to copy, noted while it lasts.
+class NotedDir {
+public:
+    NotedDir(Shell& s, const TreeEntry& entry, const TreeDir& opened);
+    ~NotedDir();
+    NotedDir(const NotedDir&) = delete;
+    NotedDir& operator=(const NotedDir&) = delete;
+
+private:
+    MoveRecord* record_;
+};
+// The delete that ends a move to another drive: of the window's selection, only what the
+// record holds and is unchanged. What stays is told once and keeps the originals.
+void deleteMoved(Shell& s, int window, const MoveRecord& record);
+
 // --- the copy engine --------------------------------------------------------------------
 // What copying one item came to: the whole operation stops, the item was not copied (the
 // operation goes on), or it was copied.
 enum class CopyResult { stop, skipped, copied };
-// Copies one file between two full DOS paths.
-CopyResult copyFile(Shell& s, const std::string& source, const std::string& destination);
+// Copies one file between two full DOS paths. When the copy is committed, `copied` (when
+// given) learns its source's host name and stamp as copied.
+CopyResult copyFile(Shell& s, const std::string& source, const std::string& destination,
+                    CopiedItem* copied = nullptr);
 // copyFile inside a tree walk: entry of `from` into `to` under its host name, both named
 // relative to the open directories.
-CopyResult copyFileIn(Shell& s, const TreeDir& from, const TreeEntry& entry, const TreeDir& to);
+CopyResult copyFileIn(Shell& s, const TreeDir& from, const TreeEntry& entry, const TreeDir& to,
+                      CopiedItem* copied = nullptr);
 // The two-button problem box: 0 first button, 1 second.
 int choiceBox(Shell& s, const std::string& message, const std::string& detail,
               const std::string& firstButton, const std::string& secondButton);
@@ -36,6 +74,10 @@ std::string joinPath(const std::string& dir, const std::string& name);
 
 // --- delete ---------------------------------------------------------------------------------
 void deleteSelection(Shell& s, int window);
+// The first steps of a delete: the window's drive made current and its directory entered
+// (`dir`, without a trailing backslash but for a root). 0 after "No such directory": the
+// window has been read again and moveFlag cleared.
+int enterDeleteDir(Shell& s, const DirWindow& w, std::string& dir);
 int deleteTree(Shell& s, const std::string& name);  // 1 done, 0 cancelled
 int deleteFilesHere(Shell& s);                      // 0 all deleted, -1 cancelled
 // deleteFilesHere for the listing of an open directory of a tree.
@@ -55,6 +97,8 @@ int walkTree(Shell& s, const std::string& sourceDrive, const std::string& source
              const std::string& target, int sourceWindow, int entryIndex, TreeMode mode);
 int copyDirFiles(Shell& s, const std::string& sourceDir, const std::string& targetDir);
 Overwrite askOverwrite(Shell& s, const std::string& name);
+// The box for an entry a move by rename had to leave where it is.
+void cannotMove(Shell& s, const std::string& dosPath);
 // One entry of a directory as copy and move list it.
 struct Listed {
     std::string name;  // 8.3 name

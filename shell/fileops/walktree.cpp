@@ -76,16 +76,18 @@ int handleTree(Walk& w, Contents& c) {
     if (!dos.listTree(w.from.here(), c.listed)) return unlistable(w.s, w.from.here().dosPath());
     for (const TreeEntry& e : c.listed) {
         if (!directoryInTree(e)) {
-            // A failed rename leaves the file where it is. A FIFO, socket or device is
-            // renamed as well: no data of it is read.
-            if (w.mode == TreeMode::moveInPlace && (fileInTree(e) || specialInTree(e)))
-                dos.moveEntry(w.from.here(), e, w.to.here());
+            // A failed rename leaves the file where it is, and says so. A FIFO, socket or
+            // device is renamed as well: no data of it is read.
+            if (w.mode == TreeMode::moveInPlace && (fileInTree(e) || specialInTree(e)) &&
+                !dos.moveEntry(w.from.here(), e, w.to.here()))
+                cannotMove(w.s, joinPath(w.from.here().dosPath(), e.name));
             continue;
         }
         c.subdirs = true;
         if (e.kind == TreeEntry::Kind::link) {
             if (w.mode == TreeMode::moveInPlace) {
-                dos.moveEntry(w.from.here(), e, w.to.here());
+                if (!dos.moveEntry(w.from.here(), e, w.to.here()))
+                    cannotMove(w.s, joinPath(w.from.here().dosPath(), e.name));
                 continue;
             }
             CopyResult result = escAborts(w.s) ? CopyResult::stop : copyLinkItem(w.s, w.from.here(), e, w.to.here());
@@ -108,6 +110,7 @@ int handleTree(Walk& w, Contents& c) {
             w.from.up();
             return cannotMake(w.s);
         }
+        NotedDir noted(w.s, e, w.from.here());
         w.to.down(std::move(made));
         Contents inner;
         int done = handleTree(w, inner);
@@ -152,7 +155,7 @@ int walkTree(Shell& s, const std::string& sourceDrive, const std::string& source
     if (top.kind == TreeEntry::Kind::link) {
         // The link itself moves, or is copied as a link.
         if (mode == TreeMode::moveInPlace) {
-            dos.moveEntry(parent, top, dest);
+            if (!dos.moveEntry(parent, top, dest)) cannotMove(s, tree);
             return 1;
         }
         CopyResult result = copyLinkItem(s, parent, top, dest);
@@ -170,6 +173,7 @@ int walkTree(Shell& s, const std::string& sourceDrive, const std::string& source
     // Where no hidden directory can be made, the copy goes straight into its place.
     bool hidden = mode == TreeMode::copy && dos.makeHiddenSubdir(dest, top.host, name, made, source.permissions());
     if (!hidden && !dos.makeSubdir(dest, top.host, name, made, source.permissions())) return cannotMake(s);
+    NotedDir noted(s, top, source);
     Walk w{s, mode, TreePath(dos), TreePath(dos)};
     w.from.start(std::move(source));
     w.to.start(std::move(made));

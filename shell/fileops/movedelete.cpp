@@ -1,0 +1,136 @@
+// The delete that ends a move to another drive. It removes what the copy noted, not
+// what the directory holds by then: each entry only while its device, inode, size and
+// times are still those it had when its copy was committed, each directory only when the
+// same one (by device and inode) is found where it was and is empty afterwards. Every
+// entry is named relative to its directory held open, so a directory renamed or swapped
+// for a link since the copy is never entered. What was appended, replaced or added since
+// the copy stays, and the user is told.
+#include "shell/core/core.h"
+#include "shell/dirwin/dirwin.h"
+#include "shell/fileops/fileops.h"
+
+namespace vd {
+
+void noteCopied(Shell& s, CopiedItem item) {
+    MoveRecord* r = s.ops.record;
+    if (!r) return;
+    (r->walk.empty() ? r->items : r->walk.back()->inside).push_back(std::move(item));
+}
+
+NotedDir::NotedDir(Shell& s, const TreeEntry& entry, const TreeDir& opened) : record_(s.ops.record) {
+    if (!record_) return;
+    CopiedItem dir;
+    dir.name = entry.name;
+    dir.host = entry.host;
+    dir.dir = true;
+    dir.stamp.id = opened.id();
+    std::vector<CopiedItem>& into = record_->walk.empty() ? record_->items : record_->walk.back()->inside;
+    into.push_back(std::move(dir));
+    record_->walk.push_back(&into.back());
+}
+
+NotedDir::~NotedDir() {
+    if (record_) record_->walk.pop_back();
+}
+
+namespace {
+
+struct MoveDelete {
+    Shell& s;
+    bool kept = false;  // something copied was found changed, or something new is there
+};
+
+// A file or link the copy noted; 0 when the delete is cancelled. A read-only one of the
+// window itself stays without a word; one inside a tree cancels the delete.
+int deleteNoted(MoveDelete& d, const TreeDir& dir, const CopiedItem& item, bool inTree) {
+    if (d.s.dos.removeIfUnchanged(dir, item.host, item.stamp)) return 1;
+    int err = d.s.dos.lastError();
+    if (err == kErrFileNotFound || err == kErrPathNotFound) return 1;  // gone: nothing of it is lost
+    if (err == kErrAccessDenied) {
+        if (!inTree) return 1;
+        messageBox(d.s, "Could not delete " + item.name + ". (Read Only?) CANCELLING...");
+        return 0;
+    }
+    d.kept = true;
+    return 1;
+}
+
+// Whether a directory holds anything a listing shows.
+bool showsEntries(Shell& s, const TreeDir& dir) {
+    std::vector<TreeEntry> listed;
+    if (!s.dos.listTree(dir, listed)) return true;
+    for (const TreeEntry& e : listed)
+        if (listedInTree(e) || fileInTree(e)) return true;
+    return false;
+}
+
+// A directory the copy noted, with what it noted inside; 0 when the delete is cancelled.
+int deleteNotedTree(MoveDelete& d, const TreeDir& parent, const CopiedItem& item) {
+    TreeDir dir;
+    if (!d.s.dos.reopenSubdir(parent, item.host, item.name, item.stamp.id, dir)) {
+        int err = d.s.dos.lastError();
+        if (err != kErrFileNotFound && err != kErrPathNotFound) d.kept = true;
+        // A name that now is no directory, or another one, is not entered.
+        TreeEntry now;
+        if (err == kErrPathNotFound && d.s.dos.findEntry(parent, item.name, now)) d.kept = true;
+        return 1;
+    }
+    for (const CopiedItem& inner : item.inside)
+        if (!(inner.dir ? deleteNotedTree(d, dir, inner) : deleteNoted(d, dir, inner, true))) return 0;
+    TreeEntry e;
+    e.name = item.name;
+    e.host = item.host;
+    e.kind = TreeEntry::Kind::directory;
+    // Hidden and system entries were not copied and keep it, without a word.
+    if (!d.s.dos.removeSubdir(parent, e) && showsEntries(d.s, dir)) d.kept = true;
+    return 1;
+}
+
+} // namespace
+
+void deleteMoved(Shell& s, int window, const MoveRecord& record) {
+    DirWindow& w = *s.desk.dirWindows[window];
+    std::string dir;
+    if (!enterDeleteDir(s, w, dir)) {
+        s.ops.keepOriginals = true;
+        return;
+    }
+
+    int files = 0, dirs = 0;
+    for (int i = 0; i < w.entryCount; ++i)
+        if (w.entries[i].selected) ++(w.entries[i].isFile ? files : dirs);
+    progressBox(s, "DELETING...", files, dirs);
+    MoveDelete d{s};
+    TreeDir here;
+    // The directory the items were copied from, or nothing at all.
+    bool same = record.known && s.dos.openTree(dir, here) && here.id() == record.dir;
+    for (int i = 0; i < w.entryCount; ++i) {
+        const FileEntry& e = w.entries[i];
+        if (!e.selected || e.name[0] == '.') continue;
+        const CopiedItem* item = nullptr;
+        for (const CopiedItem& c : record.items)
+            if (c.name == e.name) item = &c;
+        if (!same || !item) {
+            d.kept = true;
+        } else if (item->dir) {
+            if (!deleteNotedTree(d, here, *item)) {
+                s.dos.changeDir(dir);
+                break;
+            }
+        } else {
+            deleteNoted(d, here, *item, false);
+        }
+        --(e.isFile ? files : dirs);
+        updateProgress(s, files, dirs);
+    }
+    s.kit.close();
+    if (d.kept) {
+        s.ops.keepOriginals = true;
+        messageBox(s, "Item(s) changed since they were copied... NOT DELETING THEM");
+    }
+    readDirectory(s, w, window);
+    s.m.showPointer();
+    s.core.moveFlag = false;
+}
+
+} // namespace vd
