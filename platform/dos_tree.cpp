@@ -183,14 +183,26 @@ TreeDir& TreeDir::operator=(TreeDir&& other) noexcept {
 
 namespace {
 
-// The names from the top down to `p` joined by `sep`; the top's is a full path.
+// The names from the top down to `p`, joined; the top's is a full path (one that ends
+// in the separator, a root, takes no second one). Filled from the end, in one allocation.
 std::string pathOf(const TreePlace* p, bool dos) {
-    std::vector<const std::string*> names;
-    for (; p; p = p->parent.get()) names.push_back(dos ? &p->dos : &p->host);
-    std::string out;
-    for (auto it = names.rbegin(); it != names.rend(); ++it) {
-        if (it != names.rbegin() && !(out.empty() || out.back() == (dos ? '\\' : '/'))) out += dos ? '\\' : '/';
-        out += **it;
+    if (!p) return {};
+    const char sep = dos ? '\\' : '/';
+    auto name = [dos](const TreePlace* at) -> const std::string& { return dos ? at->dos : at->host; };
+    // A separator before each name below the top, but after a top that has one.
+    auto sepAfter = [&](const TreePlace* parent) {
+        return parent->parent || !(name(parent).empty() || name(parent).back() == sep);
+    };
+    size_t size = 0;
+    for (const TreePlace* at = p; at; at = at->parent.get())
+        size += name(at).size() + (at->parent && sepAfter(at->parent.get()) ? 1 : 0);
+    std::string out(size, sep);
+    size_t end = size;
+    for (const TreePlace* at = p; at; at = at->parent.get()) {
+        const std::string& n = name(at);
+        end -= n.size();
+        out.replace(end, n.size(), n);
+        if (at->parent && sepAfter(at->parent.get())) --end;
     }
     return out;
 }

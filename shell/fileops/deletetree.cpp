@@ -13,14 +13,47 @@ namespace vd {
 
 namespace {
 
-// Empties the directory the walk is in. 0 when the delete was cancelled.
-int deleteContents(Shell& s, TreePath& walk) {
+// A directory the walk is in: its listing, how far the walk has gone through it, and
+// its entry in the directory above (removed once it is empty).
+struct Level {
     std::vector<TreeEntry> listed;
-    // One that cannot be listed is put to the user; skipped, it stays, and so do those
-    // above it.
-    if (!s.dos.listTree(walk.here(), listed)) return unlistableBox(s, walk.here().dosPath());
-    if (deleteFilesIn(s, walk.here(), listed) < 0) return 0;
-    for (const TreeEntry& e : listed) {
+    size_t next = 0;
+    TreeEntry entry;
+};
+
+// Empties the directory the walk is in, depth first, by a loop over the levels it is
+// in (any depth takes no more stack). 0 when the delete was cancelled.
+int deleteContents(Shell& s, TreePath& walk) {
+    std::vector<Level> levels;
+    // Lists the directory the walk has just entered and deletes its files: 1 go into
+    // its subdirectories, 2 skipped (one that cannot be listed stays, and so do those
+    // above it), 0 stop.
+    auto enter = [&](TreeEntry entry) {
+        Level l;
+        l.entry = std::move(entry);
+        if (!s.dos.listTree(walk.here(), l.listed)) return unlistableBox(s, walk.here().dosPath()) ? 2 : 0;
+        if (deleteFilesIn(s, walk.here(), l.listed) < 0) return 0;
+        levels.push_back(std::move(l));
+        return 1;
+    };
+    auto changed = [&] {
+        messageBox(s, "The tree changed while it was deleted - CANCELLING...");
+        return 0;
+    };
+    if (int first = enter(TreeEntry{}); first != 1) return first == 2;
+    while (!levels.empty()) {
+        Level& l = levels.back();
+        if (l.next == l.listed.size()) {
+            // Done: back up, where it is removed. One that still holds hidden or system
+            // entries stays, and so do those above it.
+            TreeEntry done = std::move(l.entry);
+            levels.pop_back();
+            if (levels.empty()) return 1;
+            if (!walk.up()) return changed();
+            s.dos.removeSubdir(walk.here(), done);
+            continue;
+        }
+        const TreeEntry e = l.listed[l.next++];
         if (!directoryInTree(e)) continue;
         if (e.kind == TreeEntry::Kind::link) {
             s.dos.removeEntry(walk.here(), e);
@@ -34,13 +67,10 @@ int deleteContents(Shell& s, TreePath& walk) {
             else if (err != kErrPathNotFound && !unlistableBox(s, path)) return 0;
             continue;
         }
-        int done = deleteContents(s, walk);
-        if (!walk.up()) {
-            messageBox(s, "The tree changed while it was deleted - CANCELLING...");
-            return 0;
-        }
-        if (!done) return 0;
-        // One that still holds hidden or system entries stays, and so do those above it.
+        int entered = enter(e);
+        if (entered == 1) continue;
+        if (!walk.up()) return changed();
+        if (entered == 0) return 0;
         s.dos.removeSubdir(walk.here(), e);
     }
     return 1;

@@ -13,6 +13,9 @@
 // inside the tree is not entered, and a directory that cannot be listed is put to the
 // user. A tree that holds the target directory itself (another name of it, a bind
 // mount) is refused before anything is written.
+#include <memory>
+#include <vector>
+
 #include "shell/core/core.h"
 #include "shell/fileops/fileops.h"
 
@@ -69,12 +72,45 @@ int up(Walk& w) {
     return 0;
 }
 
-// Handles the contents of the source directory the walk is in into the target directory
-// it is in; 0 ends the whole walk.
-int handleTree(Walk& w, Contents& c) {
+// A directory the walk is in: what it found there, how far it has gone through it, its
+// entry in the directory above, and its note in a move's record.
+struct Level {
+    Contents c;
+    size_t next = 0;
+    TreeEntry entry;
+    std::unique_ptr<NotedDir> noted;
+};
+
+// Handles the source directory the walk starts in into the target directory it starts
+// in, depth first by a loop over the levels it is in (any depth takes no more stack):
+// a copy copies each directory's files once its subdirectories are complete, a move
+// removes each old directory once it is empty. 0 ends the whole walk.
+int walkLevels(Walk& w) {
     Dos& dos = w.s.dos;
-    if (!dos.listTree(w.from.here(), c.listed)) return unlistable(w.s, w.from.here().dosPath());
-    for (const TreeEntry& e : c.listed) {
+    std::vector<Level> levels(1);
+    // The walk has just entered the directory of the last level: its listing, or one
+    // that cannot be listed put to the user (skipped, it is handled as empty).
+    auto list = [&] {
+        return dos.listTree(w.from.here(), levels.back().c.listed) || unlistable(w.s, w.from.here().dosPath());
+    };
+    // Stopped: back up to the top on both sides, as each level would on its own.
+    auto stop = [&] {
+        for (; levels.size() > 1; levels.pop_back()) up(w);
+        return 0;
+    };
+    if (!list()) return 0;
+    for (;;) {
+        Level& l = levels.back();
+        if (l.next == l.c.listed.size()) {
+            int done = w.mode == TreeMode::copy ? copyFiles(w, l.c) : 1;
+            if (levels.size() == 1) return done;
+            TreeEntry e = std::move(l.entry);
+            levels.pop_back();
+            if (!up(w) || !done) return stop();
+            if (w.mode == TreeMode::moveInPlace) dos.removeSubdir(w.from.here(), e);
+            continue;
+        }
+        const TreeEntry e = l.c.listed[l.next++];
         if (!directoryInTree(e)) {
             // A failed rename leaves the file where it is, and says so. A FIFO, socket or
             // device is renamed as well: no data of it is read.
@@ -83,7 +119,7 @@ int handleTree(Walk& w, Contents& c) {
                 cannotMove(w.s, joinPath(w.from.here().dosPath(), e.name));
             continue;
         }
-        c.subdirs = true;
+        l.c.subdirs = true;
         if (e.kind == TreeEntry::Kind::link) {
             if (w.mode == TreeMode::moveInPlace) {
                 if (!dos.moveEntry(w.from.here(), e, w.to.here()))
@@ -92,13 +128,13 @@ int handleTree(Walk& w, Contents& c) {
             }
             CopyResult result = escAborts(w.s) ? CopyResult::stop : copyLinkItem(w.s, w.from.here(), e, w.to.here());
             if (result != CopyResult::copied) keepOriginals(w.s);
-            if (result == CopyResult::stop) return 0;
+            if (result == CopyResult::stop) return stop();
             continue;
         }
         if (!w.from.down(e)) {
             std::string path = joinPath(w.from.here().dosPath(), e.name);
             if (dos.lastError() != kErrOtherFileSystem) {
-                if (!unlistable(w.s, path)) return 0;
+                if (!unlistable(w.s, path)) return stop();
                 continue;
             }
             tellMountPoint(w.s, path);
@@ -108,17 +144,16 @@ int handleTree(Walk& w, Contents& c) {
         TreeDir made;
         if (!dos.makeSubdir(w.to.here(), e.host, e.name, made, w.from.here().permissions())) {
             w.from.up();
-            return cannotMake(w.s);
+            cannotMake(w.s);
+            return stop();
         }
-        NotedDir noted(w.s, e, w.from.here());
+        Level inner;
+        inner.entry = e;
+        inner.noted = std::make_unique<NotedDir>(w.s, e, w.from.here());
         w.to.down(std::move(made));
-        Contents inner;
-        int done = handleTree(w, inner);
-        if (done && w.mode == TreeMode::copy) done = copyFiles(w, inner);
-        if (!up(w) || !done) return 0;
-        if (w.mode == TreeMode::moveInPlace) dos.removeSubdir(w.from.here(), e);
+        levels.push_back(std::move(inner));
+        if (!list()) return stop();
     }
-    return 1;
 }
 
 // The hidden copy `made` of `dest` takes its name; `done` is what the walk gave (0: it
@@ -177,9 +212,7 @@ int walkTree(Shell& s, const std::string& sourceDrive, const std::string& source
     Walk w{s, mode, TreePath(dos), TreePath(dos)};
     w.from.start(std::move(source));
     w.to.start(std::move(made));
-    Contents contents;
-    int done = handleTree(w, contents);
-    if (done && mode == TreeMode::copy) done = copyFiles(w, contents);
+    int done = walkLevels(w);
     if (hidden) return place(s, dest, w.to.top(), done);
     if (!done) return 0;
     if (mode == TreeMode::moveInPlace) dos.removeSubdir(parent, top);  // one left with hidden files in it stays

@@ -9,10 +9,12 @@
 
 #include <sched.h>
 #include <signal.h>
+#include <malloc.h>
 #include <sys/mount.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -792,11 +794,26 @@ TEST_F(TreeSafetyTest, TreesDeeperThanAnyDosPathAreDeletedCopiedAndMovedWhole) {
     EXPECT_TRUE(dnames("").empty());
 }
 
-// The memory a walk takes grows with the depth of a tree, not with its square: a copy
-// and a delete of a chain of 2000 directories, in a child whose peak is measured.
+// The heap a walk holds grows with the depth of a tree, not with its square: the most
+// it holds while copying and deleting a chain of 2000 directories, sampled as the walk
+// opens and lists each directory, stays within a few KiB a level.
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" size_t __sanitizer_get_current_allocated_bytes();  // the sanitizer's runtime
+#endif
+
+size_t heapInUse() {
+#if defined(__SANITIZE_ADDRESS__)
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    return mallinfo2().uordblks;
+#endif
+}
+
 TEST_F(TreeSafetyTest, ADeepTreeIsCopiedAndDeletedInMemoryLinearInItsDepth) {
     constexpr int kDepth = 2000;
-    constexpr long kMostKiB = 24 << 10;  // growth allowed; paths per level would take far more
+    // Per level and side: the walk's own record of it and its listing (a path kept per
+    // level, 3 bytes for each level above it, would come to some 9 KiB a level here).
+    constexpr size_t kMostPerLevel = 4 << 10;
     std::string top = path("src/deep");
     fs::create_directories(top);
     int fd = ::open(top.c_str(), O_RDONLY | O_DIRECTORY);
@@ -810,39 +827,24 @@ TEST_F(TreeSafetyTest, ADeepTreeIsCopiedAndDeletedInMemoryLinearInItsDepth) {
     }
     ::close(fd);
     int src = openWin("C:\\SRC"), dst = openWin("D:\\");
+    auto most = std::make_shared<size_t>(0);
+    dos->setFaultHook([most](const char* op, const std::string&) {
+        if (op == std::string("opendir") || op == std::string("readdir")) *most = std::max(*most, heapInUse());
+        return 0;
+    });
+    const size_t before = heapInUse();
     select(src, {"DEEP"});
-    auto kib = [](const char* field) {
-        std::ifstream in("/proc/self/status");
-        std::string line;
-        while (std::getline(in, line))
-            if (line.rfind(field, 0) == 0) return std::atol(line.c_str() + std::strlen(field));
-        return -1L;
-    };
-    int out[2];
-    ASSERT_EQ(pipe(out), 0);
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        // The peak starts again at what the child holds now.
-        std::ofstream("/proc/self/clear_refs") << "5";
-        long before = kib("VmRSS:");
-        int copied = copyMove(src, dst, -1, false);
-        shell->cfg.confirmDelete = 0;
-        shell->core.moveFlag = 0;
-        deleteSelection(*shell, src);
-        long grew = copied == 1 && before > 0 ? kib("VmHWM:") - before : -1;
-        if (write(out[1], &grew, sizeof grew) != sizeof grew) _exit(2);
-        _exit(0);
-    }
-    ::close(out[1]);
-    long grew = -1;
-    EXPECT_EQ(read(out[0], &grew, sizeof grew), static_cast<ssize_t>(sizeof grew));
-    ::close(out[0]);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    EXPECT_GE(grew, 0) << "the copy failed or /proc/self/status gave no figures";
-    EXPECT_LT(grew, kMostKiB) << "KiB at depth " << kDepth;
+    EXPECT_EQ(copyMove(src, dst, -1, false), 1);
+    const size_t copying = *most - before;
+    *most = 0;
+    select(src, {"DEEP"});
+    shell->cfg.confirmDelete = 0;
+    shell->core.moveFlag = 0;
+    deleteSelection(*shell, src);
+    dos->setFaultHook(nullptr);
+    const size_t deleting = *most - before;
+    EXPECT_LT(copying, 2 * kDepth * kMostPerLevel) << "bytes held at most by the copy";
+    EXPECT_LT(deleting, kDepth * kMostPerLevel) << "bytes held at most by the delete";
     // Both happened whole: the copy to the bottom, the delete of the source.
     fd = ::open(dpath("deep").c_str(), O_RDONLY | O_DIRECTORY);
     int levels = 0;
