@@ -254,6 +254,9 @@ int Dos::Impl::replaceable(CopyTarget& c, struct stat& st) {
     }
     if (!S_ISREG(st.st_mode) || !(st.st_mode & S_IWUSR)) return fail(kErrAccessDenied);
     if (c.source.st_dev == st.st_dev && c.source.st_ino == st.st_ino) return fail(kErrSameFile);
+    // The owner's write bit is not this user's leave: a rename would replace the file of
+    // anyone in a directory this user may write.
+    if (::faccessat(c.dirFd, c.place.c_str(), W_OK, AT_EACCESS) != 0) return fail(kErrAccessDenied);
     return 1;
 }
 

@@ -459,6 +459,38 @@ TEST_F(CopySafety, ASourceReplacedAsItIsOpenedIsJudgedByWhatWasOpened) {
     }
 }
 
+// A file this user may not write is never replaced, though its owner may write it and
+// the directory lets this user rename: another user's file in a shared directory.
+TEST_F(CopySafety, AFileThisUserMayNotWriteIsNotReplaced) {
+    constexpr uid_t kOther = 65534;  // nobody: the user who copies
+    put("x.txt", "mine");
+    put("dst/x.txt", "theirs");
+    put("dst/free.txt", "anyone's");
+    ASSERT_EQ(chmod(root.c_str(), 0755), 0);
+    ASSERT_EQ(chmod(path("dst").c_str(), 0777), 0);  // not sticky: anyone may rename in it
+    ASSERT_EQ(chmod(path("dst/x.txt").c_str(), 0644), 0);
+    ASSERT_EQ(chmod(path("dst/free.txt").c_str(), 0666), 0);
+    ASSERT_EQ(geteuid(), 0u) << "another user's file needs root to switch users (setresuid)";
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (setresgid(kOther, kOther, kOther) != 0 || setresuid(kOther, kOther, kOther) != 0) _exit(10);
+        CopyFault fault;
+        if (copy("C:\\X.TXT", "C:\\DST\\X.TXT", fault)) _exit(11);
+        if (dos->lastError() != kErrAccessDenied) _exit(12);
+        // One this user may write is replaced as ever.
+        if (!copy("C:\\X.TXT", "C:\\DST\\FREE.TXT", fault)) _exit(13);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child exit " << WEXITSTATUS(status);
+    EXPECT_EQ(slurp("dst/x.txt"), "theirs");
+    EXPECT_EQ(statOf("dst/x.txt").st_uid, 0u);
+    EXPECT_EQ(slurp("dst/free.txt"), "mine");
+    EXPECT_EQ(hostNames("dst"), (std::vector<std::string>{"free.txt", "x.txt"}));
+}
+
 TEST_F(CopySafety, ASourceWithNothingToGiveIsAWaitNotABlock) {
     // A pipe that has a writer and no data reads as /proc/kmsg does: it would block. It
     // takes the place of the source's descriptor as the copy reads its first chunk.
