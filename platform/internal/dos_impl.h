@@ -115,8 +115,8 @@ struct CopyTarget {
     }
     int dirFd = AT_FDCWD;
     bool ownsDir = false;
-    std::string temp;        // host path of the temporary file; "" while it has no name
-    std::string place;       // host path it is renamed onto
+    std::string temp;        // the temporary file's name; "" while it has no name
+    std::string place;       // the name it is put under
     std::string dirHost;     // the directory whose table learns of the new entry
     std::shared_ptr<DirCache> table;  // a walk's directory's own table, else the drive's for dirHost
     std::string hostName;    // the entry's host name in that directory
@@ -280,9 +280,9 @@ struct Dos::Impl {
 
     // --- tables and paths (dos_paths.cpp) --------------------------------------------
     std::shared_ptr<DirCache> cacheFor(const std::string& dirHost);
-    // A walk's directories this far below its top have tables of their own (no window
-    // shows one: a DOS path holds fewer levels), so no level keeps a path or a table of
-    // the drive's.
+    // A walk's directories this far below its top have tables of their own, let go as
+    // the walk leaves them: their DOS paths are longer than a window's, so no window
+    // shares one, and no level keeps a path or a table in the drive's map.
     static constexpr unsigned kSharedLevels = 48;
     std::shared_ptr<DirCache> tableOf(const TreeDir& dir);
     // The fault hook asked of entry `name` of a walk's directory (its path built only then).
