@@ -64,25 +64,70 @@ bool showsEntries(Shell& s, const TreeDir& dir) {
     return false;
 }
 
-// A directory the copy noted, with what it noted inside; 0 when the delete is cancelled.
-int deleteNotedTree(MoveDelete& d, const TreeDir& parent, const CopiedItem& item) {
-    TreeDir dir;
-    if (!d.s.dos.reopenSubdir(parent, item.host, item.name, item.stamp.id, dir)) {
-        int err = d.s.dos.lastError();
-        if (err != kErrFileNotFound && err != kErrPathNotFound) d.kept = true;
-        // A name that now is no directory, or another one, is not entered.
-        TreeEntry now;
-        if (err == kErrPathNotFound && d.s.dos.findEntry(parent, item.name, now)) d.kept = true;
-        return 1;
-    }
-    for (const CopiedItem& inner : item.inside)
-        if (!(inner.dir ? deleteNotedTree(d, dir, inner) : deleteNoted(d, dir, inner, true))) return 0;
+// Opens a directory the copy noted, below `parent`, only while it is the same one. One
+// that has gone is as good as deleted; one that is another directory, or no directory,
+// now stays and is told.
+bool openNoted(MoveDelete& d, const TreeDir& parent, const CopiedItem& item, TreeDir& dir) {
+    if (d.s.dos.reopenSubdir(parent, item.host, item.name, item.stamp.id, dir)) return true;
+    int err = d.s.dos.lastError();
+    if (err != kErrFileNotFound && err != kErrPathNotFound) d.kept = true;
+    TreeEntry now;
+    if (err == kErrPathNotFound && d.s.dos.findEntry(parent, item.name, now)) d.kept = true;
+    return false;
+}
+
+// Removes a directory the copy noted from `parent` once what it noted inside is gone.
+// Hidden and system entries were not copied and keep it, without a word.
+void removeNotedDir(MoveDelete& d, const TreeDir& parent, const CopiedItem& item) {
     TreeEntry e;
     e.name = item.name;
     e.host = item.host;
     e.kind = TreeEntry::Kind::directory;
-    // Hidden and system entries were not copied and keep it, without a word.
-    if (!d.s.dos.removeSubdir(parent, e) && showsEntries(d.s, dir)) d.kept = true;
+    if (d.s.dos.removeSubdir(parent, e)) return;
+    TreeDir left;
+    if (!d.s.dos.reopenSubdir(parent, item.host, item.name, item.stamp.id, left) || showsEntries(d.s, left))
+        d.kept = true;
+}
+
+// A directory the copy noted, with what it noted inside, at any depth: a loop over the
+// levels, the directories above the deepest ones closed and opened again as the walk
+// returns (the tree walk's own path). 0 when the delete is cancelled.
+int deleteNotedTree(MoveDelete& d, const TreeDir& parent, const CopiedItem& top) {
+    TreeDir first;
+    if (!openNoted(d, parent, top, first)) return 1;
+    TreePath path(d.s.dos);
+    path.start(std::move(first));
+    struct Level {
+        const CopiedItem* item;
+        size_t next = 0;  // the next of its noted items to delete
+    };
+    std::vector<Level> levels{{&top}};
+    while (levels.size() > 1 || levels.back().next < top.inside.size()) {
+        Level& level = levels.back();
+        if (level.next < level.item->inside.size()) {
+            const CopiedItem& inner = level.item->inside[level.next++];
+            if (!inner.dir) {
+                if (!deleteNoted(d, path.here(), inner, true)) return 0;
+                continue;
+            }
+            TreeDir sub;
+            if (!openNoted(d, path.here(), inner, sub)) continue;
+            path.down(std::move(sub));
+            levels.push_back({&inner});
+            continue;
+        }
+        // This directory is done: back in its parent, it goes.
+        const CopiedItem& done = *level.item;
+        levels.pop_back();
+        if (!path.up()) {
+            // The directory above is no longer the one the walk came from: nothing more
+            // is deleted in it.
+            d.kept = true;
+            return 1;
+        }
+        removeNotedDir(d, path.here(), done);
+    }
+    removeNotedDir(d, parent, top);
     return 1;
 }
 

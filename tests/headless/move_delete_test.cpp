@@ -2,6 +2,8 @@
 // unchanged: what is appended, created or swapped in while the move runs stays.
 #include "headless/copy_fixture.h"
 
+#include <sys/resource.h>
+
 namespace vd::test {
 namespace {
 
@@ -133,6 +135,31 @@ TEST_F(MoveDeleteTest, AnUnchangedMoveDeletesEverythingItCopied) {
     EXPECT_EQ(dslurp("lnk.txt"), "target");
     EXPECT_EQ(slurp("keep/target.txt"), "target");
     EXPECT_EQ(fs::read_symlink(dpath("tree/link")), "top.txt");
+    EXPECT_EQ(hostNames("src"), std::vector<std::string>{});
+    EXPECT_TRUE(messages("problem").empty());
+}
+
+// A tree far deeper than the directories a process may hold open is moved whole: the
+// delete holds a few levels open and opens the others again on its way back.
+TEST_F(MoveDeleteTest, ATreeDeeperThanTheOpenFileLimitIsMovedWhole) {
+    constexpr int kDepth = 300;
+    constexpr rlim_t kOpenFiles = 128;
+    std::string chain = "src/deep";
+    for (int level = 0; level < kDepth; ++level) chain += "/dd";
+    put(chain + "/bottom.txt", "bottom");
+    put("src/deep/top.txt", "top");
+    int src = openWin("C:\\SRC"), dst = openWin("D:\\");
+    select(src, {"DEEP"});
+    rlimit saved {};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+    rlimit low = saved;
+    low.rlim_cur = kOpenFiles;
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+    int result = copyMove(src, dst, -1, true);
+    setrlimit(RLIMIT_NOFILE, &saved);
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(dslurp(chain.substr(4) + "/bottom.txt"), "bottom");
+    EXPECT_EQ(dslurp("deep/top.txt"), "top");
     EXPECT_EQ(hostNames("src"), std::vector<std::string>{});
     EXPECT_TRUE(messages("problem").empty());
 }
