@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "support/shell_fixture.h"
+#include "support/file_text.h"
 
 #include "shell/desktop/desktop.h"
 #include "shell/dirwin/dirwin.h"
@@ -57,16 +58,8 @@ protected:
 
     // --- files ------------------------------------------------------------------------
     std::string path(const std::string& rel) const { return cdrive.path + "/" + rel; }
-    void put(const std::string& rel, const std::string& content) const {
-        std::filesystem::create_directories(std::filesystem::path(path(rel)).parent_path());
-        std::ofstream(path(rel), std::ios::binary) << content;
-    }
-    std::string slurp(const std::string& rel) const {
-        std::ifstream in(path(rel), std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
-    }
+    void put(const std::string& rel, const std::string& content) const { writeText(path(rel), content); }
+    std::string slurp(const std::string& rel) const { return readText(path(rel)); }
     bool exists(const std::string& rel) const {
         struct stat st {};
         return lstat(path(rel).c_str(), &st) == 0;

@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "support/fork_run.h"
+#include "support/file_text.h"
 #include "support/shell_fixture.h"
 
 #include "shell/desktop/desktop.h"
@@ -23,12 +24,7 @@
 namespace vd::test {
 namespace {
 
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
+std::string slurp(const std::string& path) { return readText(path); }
 
 bool exists(const std::string& path) {
     struct stat st;

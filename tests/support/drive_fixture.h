@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/dos.h"
+#include "support/file_text.h"
 #include "support/temp_dir.h"
 
 namespace vd::test {
@@ -29,16 +30,8 @@ protected:
     }
     std::string path(const std::string& rel) const { return tmp.at(rel); }
     // A file of the drive, its directories made as needed.
-    void put(const std::string& rel, const std::string& text = "") const {
-        std::filesystem::create_directories(std::filesystem::path(path(rel)).parent_path());
-        std::ofstream(path(rel), std::ios::binary) << text;
-    }
-    std::string slurp(const std::string& rel) const {
-        std::ifstream in(path(rel), std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
-    }
+    void put(const std::string& rel, const std::string& text = "") const { writeText(path(rel), text); }
+    std::string slurp(const std::string& rel) const { return readText(path(rel)); }
 
 private:
     std::filesystem::path savedCwd_ = std::filesystem::current_path();

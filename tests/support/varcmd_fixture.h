@@ -15,6 +15,7 @@
 #include <string>
 
 #include "platform/dos.h"
+#include "support/file_text.h"
 #include "support/temp_dir.h"
 #include "varcmd/cmd.h"
 #include "varcmd/run.h"
@@ -55,12 +56,7 @@ protected:
         file(rel, "#!/bin/sh\n" + body, fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read);
     }
     bool exists(const std::string& rel) const { return fs::exists(host(rel)); }
-    std::string slurp(const std::string& rel) const {
-        std::ifstream in(host(rel), std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
-    }
+    std::string slurp(const std::string& rel) const { return readText(host(rel)); }
 
     // Run a line with its standard input from `input`; output and messages are caught.
     int run(const std::string& line, const std::string& input = "") {

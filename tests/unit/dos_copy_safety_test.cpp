@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "platform/dos.h"
+#include "support/file_text.h"
 #include "unit/dos_copy_fixture.h"
 
 namespace vd {
@@ -33,12 +34,7 @@ namespace fs = std::filesystem;
 constexpr size_t kSmall = 1000;             // one read and one write
 constexpr size_t kLarge = 3 * 65400 + 17;   // chunks, inside the kernel where it can
 
-std::string readAll(const std::string& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+using vd::test::readText;
 
 std::string pattern(size_t n, unsigned seed = 1) {
     std::string s(n, '\0');
@@ -48,7 +44,7 @@ std::string pattern(size_t n, unsigned seed = 1) {
 
 // What names a hidden copy of process `pid` (started at `start`) has on this boot.
 std::string tempNameOf(long long pid, long long start, const std::string& boot = "") {
-    std::string id = readAll("/proc/sys/kernel/random/boot_id").substr(0, 8);
+    std::string id = readText("/proc/sys/kernel/random/boot_id").substr(0, 8);
     char ns[64] = {};
     EXPECT_GT(readlink("/proc/self/ns/pid", ns, sizeof ns - 1), 0);
     std::string nsId = std::string(ns).substr(5);  // "pid:[N]"
@@ -58,7 +54,7 @@ std::string tempNameOf(long long pid, long long start, const std::string& boot =
 }
 
 long long startOf(pid_t pid) {
-    std::string line = readAll("/proc/" + std::to_string(pid) + "/stat");
+    std::string line = readText("/proc/" + std::to_string(pid) + "/stat");
     std::istringstream rest(line.substr(line.rfind(')') + 2));
     std::string field;
     for (int k = 3; k <= 22; ++k) rest >> field;
