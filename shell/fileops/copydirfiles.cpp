@@ -1,17 +1,9 @@
-// The files of one directory (not its subdirectories) copied into another; inside a
-// tree its symbolic links are copied as links.
+// The files of one directory of a tree walk (not its subdirectories) copied into another,
+// its symbolic links as links.
 #include "shell/core/core.h"
 #include "shell/fileops/fileops.h"
 
 namespace vd {
-
-int copyDirFiles(Shell& s, const std::string& sourceDir, const std::string& targetDir) {
-    TreeDir from, to;
-    std::vector<TreeEntry> listed;
-    if (!s.dos.openTree(sourceDir, from) || !s.dos.listTree(from, listed)) return 1;  // nothing listed
-    if (!s.dos.openTree(targetDir, to)) return 1;
-    return copyTreeFiles(s, from, listed, to);
-}
 
 int copyTreeFiles(Shell& s, const TreeDir& from, const std::vector<TreeEntry>& listed, const TreeDir& to) {
     for (const TreeEntry& e : listed) {
@@ -28,8 +20,7 @@ int copyTreeFiles(Shell& s, const TreeDir& from, const std::vector<TreeEntry>& l
             }
             continue;
         }
-        s.ops.keepOriginals = true;
-        s.ops.movedInPlace = false;
+        keepOriginals(s);
         if (result == CopyResult::stop) return 0;
     }
     return 1;
@@ -55,8 +46,7 @@ CopyResult copyLinkItem(Shell& s, const TreeDir& from, const TreeEntry& entry, c
         if (s.dos.findEntry(to, entry.name, there) && there.kind == TreeEntry::Kind::directory) {
             messageBox(s, "Directory of same name exists... SKIPPING");
         } else {
-            const std::string tail = " already exists!  Skipping...";
-            messageBox(s, fitPath(joinPath(to.dosPath(), entry.name), 71 - tail.size()) + tail);
+            tellPath(s, joinPath(to.dosPath(), entry.name), " already exists!  Skipping...");
         }
         return CopyResult::skipped;
     }

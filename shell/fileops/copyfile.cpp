@@ -103,8 +103,7 @@ CopyResult reportFault(Shell& s, CopyFault fault, const std::string& source, con
 
 // A device, pipe or socket: nothing to copy, and it stays where it is.
 CopyResult notRegular(Shell& s, const std::string& source) {
-    const std::string tail = " is not a regular file!  Skipping...";
-    messageBox(s, fitPath(source, 71 - tail.size()) + tail);
+    tellPath(s, source, " is not a regular file!  Skipping...");
     return CopyResult::skipped;
 }
 
@@ -134,8 +133,7 @@ CopyResult copyThrough(Shell& s, const std::string& source, const std::string& d
         if (dos.lastError() == kErrSameFile) {
             dos.close(in);
             buf.release();
-            const std::string tail = " cannot be copied onto itself!  Skipping...";
-            messageBox(s, fitPath(destination, 71 - tail.size()) + tail);
+            tellPath(s, destination, " cannot be copied onto itself!  Skipping...");
             return CopyResult::skipped;
         }
         if (choiceBox(s, "Error opening destination! (write-protected?)", destination, "Retry", "Abort") == 1) {

@@ -89,8 +89,7 @@ void moveInPlace(Shell& s, const std::string& sourceDir, const std::string& targ
     ops.keepOriginals = true;
     std::string source = joinPath(sourceDir, name), destination = joinPath(targetDir, name);
     if (sameFile(s, source, destination)) {
-        const std::string tail = " cannot be moved onto itself!  Skipping...";
-        messageBox(s, fitPath(destination, 71 - tail.size()) + tail);
+        tellPath(s, destination, " cannot be moved onto itself!  Skipping...");
         return;
     }
     // Never by a copy of the DOS layer's own: a move across file systems goes through the
@@ -104,8 +103,7 @@ void moveInPlace(Shell& s, const std::string& sourceDir, const std::string& targ
         ops.overwriteAnswer = askOverwrite(s, name);
     if (ops.overwriteAnswer != Overwrite::overwrite && ops.overwriteAnswer != Overwrite::overwriteAll) return;
     if (attr & (kAttrReadOnly | kAttrDirectory)) {
-        const std::string tail = " is read-only - Skipping";
-        messageBox(s, fitPath(destination, 71 - tail.size()) + tail);
+        tellPath(s, destination, " is read-only - Skipping");
         return;
     }
     if (!replaceInPlace(s, sourceDir, targetDir, name)) cannotMove(s, source);
@@ -114,8 +112,7 @@ void moveInPlace(Shell& s, const std::string& sourceDir, const std::string& targ
 } // namespace
 
 void cannotMove(Shell& s, const std::string& dosPath) {
-    const std::string tail = " could not be moved!  Skipping...";
-    messageBox(s, fitPath(dosPath, 71 - tail.size()) + tail);
+    tellPath(s, dosPath, " could not be moved!  Skipping...");
 }
 
 namespace {
@@ -180,6 +177,11 @@ void refresh(Shell& s, DirWindow* source, DirWindow* target, const std::string& 
 }
 
 } // namespace
+
+void keepOriginals(Shell& s) {
+    s.ops.keepOriginals = true;
+    s.ops.movedInPlace = false;
+}
 
 int copyMove(Shell& s, int sourceWindow, int targetWindow, int targetEntry) {
     FileOpsState& ops = s.ops;
@@ -258,10 +260,7 @@ int copyMove(Shell& s, int sourceWindow, int targetWindow, int targetEntry) {
                 copied.name = e.name;
                 noteCopied(s, std::move(copied));
             }
-            if (result != CopyResult::copied) {
-                ops.keepOriginals = true;
-                ops.movedInPlace = false;
-            }
+            if (result != CopyResult::copied) keepOriginals(s);
             if (result == CopyResult::stop) break;
         }
         updateProgress(s, --files, dirs);

@@ -4,14 +4,6 @@
 
 namespace vd {
 
-int deleteFilesHere(Shell& s) {
-    TreeDir here;
-    std::vector<TreeEntry> listed;
-    // One that cannot be listed is put to the user: Abort cancels the delete.
-    if (!s.dos.openTree(".", here) || !s.dos.listTree(here, listed)) return unlistableBox(s, here.dosPath()) ? 0 : -1;
-    return deleteFilesIn(s, here, listed);
-}
-
 int deleteFilesIn(Shell& s, const TreeDir& dir, const std::vector<TreeEntry>& listed) {
     for (const TreeEntry& e : listed) {
         if (!fileInTree(e)) continue;

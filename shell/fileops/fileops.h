@@ -69,6 +69,12 @@ CopyResult skipOrAbort(Shell& s, const std::string& message, const std::string& 
 bool escAborts(Shell& s);
 // A path cut in its middle to at most `width` characters ("C:...\SUB\FILE.TXT").
 std::string fitPath(const std::string& path, size_t width);
+// The problem box of a path and what happens to it (" is read-only - Skipping"), the
+// path cut to fit the box's line.
+void tellPath(Shell& s, const std::string& path, const std::string& tail);
+// Something of a move stays behind: the originals are kept and the move is no longer
+// one by renames alone.
+void keepOriginals(Shell& s);
 // dir + "\" + name, without doubling the backslash of a root ("C:\").
 std::string joinPath(const std::string& dir, const std::string& name);
 
@@ -79,8 +85,7 @@ void deleteSelection(Shell& s, int window);
 // window has been read again and moveFlag cleared.
 int enterDeleteDir(Shell& s, const DirWindow& w, std::string& dir);
 int deleteTree(Shell& s, const std::string& name);  // 1 done, 0 cancelled
-int deleteFilesHere(Shell& s);                      // 0 all deleted, -1 cancelled
-// deleteFilesHere for the listing of an open directory of a tree.
+// Deletes the listed files of an open directory of a tree: 0 all deleted, -1 cancelled.
 int deleteFilesIn(Shell& s, const TreeDir& dir, const std::vector<TreeEntry>& listed);
 // "About to " + verb with the counts: 1 OK, 0 Cancel.
 int confirmBox(Shell& s, const std::string& verb, int files, int dirs);
@@ -95,7 +100,6 @@ int copyMove(Shell& s, int sourceWindow, int targetWindow, int targetEntry);
 enum class TreeMode { moveInPlace, copy };
 int walkTree(Shell& s, const std::string& sourceDrive, const std::string& sourceDir,
              const std::string& target, int sourceWindow, int entryIndex, TreeMode mode);
-int copyDirFiles(Shell& s, const std::string& sourceDir, const std::string& targetDir);
 Overwrite askOverwrite(Shell& s, const std::string& name);
 // The box for an entry a move by rename had to leave where it is.
 void cannotMove(Shell& s, const std::string& dosPath);
@@ -123,8 +127,8 @@ void tellMountPoint(Shell& s, const std::string& dosPath);
 // The box for a directory of a tree that cannot be opened or listed: true Skip Item,
 // false Abort.
 bool unlistableBox(Shell& s, const std::string& dosPath);
-// copyDirFiles inside a tree walk, from a listing of `from` made just before: its files,
-// and its links as links. 0 stop, 1 done.
+// The files of `from` (not its subdirectories) copied into `to` during a tree walk, from
+// a listing of `from` made just before, its links as links. 0 stop, 1 done.
 int copyTreeFiles(Shell& s, const TreeDir& from, const std::vector<TreeEntry>& listed, const TreeDir& to);
 // A symbolic link of a tree copied as a link.
 CopyResult copyLinkItem(Shell& s, const TreeDir& from, const TreeEntry& entry, const TreeDir& to);

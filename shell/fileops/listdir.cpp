@@ -31,8 +31,7 @@ bool specialInTree(const TreeEntry& e) {
 }
 
 void tellMountPoint(Shell& s, const std::string& dosPath) {
-    const std::string tail = " is a mount point - Skipping...";
-    messageBox(s, fitPath(dosPath, 71 - tail.size()) + tail);
+    tellPath(s, dosPath, " is a mount point - Skipping...");
 }
 
 bool unlistableBox(Shell& s, const std::string& dosPath) {

@@ -1,9 +1,18 @@
-// Path texts of the file operations: joined, and fitted into the width of a box.
+// Path texts of the file operations: joined, fitted into the width of a box, and told.
 #include <algorithm>
 
+#include "shell/core/core.h"
 #include "shell/fileops/fileops.h"
 
 namespace vd {
+
+namespace {
+constexpr size_t kBoxLine = 71;  // the widest message a problem box holds
+} // namespace
+
+void tellPath(Shell& s, const std::string& path, const std::string& tail) {
+    messageBox(s, fitPath(path, kBoxLine - tail.size()) + tail);
+}
 
 std::string joinPath(const std::string& dir, const std::string& name) {
     if (!dir.empty() && dir.back() == '\\') return dir + name;

@@ -31,15 +31,8 @@ struct Walk {
 
 int cannotMake(Shell& s) {
     messageBox(s, "Could not create a new directory name - Cancelling");
-    s.ops.keepOriginals = true;
-    s.ops.movedInPlace = false;
+    keepOriginals(s);
     return 0;
-}
-
-// Something of the tree stays behind: the originals are kept.
-void keepOriginals(Shell& s) {
-    s.ops.keepOriginals = true;
-    s.ops.movedInPlace = false;
 }
 
 // A directory that cannot be opened or listed: 1 go on without it, 0 stop.
