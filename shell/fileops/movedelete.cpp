@@ -5,6 +5,8 @@
 // entry is named relative to its directory held open, so a directory renamed or swapped
 // for a link since the copy is never entered. What was appended, replaced or added since
 // the copy stays, and the user is told.
+#include <unordered_map>
+
 #include "shell/core/core.h"
 #include "shell/dirwin/dirwin.h"
 #include "shell/fileops/fileops.h"
@@ -149,12 +151,14 @@ void deleteMoved(Shell& s, int window, const MoveRecord& record) {
     TreeDir here;
     // The directory the items were copied from, or nothing at all.
     bool same = record.known && s.dos.openTree(dir, here) && here.id() == record.dir;
+    // The items the copy noted by their names, which a window's entries do not repeat.
+    std::unordered_map<std::string, const CopiedItem*> copied;
+    for (const CopiedItem& c : record.items) copied[c.name] = &c;
     for (int i = 0; i < w.entryCount; ++i) {
         const FileEntry& e = w.entries[i];
         if (!e.selected || e.name[0] == '.') continue;
-        const CopiedItem* item = nullptr;
-        for (const CopiedItem& c : record.items)
-            if (c.name == e.name) item = &c;
+        auto noted = copied.find(e.name);
+        const CopiedItem* item = noted == copied.end() ? nullptr : noted->second;
         if (!same || !item) {
             d.kept = true;
         } else if (item->dir) {
