@@ -36,8 +36,6 @@ constexpr off_t kKernelFrom = off_t(kFirstChunk);
 // st_blocks counts in these, whatever the file system's block.
 constexpr off_t kBlockUnit = 512;
 constexpr mode_t kPermissionBits = 0777;
-// Hidden names tried before giving up (each is random: a clash is rare).
-constexpr int kTempAttempts = 100;
 
 int64_t monotonicNs() {
     timespec ts{};
@@ -200,7 +198,7 @@ int Dos::Impl::openCopy(std::unique_ptr<CopyTarget>& c, const std::function<int(
             if (fd < 0 && (errno == ENOENT || errno == ENOTDIR)) return err = errno, hostError(errno, kErrPathNotFound), -1;
         }
         // Private until it takes the replaced file's mode (or its own) at the commit.
-        for (int attempt = 0; fd < 0 && attempt < kTempAttempts; ++attempt) {
+        for (int attempt = 0; fd < 0 && attempt < kHiddenNameAttempts; ++attempt) {
             c->temp = tempName(dir);
             fd = ::openat(at, c->temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
             if (fd < 0 && errno != EEXIST) break;
@@ -379,10 +377,7 @@ long Dos::Impl::endOfSource(OpenFile& in, CopyTarget& c, int outFd, CopyFault& f
     // Every byte there was, from a file that is still the one it was.
     struct stat now {};
     const struct stat& was = c.source;
-    bool same = fstat(in.fd, &now) == 0 && now.st_dev == was.st_dev && now.st_ino == was.st_ino &&
-                now.st_size == was.st_size && now.st_mtim.tv_sec == was.st_mtim.tv_sec &&
-                now.st_mtim.tv_nsec == was.st_mtim.tv_nsec && now.st_ctim.tv_sec == was.st_ctim.tv_sec &&
-                now.st_ctim.tv_nsec == was.st_ctim.tv_nsec;
+    bool same = fstat(in.fd, &now) == 0 && stampOf(now) == stampOf(was);
     bool whole = c.sourceSize == 0 || c.sourcePos == c.sourceSize;
     if (same && whole) return 0;
     fault = CopyFault::changed;
@@ -470,7 +465,7 @@ bool Dos::Impl::nameUnnamed(int fd, CopyTarget& c) {
     if (st.st_mode != 0) takeOver(fd, st);
     c.replaces = true;
     std::string dir = parentOf(c.place);
-    for (int attempt = 0; attempt < kTempAttempts; ++attempt) {
+    for (int attempt = 0; attempt < kHiddenNameAttempts; ++attempt) {
         std::string name = tempName(dir);
         if (linkUnnamed(fd, c.dirFd, name)) {
             c.temp = name;

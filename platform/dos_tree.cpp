@@ -28,8 +28,6 @@ constexpr int kDirFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 constexpr size_t kHeldLevels = 32;
 // A listing of this many entries or more takes its stats on several threads.
 constexpr size_t kStatsAheadFrom = 1024;
-// Hidden directory names tried before giving up (each is random: a clash is rare).
-constexpr int kHiddenAttempts = 100;
 // A tree removed by descriptors holds one open a level: deeper than this it is left.
 constexpr int kRemoveLevels = 256;
 
@@ -532,7 +530,7 @@ int Dos::makeHiddenSubdir(const TreeDir& dir, const std::string& hostName, const
         if (fstatat(dir.fd_, hostName.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return impl_->fail(kErrFileExists);
         if (errno != ENOENT) return impl_->fail(kErrCannotMake);
         impl_->sweepTree(dir);
-        for (int attempt = 0; attempt < kHiddenAttempts; ++attempt) {
+        for (int attempt = 0; attempt < kHiddenNameAttempts; ++attempt) {
             hidden = impl_->tempName(".").substr(2);  // "./NAME"
             if (impl_->faultedIn("mkdir", dir, hidden)) return impl_->fail(kErrCannotMake);
             // Private to this user until it is placed.
@@ -665,7 +663,7 @@ int Dos::copyLink(const TreeDir& from, const TreeEntry& entry, const TreeDir& to
         struct stat st {};
         if (fstatat(to.fd_, entry.host.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return impl_->hostError(errno);
         if (!S_ISLNK(st.st_mode)) return impl_->fail(kErrFileExists);
-        for (int attempt = 0; attempt < 100; ++attempt) {
+        for (int attempt = 0; attempt < kHiddenNameAttempts; ++attempt) {
             std::string temp = impl_->tempName(".");
             if (symlinkat(text.c_str(), to.fd_, temp.c_str()) != 0) {
                 if (errno == EEXIST) continue;
@@ -708,7 +706,7 @@ int Dos::openEntry(const TreeDir& dir, const TreeEntry& entry) {
 
 // --- what a move copied -------------------------------------------------------------------
 
-namespace {
+namespace dosinternal {
 
 EntryStamp stampOf(const struct stat& st) {
     EntryStamp out;
@@ -720,7 +718,7 @@ EntryStamp stampOf(const struct stat& st) {
     return out;
 }
 
-} // namespace
+} // namespace dosinternal
 
 int Dos::stampEntry(const TreeDir& dir, const std::string& hostName, EntryStamp& out) {
     return impl_->run([&] {

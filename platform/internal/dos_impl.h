@@ -32,6 +32,11 @@ namespace names = dosnames;
 namespace dosinternal {
 
 constexpr size_t kMaxDirLength = 63;  // "\" and the directory: at most 64 characters
+// Hidden names tried before giving up (each is random: a clash is rare).
+constexpr int kHiddenNameAttempts = 100;
+
+// What tells a file changed: its identity, size and modification and change times.
+EntryStamp stampOf(const struct stat& st);
 
 // The DOS attributes of a host entry of this mode.
 uint8_t attrOf(mode_t mode);
