@@ -65,12 +65,7 @@ protected:
         return lstat(path(rel).c_str(), &st) == 0;
     }
     // Host names in a directory, hidden ones included, sorted.
-    std::vector<std::string> hostNames(const std::string& rel) const {
-        std::vector<std::string> out;
-        for (auto& e : std::filesystem::directory_iterator(path(rel))) out.push_back(e.path().filename());
-        std::sort(out.begin(), out.end());
-        return out;
-    }
+    std::vector<std::string> hostNames(const std::string& rel) const { return namesIn(path(rel)); }
     // Bytes that differ from one position to the next.
     static std::string pattern(size_t n, unsigned seed = 1) {
         std::string s(n, '\0');
@@ -195,12 +190,7 @@ protected:
         m.alloc.reset();
     }
     std::string dpath(const std::string& rel) const { return ddrive.path + "/" + rel; }
-    std::string dslurp(const std::string& rel) const {
-        std::ifstream in(dpath(rel), std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
-    }
+    std::string dslurp(const std::string& rel) const { return readText(dpath(rel)); }
     // A directory window on a DOS directory ("C:\SRC"; "C:\" for the root).
     int openWin(const std::string& dir) {
         EXPECT_EQ(openDirWindow(*shell, dir[0]), 1);
@@ -231,12 +221,7 @@ protected:
         kit.activate(win(source).handle);
         return vd::copyMove(*shell, source, target, targetEntry);
     }
-    std::vector<std::string> dnames(const std::string& rel) const {
-        std::vector<std::string> out;
-        for (auto& e : std::filesystem::directory_iterator(dpath(rel))) out.push_back(e.path().filename());
-        std::sort(out.begin(), out.end());
-        return out;
-    }
+    std::vector<std::string> dnames(const std::string& rel) const { return namesIn(dpath(rel)); }
 };
 
 } // namespace vd::test

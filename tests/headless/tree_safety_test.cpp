@@ -38,10 +38,7 @@ Snapshot snapshot(const std::string& root) {
         if (S_ISLNK(st.st_mode)) {
             what += "link " + fs::read_symlink(it->path()).string();
         } else if (S_ISREG(st.st_mode)) {
-            std::ifstream in(it->path(), std::ios::binary);
-            std::stringstream ss;
-            ss << in.rdbuf();
-            what += "file " + ss.str();
+            what += "file " + readText(it->path());
         } else {
             what += S_ISDIR(st.st_mode) ? "dir" : "other";
         }

@@ -1,9 +1,12 @@
-// A test's files as text: the whole content read, or written with its directories made.
+// A test's files as text: the whole content read, or written with its directories made;
+// and the names in a directory.
 #pragma once
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace vd::test {
 
@@ -19,6 +22,14 @@ inline std::string readText(const std::string& path) {
 inline void writeText(const std::string& path, const std::string& text) {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
     std::ofstream(path, std::ios::binary) << text;
+}
+
+// The host names in a directory, hidden ones included, sorted.
+inline std::vector<std::string> namesIn(const std::string& dir) {
+    std::vector<std::string> out;
+    for (auto& e : std::filesystem::directory_iterator(dir)) out.push_back(e.path().filename());
+    std::sort(out.begin(), out.end());
+    return out;
 }
 
 } // namespace vd::test
