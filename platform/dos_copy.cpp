@@ -151,7 +151,7 @@ void Dos::Impl::sourceOf(CopyTarget& c, const struct stat& src, off_t sourcePos)
 }
 
 int Dos::Impl::openCopy(std::unique_ptr<CopyTarget>& c, const std::function<int()>& again) {
-    if (faulted("create", c->shown(c->place))) return hostError(errno, kErrPathNotFound), -1;
+    if (faultedAt("create", *c)) return hostError(errno, kErrPathNotFound), -1;
     // The new file's descriptor, once it is known whether it replaces one; -1 with the
     // errno of the failure in `err`, which is ENOENT or ENOTDIR when the directory is
     // not there.
@@ -179,7 +179,7 @@ int Dos::Impl::openCopy(std::unique_ptr<CopyTarget>& c, const std::function<int(
         // In a directory just made nothing stands at the place (what comes to stand there
         // meanwhile is found as the copy is named).
         if (!c->fresh) {
-            if (faulted("stat", c->shown(c->place)) || ::fstatat(at, c->place.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (faultedAt("stat", *c) || ::fstatat(at, c->place.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
                 if (errno != ENOENT) return err = errno, hostError(errno, kErrPathNotFound), -1;
             } else if (!replaceable(*c, st)) {
                 return err = 0, -1;
@@ -271,7 +271,7 @@ long Dos::Impl::copyData(int source, int copy, void* buf, size_t n, CopyFault& f
     int readErr = -1, writeErr = -1;
     if (dos.faults_) {
         readErr = faulted("read", in->host) ? errno : 0;
-        writeErr = readErr == 0 && faulted("write", c.shown(c.place)) ? errno : 0;
+        writeErr = readErr == 0 && faultedAt("write", c) ? errno : 0;
     }
     auto done = [&](size_t moved) {
         c.sourcePos += static_cast<off_t>(moved);
@@ -412,14 +412,14 @@ int Dos::Impl::commitCopy(int copy) {
         // The source's time to the nanosecond. Failures here are not the copy's: its
         // data is whole.
         timespec times[2] = {{0, UTIME_OMIT}, c.source.st_mtim};
-        if (!faulted("utime", c.shown(c.place))) (void)futimens(f->fd, times);
+        if (!faultedAt("utime", c)) (void)futimens(f->fd, times);
         // A copy without a name gets the destination's name while it is still open; one
         // in a hidden tree has it already.
         bool linked = c.staged;
         if (c.staged) {
-            if (faulted("commit", c.shown(c.place))) return hostError(errno, kErrPathNotFound);
+            if (faultedAt("commit", c)) return hostError(errno, kErrPathNotFound);
         } else if (c.temp.empty()) {
-            if (faulted("commit", c.shown(c.place))) return hostError(errno, kErrPathNotFound);
+            if (faultedAt("commit", c)) return hostError(errno, kErrPathNotFound);
             linked = linkUnnamed(f->fd, c.dirFd, c.place);
             if (!linked && !nameUnnamed(f->fd, c)) return 0;
         }
@@ -478,7 +478,7 @@ bool Dos::Impl::nameUnnamed(int fd, CopyTarget& c) {
 
 int Dos::Impl::placeCopy(OpenFile& f) {
     CopyTarget& c = *f.copy;
-    if (faulted("commit", c.shown(c.place))) return hostError(errno, kErrPathNotFound);
+    if (faultedAt("commit", c)) return hostError(errno, kErrPathNotFound);
     const int at = c.dirFd;
     // Onto a directory that came to stand at the place meanwhile, the rename fails.
     if (c.replaces) {

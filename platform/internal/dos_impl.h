@@ -294,6 +294,8 @@ struct Dos::Impl {
     bool faultedIn(const char* op, const TreeDir& dir, std::string_view name) {
         return dos.faults_ && faulted(op, join(dir.hostPath(), name));
     }
+    // The fault hook asked of a copy's place (its path built only then).
+    bool faultedAt(const char* op, const CopyTarget& c) { return dos.faults_ && faulted(op, c.shown(c.place)); }
     // sweepCopyTemps for a walk's directory, by its own table.
     void sweepTree(const TreeDir& dir);
     // The tables of a host directory and of every directory below it dropped (a tree

@@ -108,9 +108,9 @@ CopyResult notRegular(Shell& s, const std::string& source) {
 }
 
 // The copy of the file that openSource opens into the new file createCopy makes for it;
-// source and destination name them in the boxes.
-template <class OpenSource, class CreateCopy>
-CopyResult copyThrough(Shell& s, const std::string& source, const std::string& destination, OpenSource openSource,
+// sourceName and destinationName give their paths, made only for a box that shows them.
+template <class SourceName, class DestinationName, class OpenSource, class CreateCopy>
+CopyResult copyThrough(Shell& s, SourceName sourceName, DestinationName destinationName, OpenSource openSource,
                        CreateCopy createCopy, CopiedItem* copied) {
     CopyBuffer buf(s);
     if (!buf.data()) {
@@ -121,11 +121,11 @@ CopyResult copyThrough(Shell& s, const std::string& source, const std::string& d
     int in = openSource();
     if (in < 0 && dos.lastError() == kErrNotRegular) {
         buf.release();
-        return notRegular(s, source);
+        return notRegular(s, sourceName());
     }
     if (in < 0) {
         buf.release();
-        return skipOrAbort(s, "Error opening source file! (bad sector?)", source);
+        return skipOrAbort(s, "Error opening source file! (bad sector?)", sourceName());
     }
 
     int out;
@@ -133,10 +133,10 @@ CopyResult copyThrough(Shell& s, const std::string& source, const std::string& d
         if (dos.lastError() == kErrSameFile) {
             dos.close(in);
             buf.release();
-            tellPath(s, destination, " cannot be copied onto itself!  Skipping...");
+            tellPath(s, destinationName(), " cannot be copied onto itself!  Skipping...");
             return CopyResult::skipped;
         }
-        if (choiceBox(s, "Error opening destination! (write-protected?)", destination, "Retry", "Abort") == 1) {
+        if (choiceBox(s, "Error opening destination! (write-protected?)", destinationName(), "Retry", "Abort") == 1) {
             dos.close(in);
             return CopyResult::stop;
         }
@@ -164,7 +164,7 @@ CopyResult copyThrough(Shell& s, const std::string& source, const std::string& d
                 dos.close(out);
                 dos.close(in);
                 buf.release();
-                return reportFault(s, fault, source, destination);
+                return reportFault(s, fault, sourceName(), destinationName());
             }
             done += n;
             unchecked += n;
@@ -184,8 +184,8 @@ CopyResult copyThrough(Shell& s, const std::string& source, const std::string& d
             dos.close(in);
             buf.release();
             if (dos.lastError() == kErrDiskFull)
-                return reportFault(s, CopyFault::diskFull, source, destination);
-            return reportFault(s, CopyFault::destination, source, destination);
+                return reportFault(s, CopyFault::diskFull, sourceName(), destinationName());
+            return reportFault(s, CopyFault::destination, sourceName(), destinationName());
         }
     }
     dos.close(in);
@@ -198,7 +198,7 @@ CopyResult copyFile(Shell& s, const std::string& source, const std::string& dest
     // Under the source's own DOS name the copy keeps the source's long host name.
     bool keepName = nameOf(destination) == nameOf(source);
     return copyThrough(
-        s, source, destination, [&] { return s.dos.openSource(source); },
+        s, [&] { return source; }, [&] { return destination; }, [&] { return s.dos.openSource(source); },
         [&](int in) { return s.dos.createCopy(destination, in, keepName); }, copied);
 }
 
@@ -207,7 +207,7 @@ CopyResult copyFileIn(Shell& s, const TreeDir& from, const TreeEntry& entry, con
     // Not opened at all: opening some devices does something.
     if (entry.kind == TreeEntry::Kind::other) return notRegular(s, joinPath(from.dosPath(), entry.name));
     return copyThrough(
-        s, joinPath(from.dosPath(), entry.name), joinPath(to.dosPath(), entry.name),
+        s, [&] { return joinPath(from.dosPath(), entry.name); }, [&] { return joinPath(to.dosPath(), entry.name); },
         [&] { return s.dos.openEntry(from, entry); },
         [&](int in) { return s.dos.createCopyIn(to, entry.host, in); }, copied);
 }
