@@ -111,12 +111,8 @@ Action handleKey(FormState& st, uint16_t key) {
         if (typedDigits(f) == 0) return Action::None;
         // A digit past the field's widest value makes a number it cannot take: refused
         // with the range, the value as it was.
-        if (static_cast<int>(st.typed.size()) >= typedDigits(f)) {
-            st.typed += ch;
-            commitTyped(st);
-            return Action::None;
-        }
         st.typed += ch;
+        if (static_cast<int>(st.typed.size()) > typedDigits(f)) commitTyped(st);
         return Action::None;
     }
     switch (std::tolower(static_cast<unsigned char>(ch))) {

@@ -239,7 +239,7 @@ void runProgram(Shell& s, const std::string& location, const std::string& comman
     if (!program) {
         r.relationIndex = ext.empty() ? -1 : findRelation(s, ext);
         program = r.relationIndex < 0 && isProgramFile(s, programFileOf(s, location, word));
-        if (!program && r.relationIndex < 0) r.relationIndex = findRelation(s, ext);
+        if (!program && ext.empty()) r.relationIndex = findRelation(s, ext);
         r.relation = !program;
     }
     if (!r.relation || r.relationIndex >= 0) {
