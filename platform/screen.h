@@ -21,6 +21,10 @@ struct Screen {
     int cursorCol = 0;
     bool cursorVisible = true;
 
+    // The screen's size. Code that lays out the desktop asks here, never assumes 80x25.
+    int rows() const { return kRows; }
+    int cols() const { return kCols; }
+
     Cell& at(int row, int col) { return cells[row][col]; }
     const Cell& at(int row, int col) const { return cells[row][col]; }
     static bool inside(int row, int col) { return row >= 0 && row < kRows && col >= 0 && col < kCols; }

@@ -40,6 +40,9 @@ struct FileEntry {
     int64_t size = 0;       // 64-bit on this platform
 };
 
+// A directory window without a keyboard cursor on one of its entries.
+constexpr int32_t kNoCursor = -1;
+
 struct DirWindow {
     std::string path;       // "C:\DOS\*.EXE", at most 80 characters
     int16_t sortOrder = 1;
@@ -56,6 +59,7 @@ struct DirWindow {
     bool active = false;
     int32_t selectedCount = 0;
     int32_t lastPicked = -1;
+    int32_t cursor = kNoCursor;       // the keyboard cursor's entry; shown only once a key moved it
     int64_t selectedBytes = 0;        // 64-bit on this platform
     // The DOS layer's hold on the names `entries` show: while kept, each keeps naming
     // its entry (or nothing), never another one.
