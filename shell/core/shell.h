@@ -28,6 +28,8 @@ struct CoreState {
     uint8_t startAttr = 0x07;         // attribute under the hardware cursor at process start
     bool moveFlag = false;            // Ctrl held: move instead of copy
     bool extendFlag = false;          // Shift held: extend the selection
+    std::string typedName;            // name characters typed for the cursor to jump to
+    uint32_t typedAt = 0;             // tick of the last of them
 };
 
 // The answers to the question a move in place asks about a file in the way; the ones

@@ -76,10 +76,41 @@ void pickEntry(Shell& s, int index, int entry);
 void addEntry(Shell& s, int index, int entry);
 void updateSelection(Shell& s, int index, int entry);
 void toggleAll(Shell& s, int index);
+// The selection of one entry turned over, the others kept ("." and ".." stay unselected).
+void toggleEntry(Shell& s, int index, int entry);
 int clearSelection(Shell& s, int index);
 void enterDirectory(Shell& s, int index, int entry);
 void leaveDirectory(Shell& s, int index);
 void dragIndicator(Shell& s, int index);
 void makeFileIcon(Shell& s, int index, int entry);
+
+// --- the keyboard cursor ------------------------------------------------------------------
+// The cursor marks one entry of a window with its colours swapped. It appears with the
+// first cursor key pressed in the window and leaves when the mouse is pressed in it.
+enum class CursorMove { up, down, left, right, pageUp, pageDown, home, end };
+bool cursorShown(const DirWindow& w);
+// The attribute an entry is drawn in, the cursor's swapped.
+uint8_t entryAttrOf(const DirWindow& w, int entry);
+// A cursor key on the active window `index`. Up, Down, PgUp, PgDn, Home and End scroll
+// the window as they do without a cursor, and the cursor moves by as many rows (to the
+// first or last entry for Home and End), so it keeps its place on the screen while the
+// window can scroll. Left and Right go to the entry before or after. The first key
+// shows the cursor on the first entry in view (Home and End: on the first or last one).
+void moveCursor(Shell& s, int index, CursorMove how);
+// The cursor on `entry` of the active window `index`, scrolled into view.
+void setCursor(Shell& s, int index, int entry);
+// The cursor gone from window `index`, drawn into the kit's output window.
+void hideCursor(Shell& s, int index);
+// A name character typed at `now` with the cursor shown: the cursor goes to the next
+// entry whose name begins with what was typed within the last second. False when no
+// name does.
+bool jumpToName(Shell& s, int index, char typed, uint32_t now);
+// The cursor's entry name, "" when none is shown.
+std::string cursorName(const DirWindow& w);
+// After the entries were read again: the cursor on the entry called `name`, else on
+// `was` or the last entry, whichever comes first; none when it was none.
+void keepCursor(DirWindow& w, const std::string& name, int32_t was);
+// The first entry a layout shows: 0, or the row that brings the cursor into view.
+int32_t firstShownForCursor(const DirWindow& w);
 
 } // namespace vd

@@ -14,11 +14,6 @@ namespace {
 constexpr int kGap = 3;  // blanks between entry columns
 constexpr unsigned kDosEpochYear = 1980;  // year 0 of a packed DOS date
 
-uint8_t entryAttr(const DirWindow& w, const FileEntry& e) {
-    return static_cast<uint8_t>((e.isFile ? w.fileColor : w.dirColor) |
-                                (e.selected ? w.selectColor : w.backColor));
-}
-
 int viewTypeForWidth(int columnWidth) {
     switch (columnWidth) {
     case 21: return viewSize;
@@ -34,7 +29,7 @@ void printEntry(Shell& s, const DirWindow& w, int entry, int row, int col) {
     // next column's entry; the border clips the last column.
     std::string text = formatEntry(w, e);
     if (text.size() > static_cast<size_t>(w.columnWidth + kGap)) text.resize(static_cast<size_t>(w.columnWidth + kGap));
-    s.kit.print(row, col, entryAttr(w, e), text);
+    s.kit.print(row, col, entryAttrOf(w, entry), text);
 }
 
 // One row of entries from `first` on, at most `columns` of them.
@@ -105,11 +100,13 @@ void layoutWindow(Shell& s, int index) {
         }
     }
 
-    w.firstShown = 0;
+    // From the top, or from the row that keeps the keyboard cursor in view.
+    if (w.cursor >= w.entryCount) w.cursor = kNoCursor;
+    w.firstShown = firstShownForCursor(w);
     s.kit.clear();
-    int shown = std::min(w.entryCount, static_cast<int>(w.height) * w.columns);
+    int shown = std::min(w.entryCount, w.firstShown + static_cast<int>(w.height) * w.columns);
     int row = 0, col = 0;
-    for (int i = 0; i < shown; ++i) {
+    for (int i = w.firstShown; i < shown; ++i) {
         printEntry(s, w, i, row, col);
         col += w.columnWidth + kGap;
         if (col + w.columnWidth - 1 >= w.width || w.multiColumn == 0) {

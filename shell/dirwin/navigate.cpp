@@ -1,4 +1,6 @@
 // Entering a subdirectory or the parent of a directory window.
+#include <cstring>
+
 #include "shell/core/core.h"
 #include "shell/dirwin/dirwin.h"
 
@@ -19,6 +21,11 @@ void enterDirectory(Shell& s, int index, int entry) {
     PathParts p = splitPath(w.path);
     std::string dir = p.dir;
     if (dir.size() > 1 && dir.back() == '\\') dir.pop_back();
+    // A keyboard cursor goes to the top of the new directory, or back up onto the
+    // directory it came out of.
+    const bool cursor = cursorShown(w);
+    const bool up = std::strcmp(w.entries[entry].name, "..") == 0;
+    const std::string left = dir.substr(dir.find_last_of('\\') + 1);
     if (!s.dos.changeDir(p.drive + dir)) {
         vanished(s);
         return;
@@ -33,7 +40,11 @@ void enterDirectory(Shell& s, int index, int entry) {
     if (!current.empty()) path += "\\";
     w.path = path + p.base + p.ext;
     s.m.hidePointer();
-    readDirectory(s, w, index);
+    if (!readDirectory(s, w, index) || !cursor) return;
+    int to = 0;
+    for (int i = 0; up && i < w.entryCount; ++i)
+        if (left == w.entries[i].name) to = i;
+    setCursor(s, index, to);
 }
 
 void leaveDirectory(Shell& s, int index) {

@@ -38,6 +38,9 @@ bool isDirectoryAttr(uint8_t attr) {
 }
 
 int readDirectory(Shell& s, DirWindow& w, int index) {
+    // The keyboard cursor stays on its entry, found again by name.
+    const std::string cursorOn = cursorName(w);
+    const int32_t cursorWas = w.cursor;
     w.entryCount = 0;
     w.allocated = 0;
     PathParts p = splitPath(w.path);
@@ -88,6 +91,7 @@ int readDirectory(Shell& s, DirWindow& w, int index) {
     }
 
     sortEntries(w.entries, w.entryCount, w.sortOrder);
+    keepCursor(w, cursorOn, cursorWas);
 
     if (w.entryCount != 0) {
         if (s.m.alloc.take(static_cast<size_t>(w.entryCount) * sizeof(FileEntry))) {

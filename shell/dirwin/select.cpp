@@ -82,6 +82,14 @@ void addEntry(Shell& s, int index, int entry) {
     setSelected(s, index, entry, true);
 }
 
+void toggleEntry(Shell& s, int index, int entry) {
+    DirWindow& w = win(s, index);
+    const FileEntry& e = w.entries[entry];
+    if (isDotEntry(e)) return;
+    if (e.selected && w.lastPicked == entry) w.lastPicked = -1;
+    setSelected(s, index, entry, !e.selected);
+}
+
 void toggleAll(Shell& s, int index) {
     DirWindow& w = win(s, index);
     s.m.hidePointer();

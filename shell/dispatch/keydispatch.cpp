@@ -11,8 +11,9 @@ int keyDispatch(Shell& s, uint16_t key) {
     takeBoundary(s);
     // The key itself, as the keyboard gave it: the pointer makes no keys here.
     if (key == kReadKey) key = s.kit.readKeyRaw();
-    const Target t = activeTarget(s, lookupKeys);
-    if (const Command* c = commandForKey(key); c && available(s, *c, t)) c->run(s, t);
+    Target t = activeTarget(s, lookupKeys);
+    t.key = key;
+    if (const Command* c = commandForKey(key, t); c && available(s, *c, t)) c->run(s, t);
     // Keys typed while the command ran are dropped.
     while (s.kit.keyReady()) s.kit.readKeyRaw();
     releaseBoundary(s);

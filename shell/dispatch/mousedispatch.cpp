@@ -61,10 +61,8 @@ void dragAndDrop(Shell& s, int index, int dragged) {
                 runProgram(s, di.iconPath, di.runFile, p.drive + p.dir + src.entries[dragged].name);
             }
         } else if (kind == kindDelIcon) {
-            size_t windows = s.desk.dirWindows.size();
-            deleteSelection(s, index);
-            // A re-read that found no memory has closed the window.
-            keep = s.desk.dirWindows.size() != windows;
+            deleteDropped(s, index);
+            keep = true;  // cleared there
         } else if (kind == kindDirWindow) {
             int other = s.desk.windowList[e2]->index;
             copyMoveDrop(s, index, other, entryAt(s, other));
@@ -81,6 +79,7 @@ void dirWindowPress(Shell& s, int index, PressClass press) {
     const MouseState& ms = s.core.press;
     int top = w.top, bottom = w.top + w.height + 1, left = w.left, right = w.left + w.width + 1;
     bool click = press != PressClass::Other;
+    hideCursor(s, index);  // the mouse takes over from the keys
 
     if (ms.row == top && ms.col == left) {
         if (click) closeDirWindow(s, w);
@@ -108,8 +107,7 @@ void dirWindowPress(Shell& s, int index, PressClass press) {
             break;
         case PressClass::Double:
             waitRelease(s);
-            if (!w.entries[entry].isFile) enterDirectory(s, index, entry);
-            else runProgram(s, w.path, w.entries[entry].name, " ");
+            openEntry(s, index, entry);
             break;
         case PressClass::Hold:
             if (s.core.extendFlag) {
@@ -132,7 +130,7 @@ void desktopIconPress(Shell& s, int entry, PressClass press) {
     DesktopIcon& icon = *s.desk.desktopIcons[index];
     if (press == PressClass::Double) {
         waitRelease(s);
-        runProgram(s, icon.iconPath, icon.runFile, "  ");
+        openDesktopIcon(s, index);
         return;
     }
     if (press != PressClass::Hold) return;
@@ -166,6 +164,7 @@ void mouseDispatch(Shell& s) {
         setActiveHighlight(s, true);
         int e = findWindow(s, w, lookupActivate);
         if (e >= 0 && s.desk.windowList[e]->kind == kindDirWindow) {
+            hideCursor(s, s.desk.windowList[e]->index);  // the mouse takes over from the keys
             waitRelease(s);
             s.m.setPointer(ms.row, ms.col);
             s.m.showPointer();

@@ -58,4 +58,10 @@ void deleteSelection(Shell& s, int window) {
     s.core.moveFlag = false;
 }
 
+void deleteDropped(Shell& s, int window) {
+    const size_t windows = s.desk.dirWindows.size();
+    deleteSelection(s, window);
+    if (s.desk.dirWindows.size() == windows) clearSelection(s, window);
+}
+
 } // namespace vd

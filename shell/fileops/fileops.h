@@ -80,6 +80,9 @@ std::string joinPath(const std::string& dir, const std::string& name);
 
 // --- delete ---------------------------------------------------------------------------------
 void deleteSelection(Shell& s, int window);
+// The selection of directory window `window` deleted as a drop on the DEL icon deletes
+// it, then cleared (unless a re-read that found no memory has closed the window).
+void deleteDropped(Shell& s, int window);
 // The first steps of a delete: the window's drive made current and its directory entered
 // (`dir`, without a trailing backslash but for a root). 0 after "No such directory": the
 // window has been read again and moveFlag cleared.

@@ -1,5 +1,6 @@
-// The command table: one row a key and a menu item, and a key acts exactly when its
-// menu item is enabled, whatever is active.
+// The command table: one row a key and an object, one a menu item, and a key acts
+// exactly when its menu item is enabled, whatever is active.
+#include <cstring>
 #include <set>
 #include <utility>
 
@@ -12,14 +13,36 @@
 namespace vd::test {
 namespace {
 
-TEST(CommandTable, NoTwoRowsShareAKeyOrAnItem) {
-    std::set<uint16_t> keys;
+// A key has at most one row for each kind of active object, and each of its rows is
+// the one the key finds for the objects that row needs.
+TEST(CommandTable, NoTwoRowsShareAKeyForOneObjectOrAnItem) {
+    DirWindow dir;
+    DriveIcon drive;
+    DesktopIcon icon;
+    const std::pair<uint8_t, Target> objects[] = {
+        {kNeedsDirWindow, Target{.dir = &dir}},
+        {kNeedsDriveIcon, Target{.drive = &drive}},
+        {kNeedsDesktopIcon, Target{.icon = &icon}},
+        {kNeedsNothing, Target{}},  // the DEL icon
+    };
+    std::set<std::pair<uint16_t, uint8_t>> keys;  // key and kind of object
     std::set<std::pair<int, int>> items;
     for (const Command& c : commands()) {
         ASSERT_NE(c.run, nullptr);
-        ASSERT_TRUE(c.key != 0 || c.menu != kNoMenu) << "a row with neither key nor item";
-        if (c.key != 0) {
-            EXPECT_TRUE(keys.insert(c.key).second) << std::hex << c.key;
+        ASSERT_TRUE(c.key != 0 || c.keyClass || c.menu != kNoMenu) << "a row with neither key nor item";
+        if (c.key != 0 || c.keyClass) {
+            ASSERT_NE(c.help, nullptr) << std::hex << c.key;
+            EXPECT_LE(std::strlen(c.help), static_cast<size_t>(kHelpTextWidth)) << c.help;
+        }
+        for (const auto& [need, t] : objects) {
+            const bool serves = c.needs == kNeedsNothing || (c.needs & need) != 0;
+            if (c.key != 0 && serves) {
+                EXPECT_TRUE(keys.insert({c.key, need}).second) << std::hex << c.key << " twice for " << int{need};
+                EXPECT_EQ(commandForKey(c.key, t), &c) << std::hex << c.key << " for " << int{need};
+            }
+            if (c.key != 0 && !serves) {
+                EXPECT_NE(commandForKey(c.key, t), &c) << std::hex << c.key;
+            }
         }
         if (c.menu == kNoMenu) continue;
         EXPECT_TRUE(items.insert({c.menu, c.item}).second) << int{c.menu} << "," << int{c.item};
@@ -30,8 +53,16 @@ TEST(CommandTable, NoTwoRowsShareAKeyOrAnItem) {
         }
         EXPECT_EQ(commandAt(c.menu, c.item), &c);
     }
-    for (uint16_t key : keys) EXPECT_EQ(commandForKey(key)->key, key);
-    EXPECT_EQ(commandForKey(0), nullptr);
+    for (const auto& [need, t] : objects) EXPECT_EQ(commandForKey(0, t), nullptr);
+    // A class of keys takes only what no single row of its object has: '-' still leaves
+    // the directory, 'a' and '7' jump.
+    const Target inWindow{.dir = &dir};
+    const Command* jump = commandForKey(keyCodeForChar('a'), inWindow);
+    ASSERT_NE(jump, nullptr);
+    EXPECT_NE(jump->keyClass, nullptr);
+    EXPECT_EQ(commandForKey(keyCodeForChar('7'), inWindow), jump);
+    EXPECT_EQ(commandForKey(keys::Minus, inWindow)->key, keys::Minus);
+    EXPECT_EQ(commandForKey(keyCodeForChar('a'), Target{.drive = &drive}), nullptr);
 }
 
 // The keys named for characters give what typing the character gives.
@@ -72,8 +103,10 @@ protected:
         for (const Command& c : commands()) {
             if (c.key == 0 || c.menu == kNoMenu) continue;
             const MenuItem& item = shell->menus.menus[c.menu].items[c.item];
-            ASSERT_EQ(commandForKey(c.key), &c);
-            EXPECT_EQ(available(*shell, c, t), item.enabled == 1) << item.text;
+            // The key runs this row exactly when the item is enabled (another row of
+            // the key may serve another object).
+            const bool runs = commandForKey(c.key, t) == &c && available(*shell, c, t);
+            EXPECT_EQ(runs, item.enabled == 1) << item.text;
             ++(item.enabled ? enabled : disabled);
         }
         EXPECT_GT(enabled, 0);

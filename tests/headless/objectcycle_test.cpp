@@ -115,11 +115,11 @@ TEST_F(CycleTest, HiddenObjectsAreSkipped) {
     EXPECT_TRUE(kit.isHidden(hidden));
 }
 
+// (Enter on a desktop icon runs it: see the cursor keys' tests.)
 TEST_F(CycleTest, EnterOpensTheActiveDriveIconOnly) {
     cdrive.write("NEW.TXT", "x");
     struct Case { const char* name; WinHandle h; bool opens; } cases[] = {
         {"the directory window", desk().dirWindows[0]->handle, false},
-        {"a desktop icon", icon(0).handle, false},
         {"the DEL icon", desk().delIcon.handle, false},
         {"the C: drive icon", drive(1).handle, true},
     };
