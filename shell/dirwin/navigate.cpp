@@ -21,8 +21,8 @@ void enterDirectory(Shell& s, int index, int entry) {
     PathParts p = splitPath(w.path);
     std::string dir = p.dir;
     if (dir.size() > 1 && dir.back() == '\\') dir.pop_back();
-    // A keyboard cursor goes to the top of the new directory, or back up onto the
-    // directory it came out of.
+    // A keyboard cursor goes to the top of the new directory (past "."), or back up
+    // onto the directory it came out of.
     const bool cursor = cursorShown(w);
     const bool up = std::strcmp(w.entries[entry].name, "..") == 0;
     const std::string left = dir.substr(dir.find_last_of('\\') + 1);
@@ -41,7 +41,7 @@ void enterDirectory(Shell& s, int index, int entry) {
     w.path = path + p.base + p.ext;
     s.m.hidePointer();
     if (!readDirectory(s, w, index) || !cursor) return;
-    int to = 0;
+    int to = w.entryCount > 1 && std::strcmp(w.entries[0].name, ".") == 0 ? 1 : 0;
     for (int i = 0; up && i < w.entryCount; ++i)
         if (left == w.entries[i].name) to = i;
     setCursor(s, index, to);
