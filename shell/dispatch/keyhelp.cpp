@@ -16,7 +16,7 @@ namespace {
 constexpr int kKeyWidth = 7;                                   // a key's name and blanks
 constexpr int kColumnWidth = kKeyWidth + kHelpTextWidth + 1;   // one blank between columns
 constexpr int kHeadRows = 2;                                   // the title and a blank row
-constexpr int kScreenMargin = 2;                               // rows kept free above and below
+constexpr int kScreenMargin = 1;                               // rows kept free above and below
 
 uint8_t attr(int16_t setting) { return static_cast<uint8_t>(setting); }
 

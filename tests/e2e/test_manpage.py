@@ -12,7 +12,7 @@ SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file_
 PAGE = os.path.join(SOURCE, "docs", "vardeck.1")
 SETTINGS_H = os.path.join(SOURCE, "shell", "settings", "settings.h")
 
-SECTIONS = ["NAME", "SYNOPSIS", "DESCRIPTION", "GESTURES", "HOT KEYS", "THE DRIVE MAP", "FILES",
+SECTIONS = ["NAME", "SYNOPSIS", "DESCRIPTION", "GESTURES", "HOT KEYS", "KEYS", "THE DRIVE MAP", "FILES",
             "ENVIRONMENT", "THE COMMAND INTERPRETER", "EXIT STATUS", "TERMINALS"]
 # Each page: its sections and the start of its NAME line.
 PAGES = {

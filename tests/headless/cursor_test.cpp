@@ -1,8 +1,10 @@
 // The keyboard cursor of a directory window: its moves and the scrolling that keeps it
 // in view, Enter, Insert and F8 on its entry, the jump to a typed name, the mouse
 // taking over, and the cursor kept on its entry across re-reads and layouts.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -381,6 +383,29 @@ TEST_F(CursorTest, AltHShowsEveryKeyCentredUntilAKey) {
     EXPECT_EQ(std::memcmp(m.screen.cells, before.cells, sizeof before.cells), 0);
     EXPECT_FALSE(kit.keyReady());
     EXPECT_TRUE(m.pointerShown());
+}
+
+// The manual's KEYS table lists every line of the box, key and help text alike.
+TEST(KeyHelp, TheManualListsEveryLine) {
+    std::ifstream in(VD_TEST_SUPPORT_DIR "/../../docs/vardeck.1");
+    ASSERT_TRUE(in) << "docs/vardeck.1 beside the tests";
+    std::vector<std::string> rows;
+    bool inKeys = false;
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind(".SH", 0) == 0) inKeys = line == ".SH KEYS";
+        if (!inKeys) continue;
+        for (size_t at; (at = line.find("\\-")) != std::string::npos;) line.erase(at, 1);
+        rows.push_back(line);
+    }
+    ASSERT_FALSE(rows.empty()) << "no KEYS section";
+    for (const std::string& help : keyHelpLines()) {
+        std::string key = help.substr(0, 7);
+        key.erase(key.find_last_not_of(' ') + 1);
+        const std::string row = key + "\t" + help.substr(7) + "\t";
+        EXPECT_NE(std::find_if(rows.begin(), rows.end(), [&](const std::string& r) { return r.rfind(row, 0) == 0; }),
+                  rows.end())
+            << row;
+    }
 }
 
 } // namespace
