@@ -69,6 +69,17 @@ bool isNameKey(uint16_t key) {
     return std::isalnum(ch) || std::strchr("!#$%&'()-@^_`{}~.", ch) != nullptr;
 }
 
+// A name typed faster than the jumps are drawn is typed ahead: its characters are taken
+// here, where other keys typed ahead are dropped.
+void jumpTyped(Shell& s, int index, uint16_t key) {
+    for (;;) {
+        jumpToName(s, index, static_cast<char>(key & 0xFF), s.m.ticks());
+        if (!s.kit.keyReady()) return;
+        key = s.kit.readKeyRaw();
+        if (!isNameKey(key)) return;
+    }
+}
+
 // A cursor key: the row scrolls the active window and moves its cursor.
 template <CursorMove How>
 constexpr Command cursorCommand(uint16_t key, const char* help) {
@@ -250,7 +261,7 @@ const Command kCommands[] = {
     {.key = keys::AltH, .run = [](Shell& s, const Target&) { keyHelpBox(s); }, .help = "This key help"},
     // Last: the rows of single keys above take their characters first ('-', ' ', '?').
     {.keyClass = isNameKey, .needs = kNeedsDirWindow, .when = cursorIsShown,
-     .run = [](Shell& s, const Target& t) { jumpToName(s, t.index, static_cast<char>(t.key & 0xFF), s.m.ticks()); },
+     .run = [](Shell& s, const Target& t) { jumpTyped(s, t.index, t.key); },
      .help = "Jump to a name", .keyText = "A-Z 0-9"},
 };
 

@@ -303,6 +303,11 @@ TEST_F(CursorTest, TypedCharactersJumpToTheNextNameBeginningWithThem) {
         type(k.ch, k.at);
         EXPECT_EQ(cursorOn(), k.cursorOn);
     }
+    // Typed faster than the jumps go, a name is taken whole (other keys typed ahead are
+    // dropped).
+    for (char ch : {'a', 'v', 'o'}) hb.key(t + 200, keyCodeForChar(static_cast<uint8_t>(ch)));
+    run();
+    EXPECT_EQ(cursorOn(), "AVOCADO.TXT");
     expectDrawn();
 }
 
