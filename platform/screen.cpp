@@ -15,6 +15,27 @@ void CellRows::resize(int rows, int cols, Cell fill) {
     cols_ = cols;
 }
 
+bool parseScreenSize(const std::string& text, ScreenSize& size) {
+    // Up to four digits a side: larger is no terminal, and the product stays small.
+    constexpr size_t kMaxDigits = 4;
+    const size_t x = text.find('x');
+    if (x == std::string::npos) return false;
+    auto side = [](const std::string& digits, int& value) {
+        if (digits.empty() || digits.size() > kMaxDigits) return false;
+        value = 0;
+        for (char ch : digits) {
+            if (ch < '0' || ch > '9') return false;
+            value = value * 10 + (ch - '0');
+        }
+        return true;
+    };
+    ScreenSize parsed;
+    if (!side(text.substr(0, x), parsed.cols) || !side(text.substr(x + 1), parsed.rows)) return false;
+    if (parsed.cols < kMinCols || parsed.rows < kMinRows) return false;
+    size = parsed;
+    return true;
+}
+
 void Screen::resize(ScreenSize size) {
     if (size.rows == rows_ && size.cols == cols_) return;
     cells.resize(size.rows, size.cols, Cell{});

@@ -46,6 +46,12 @@ private:
     std::vector<Cell> data_;
 };
 
+// "WxH" (columns x rows, "132x43") as a size of at least 80x25; false for anything
+// else.
+bool parseScreenSize(const std::string& text, ScreenSize& size);
+// The option that fixes the desktop's size, as the launcher passes it to the shell.
+inline constexpr const char* kSizeOption = "--size";
+
 struct Screen {
     Screen() : Screen(kMinRows, kMinCols) {}
     Screen(int rows, int cols) : cells(rows, cols), rows_(rows), cols_(cols) {}
