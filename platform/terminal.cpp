@@ -184,6 +184,8 @@ void TerminalBackend::wait(uint32_t maxTicks, const Screen& screen, const Pointe
     d.drainWinch();
     if (d.tooSmall) d.waitUntilLargeEnough(out);
     if (maxTicks > 0 && !d.programScreen) d.present(screen, ptr);
+    // The screen is to take a new size: its owner applies it now.
+    if (d.offered != sizeBefore) return;
 
     const uint64_t start = monotonicMs();
     const int64_t budget = maxTicks == 0 ? 0 : forever ? -1 : msUntilTicksPassed(maxTicks);

@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -113,17 +112,16 @@ struct Fit {
     }
 };
 
-// The size a screen note at the file's end gives; 80x25 without one (or with one that
-// names no screen this system could have).
+// The size the screen note gives, when it is the file's last line; 80x25 without one
+// (or with one that names no screen this system could have).
 ScreenSize savedScreen(const std::string& text) {
     const size_t at = text.rfind(kScreenNote);
-    if (at == std::string::npos) return {};
-    int cols = 0, rows = 0;
-    char x = 0;
-    const std::string note = text.substr(at + std::strlen(kScreenNote));
-    if (std::sscanf(note.c_str(), "%4d%c%4d", &cols, &x, &rows) != 3 || x != 'x') return {};
-    if (cols < kMinCols || rows < kMinRows || cols > kLargestScreenSide || rows > kLargestScreenSide) return {};
-    return {rows, cols};
+    if (at == std::string::npos || text.empty() || text.back() != '\n') return {};
+    const size_t from = at + std::strlen(kScreenNote);
+    ScreenSize size;
+    if (!parseScreenSize(text.substr(from, text.size() - 1 - from), size)) return {};
+    if (size.cols > kLargestScreenSide || size.rows > kLargestScreenSide) return {};
+    return size;
 }
 
 void closeWindow(Shell& s, WinHandle h) {

@@ -169,6 +169,33 @@ TEST_F(LargeDesktopTest, LoadedAt80x25EverythingMovesInside) {
     expectFittedTo80x25();
 }
 
+// Only a note on the file's last line tells a larger screen's positions from damage:
+// without it the DEL icon on row 40 is off the 80x25 screen, and the file's head is
+// damage as in any damaged file: nothing of it loads.
+struct NoteCase {
+    const char* name;
+    std::string tail;  // after the items
+    size_t windows;
+};
+const std::string kItems = kLarge.substr(0, kLarge.find("\nSCREEN"));
+
+class ScreenNoteTest : public ShellTest, public ::testing::WithParamInterface<NoteCase> {};
+
+TEST_P(ScreenNoteTest, LoadsAsTheNoteSays) {
+    data.write("VARDECK.DSK", kItems + GetParam().tail);
+    answerProblemBoxes();
+    start();
+    EXPECT_EQ(shell->desk.dirWindows.size(), GetParam().windows);
+    EXPECT_TRUE(problems.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Notes, ScreenNoteTest,
+                         ::testing::Values(NoteCase{"atTheEnd", "\nSCREEN 132x43\n", 3}, NoteCase{"none", "", 0},
+                                           NoteCase{"withoutLineEnd", "\nSCREEN 132x43", 0},
+                                           NoteCase{"notTheLastLine", "\nSCREEN 132x43\n0 \n", 0},
+                                           NoteCase{"tooSmall", "\nSCREEN 70x20\n", 0}),
+                         [](const auto& note) { return std::string(note.param.name); });
+
 TEST_F(LargeDesktopTest, AResizeTo80x25MovesThenShrinks) {
     data.write("VARDECK.DSK", kLarge);
     hb.size = {43, 132};
