@@ -62,7 +62,7 @@ void TerminalBackend::Impl::querySize() {
         rows = ws.ws_row;
         cols = ws.ws_col;
     }
-    const ScreenSize least = fixed.rows > 0 ? fixed : ScreenSize{kMinRows, kMinCols};
+    const ScreenSize least = leastSize();
     bool small = rows < least.rows || cols < least.cols;
     if (tooSmall && !small) renderer.invalidate();
     tooSmall = small;

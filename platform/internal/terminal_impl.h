@@ -45,6 +45,8 @@ struct TerminalBackend::Impl {
     // Reads the terminal's size and works out the size offered and whether it is too
     // small for it.
     void querySize();
+    // The smallest terminal the desktop fits: 80x25, or the fixed size.
+    ScreenSize leastSize() const { return fixed.rows > 0 ? fixed : ScreenSize{kMinRows, kMinCols}; }
     // True when a resize was signalled (the size is then read again).
     bool drainWinch();
     // Reads what standard input holds into the decoder.

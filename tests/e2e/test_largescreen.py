@@ -2,8 +2,9 @@
 end, icons on the last rows); a window opened there moves to the far corner and zooms
 to the whole pane; the About box stands centred; a resize of the pane is followed (a
 zoomed window refills it, icons follow the bottom edge, a pane below 80x25 gets the
-enlarge notice). `vardeck --size 80x25` keeps the original's screen in the corner, and
-a size below 80x25 is refused."""
+enlarge notice). `vardeck --size 80x25` keeps the original's screen in the corner, a
+terminal smaller than the size given gets the notice, and a size below 80x25 is
+refused."""
 
 import os
 import subprocess
@@ -95,6 +96,16 @@ class LargeScreenTest(unittest.TestCase):
         self.assertRegex(rows[0][72:80], r"^\d{1,2}:\d\d [AP]M *$")
         self.assertEqual(rows[0][80:].strip(), "")
         self.assertEqual(rows[30].strip(), "")
+
+    def test_a_terminal_smaller_than_the_fixed_size_gets_the_notice(self):
+        t = self.t
+        t.start([os.path.join(BIN, "vardeck"), "--size=100x30"], cwd=self.dirs.cdrive, env=self.dirs.env)
+        t.wait_for("DEL")
+        self.assertEqual(t.text().split("\n")[28][62:65], "DEL")
+        t.resize(90, 40)
+        t.wait_for("at least 100x30")
+        t.resize(COLS, ROWS)
+        self.wait_screen(lambda s: s.split("\n")[28][62:65] == "DEL", "the 100x30 desktop")
 
     def test_a_size_below_80x25_is_refused(self):
         for arg in (["--size", "79x25"], ["--size=80x24"], ["--size", "wide"], ["--size"]):
