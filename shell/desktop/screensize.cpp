@@ -63,8 +63,10 @@ void setGeometry(DirWindow& w, const Kit::Rect& frame) {
 
 // Windows that no longer fit move inside (the kit window keeps its content) or, still
 // too large, are laid out again at their new size as a resize by the mouse does. A
-// zoomed window fills the new screen. Handles that change are noted in `stack`.
-void fitWindows(Shell& s, ScreenSize from, ScreenSize to, std::vector<WinHandle>& stack) {
+// zoomed window fills the new screen. Handles that change are noted in `stack`; true
+// when a window was opened anew (and so raised).
+bool fitWindows(Shell& s, ScreenSize from, ScreenSize to, std::vector<WinHandle>& stack) {
+    bool raised = false;
     Desktop& d = s.desk;
     for (size_t i = 0; i < d.dirWindows.size(); ++i) {
         DirWindow& w = *d.dirWindows[i];
@@ -83,6 +85,7 @@ void fitWindows(Shell& s, ScreenSize from, ScreenSize to, std::vector<WinHandle>
             // No room for the new window: the old one stays, cut by the screen's edge.
             continue;
         }
+        raised = true;
         for (WinHandle& h : stack)
             if (h == old) h = w.handle;
         setGeometry(w, now);
@@ -99,6 +102,7 @@ void fitWindows(Shell& s, ScreenSize from, ScreenSize to, std::vector<WinHandle>
         z.height = static_cast<int16_t>(back.bottom - back.top - 1);
         z.width = static_cast<int16_t>(back.right - back.left - 1);
     }
+    return raised;
 }
 
 } // namespace
@@ -123,9 +127,9 @@ void applyScreenSize(Shell& s) {
     s.core.clockText.clear();  // the idle routine draws the clock at its new place
 
     fitIcons(s, from, to);
-    fitWindows(s, from, to, stack);
-    for (WinHandle h : stack)
-        if (s.kit.isOpen(h) && !s.kit.isHidden(h)) s.kit.activate(h);
+    if (fitWindows(s, from, to, stack))
+        for (WinHandle h : stack)
+            if (s.kit.isOpen(h) && !s.kit.isHidden(h)) s.kit.activate(h);
     if (highlighted) setActiveHighlight(s, true);
     s.m.showPointer();
 }

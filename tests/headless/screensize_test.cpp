@@ -129,6 +129,14 @@ const std::string kLarge =
 
 class LargeDesktopTest : public ShellTest {
 protected:
+    // The directory windows by their place in the kit's stack, bottom first.
+    std::vector<size_t> windowStack() const {
+        std::vector<size_t> order;
+        for (int i = 0; i < kit.windowCount(); ++i)
+            for (size_t w = 0; w < shell->desk.dirWindows.size(); ++w)
+                if (shell->desk.dirWindows[w]->handle == kit.stackedAt(i)) order.push_back(w);
+        return order;
+    }
     void expectFittedTo80x25() {
         ASSERT_EQ(m.screen.size(), (ScreenSize{25, 80}));
         const Desktop& d = shell->desk;
@@ -204,11 +212,16 @@ TEST_F(LargeDesktopTest, AResizeTo80x25MovesThenShrinks) {
     mainLoopPass(*shell);
     ASSERT_EQ(shell->desk.dirWindows.size(), 3u);
     EXPECT_EQ(shell->desk.dirWindows[1]->left, 100);  // as saved
+    const std::vector<size_t> stack = windowStack();
+    const WinHandle active = kit.active();
     hb.resize(hb.ticks() + 2, 25, 80);
     hb.move(hb.ticks() + 4, 3, 3);
     run();
     EXPECT_TRUE(problems.empty());
     expectFittedTo80x25();
+    // The window laid out anew keeps its place in the stack; the active object stays.
+    EXPECT_EQ(windowStack(), stack);
+    EXPECT_EQ(kit.active(), active);
 }
 
 TEST_F(LargeDesktopTest, SavedAgainTheFileKeepsItsPositionsAndSize) {
