@@ -271,7 +271,7 @@ TEST_F(CursorTest, EnterAndInsertNeedTheCursor) {
     ASSERT_NO_FATAL_FAILURE(open());
     const Screen before = m.screen;
     for (uint16_t k : {kEnter, kIns, kF8, keyCodeForChar('a')}) key(k);
-    EXPECT_EQ(std::memcmp(m.screen.cells, before.cells, sizeof before.cells), 0);
+    EXPECT_TRUE(m.screen.cells == before.cells);
     EXPECT_EQ(win().cursor, kNoCursor);
 }
 
@@ -385,7 +385,7 @@ TEST_F(CursorTest, AltHShowsEveryKeyCentredUntilAKey) {
     EXPECT_LE(std::abs(left - (shown.cols() - 1 - right)), 1);
     EXPECT_LE(std::abs(top - (shown.rows() - 1 - bottom)), 1);
     // Closed by the key, which does nothing else.
-    EXPECT_EQ(std::memcmp(m.screen.cells, before.cells, sizeof before.cells), 0);
+    EXPECT_TRUE(m.screen.cells == before.cells);
     EXPECT_FALSE(kit.keyReady());
     EXPECT_TRUE(m.pointerShown());
 }
