@@ -355,7 +355,10 @@ TEST_F(CursorTest, F8DeletesTheSelectionOrTheCursorsEntry) {
 
 // --- Alt-H -----------------------------------------------------------------------------------
 
-TEST_F(CursorTest, AltHShowsEveryKeyCentredUntilAKey) {
+class KeyHelpBox : public CursorTest, public ::testing::WithParamInterface<ScreenSize> {};
+
+TEST_P(KeyHelpBox, ShowsEveryKeyCentredUntilAKey) {
+    hb.size = GetParam();
     ASSERT_NO_FATAL_FAILURE(open());
     const Screen before = m.screen;
     Screen shown;
@@ -389,6 +392,11 @@ TEST_F(CursorTest, AltHShowsEveryKeyCentredUntilAKey) {
     EXPECT_FALSE(kit.keyReady());
     EXPECT_TRUE(m.pointerShown());
 }
+
+INSTANTIATE_TEST_SUITE_P(Sizes, KeyHelpBox, ::testing::Values(ScreenSize{25, 80}, ScreenSize{43, 132}),
+                         [](const auto& size) {
+                             return std::to_string(size.param.cols) + "x" + std::to_string(size.param.rows);
+                         });
 
 // The manual's KEYS table lists every line of the box, key and help text alike.
 TEST(KeyHelp, TheManualListsEveryLine) {
