@@ -69,6 +69,8 @@ protected:
         dos->selectDrive(current);
         shell = std::make_unique<Shell>(m, kit, *dos, block);
         shell->dataDir = data.path;
+        // The desktop of the specification's first start, without the viewer's relations.
+        shell->firstStartRelations = false;
     }
     void start(std::vector<DriveMapEntry> map = {}) {
         if (!shell) makeShell(std::move(map));
