@@ -156,12 +156,21 @@ int startInterpreter(Shell& s, bool inPlace, const std::string& host, const std:
 // Starts the interpreter with the command tail. Overlay: the shell's process becomes
 // the interpreter's; this returns only when that failed. False when it could not be
 // started (reported).
-bool startRun(Shell& s, bool overlay, const std::string& tail) {
+bool startRun(Shell& s, bool overlay, const std::string& tail, const RunState& r) {
     std::string host = comspecHostPath(s);
+    std::vector<std::string> argv;
+    std::string document;
+    if (r.relation && !r.programWord.empty() && r.programWord[0] == '/') {
+        // The system's program outside every drive, which the interpreter cannot name:
+        // started itself, with the document's host path.
+        host = s.dos.toHost(r.documentPath, document) ? r.programWord : std::string();
+        argv = {host, document};
+    } else {
+        // "/c" and the rest of the tail as one argument: the interpreter splits it.
+        argv = {host, "/c", tail.substr(4)};
+    }
     bool started = false;
     if (!host.empty()) {
-        // "/c" and the rest of the tail as one argument: the interpreter splits it.
-        std::vector<std::string> argv{host, "/c", tail.substr(4)};
         if (overlay) {
             noteHandOver(s.block, true);
             startInterpreter(s, true, host, argv);
@@ -204,7 +213,7 @@ void run(Shell& s, const std::string& command, const std::string& argument, RunS
     // 4-5. The interactive interpreter reminds the user of the way back.
     if (!r.relation && command == "COMMAND.COM") s.dos.setEnv("PROMPT", kCommandPrompt);
     std::string tail = r.relation ? commandTail(r.programWord, r.documentPath) : commandTail(command, argument);
-    startRun(s, overlay, tail);
+    startRun(s, overlay, tail, r);
 
     // 7-9. Back from the program (or from a start that failed).
     if (!r.relation) s.dos.setEnv("PROMPT", kPrompt);
