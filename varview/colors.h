@@ -20,8 +20,8 @@ struct Colors {
 
 Colors colorsFrom(const Settings& cfg);
 
-// The settings the desktop would use: VARDECK.CFG where the shell finds it, when it is
-// one the shell would trust; the built-in defaults otherwise.
+// The settings the desktop would use: VARDECK.CFG in the places the shell looks, when it
+// is one the shell would trust; the built-in defaults otherwise.
 Settings desktopSettings();
 
 }  // namespace vd::varview

@@ -97,6 +97,10 @@ int columnsOf(char32_t cp) {
 
 Encoding detectEncoding(std::string_view head, bool whole) {
     for (size_t i = 0; i < head.size();) {
+        if (static_cast<uint8_t>(head[i]) < 0x80) {
+            ++i;
+            continue;
+        }
         const Decoded d = decodeUtf8(head.substr(i));
         if (d.length == 0) return !whole && cutAtEnd(head.substr(i)) ? Encoding::Utf8 : Encoding::Cp437;
         i += d.length;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 namespace vd::varview {
 
@@ -69,15 +70,17 @@ std::string lineText(FileSource& src, uint64_t start) {
 }
 
 uint64_t LineIndex::breaksIn(FileSource& src, uint64_t from, uint64_t to) {
+    if (from >= to) return 0;
     // Read past the cache: counting a whole file must not push out what is on screen.
-    std::string b(kBlock, '\0');
+    const std::unique_ptr<char[]> buffer(new char[kBlock]);
+    char* b = buffer.get();
     const uint64_t size = src.size();
     uint64_t count = 0;
     for (uint64_t base = from; base < to; base += kBlock) {
-        const size_t len = src.read(base, b.data(), kBlock);
+        const size_t len = src.read(base, b, kBlock);
         if (len == 0) break;
         const size_t upto = static_cast<size_t>(std::min<uint64_t>(len, to - base));
-        const size_t feeds = countFeeds(b.data(), upto);
+        const size_t feeds = countFeeds(b, upto);
         count += feeds;
         // A line feed that ends the file starts no line.
         if (base + upto == size && b[upto - 1] == '\n') --count;

@@ -187,7 +187,13 @@ void Viewer::drawHelp(Frame& f) {
 }
 
 void Viewer::draw(Frame& f) {
-    resize(f.rows(), f.cols());
+    if (f.rows() < kMinRows || f.cols() < kMinCols) {
+        // No room for the rows around the text: a word on what is missing.
+        for (int r = 0; r < f.rows(); ++r) f.fill(r, colors_.bar);
+        if (f.rows() > 0) f.put(0, 0, colors_.bar, "Enlarge");
+        return;
+    }
+    if (f.rows() != rows_ || f.cols() != cols_) resize(f.rows(), f.cols());
     for (int r = 1; r < f.rows() - 1; ++r) f.fill(r, colors_.text);
     if (mode_ == ViewMode::Hex) drawHex(f);
     else drawText(f);

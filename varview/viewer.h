@@ -34,6 +34,8 @@ class Viewer {
 public:
     static constexpr int kWheelRows = 3;
     static constexpr int kHScrollStep = 8;
+    // The smallest terminal the viewer draws on.
+    static constexpr int kMinRows = 3, kMinCols = 8;
 
     Viewer(FileSource& src, std::string name, const Colors& colors, bool unicodeTerminal);
 
