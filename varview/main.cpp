@@ -44,7 +44,11 @@ int main(int argc, char** argv) {
     FileSource src;
     std::string why;
     if (!src.open(path, why)) {
-        std::fprintf(stderr, "varview: cannot show %s: %s\n", path.c_str(), why.c_str());
+        // The name as it may be sent to a terminal: no control characters.
+        std::string shown = path;
+        for (char& c : shown)
+            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+        std::fprintf(stderr, "varview: cannot show %s: %s\n", shown.c_str(), why.c_str());
         return 1;
     }
     const Colors colors = colorsFrom(desktopSettings());

@@ -15,16 +15,26 @@ FileSource::~FileSource() {
 }
 
 bool FileSource::open(const std::string& path, std::string& why) {
-    // Non-blocking, so that a FIFO without writer or a device cannot hang the open; the
-    // flag means nothing for the regular file that is kept.
+    // Anything but a regular file is refused before it is opened: opening some devices
+    // does something (a tape rewinds).
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        why = std::strerror(errno);
+        return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        why = S_ISDIR(st.st_mode) ? "it is a directory" : "it is not a regular file";
+        return false;
+    }
+    // Non-blocking, so that a FIFO put in its place meanwhile cannot hang the open; the
+    // flag means nothing for a regular file. What was opened is looked at again.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         why = std::strerror(errno);
         return false;
     }
-    struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        why = S_ISDIR(st.st_mode) ? "it is a directory" : "it is not a regular file";
+        why = "it is not a regular file";
         ::close(fd);
         return false;
     }
