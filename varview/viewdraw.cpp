@@ -50,7 +50,7 @@ void Viewer::drawStatus(Frame& f) {
         std::snprintf(buf, sizeof buf, "Offset %llX", static_cast<unsigned long long>(topOffset()));
         where = buf;
     } else {
-        const uint64_t n = index_.numberAt(src_, top_.line);
+        const uint64_t n = topNumber();
         where = n ? "Line " + std::to_string(n) : "Line ?";
     }
     std::snprintf(right, sizeof right, "%s%s  %s  %s  %3d%% ", follow_ ? "Follow  " : "",

@@ -206,6 +206,7 @@ void Viewer::setMode(ViewMode m) {
 
 void Viewer::fileChanged() {
     index_.truncate(src_.size());
+    numberKey_ = {UINT64_MAX, UINT64_MAX};
     // A line start may now lie past the end or inside another line.
     top_.line = lineStart(src_, std::min(top_.line, src_.size()));
     top_.row = std::min(top_.row, rowCount(top_.line) - 1);
@@ -221,10 +222,20 @@ bool Viewer::checkFile() {
 }
 
 bool Viewer::counting() {
-    return mode_ == ViewMode::Text && index_.numberAt(src_, top_.line) == 0 && index_.counted() + LineIndex::kCheckpoint < src_.size();
+    return mode_ == ViewMode::Text && topNumber() == 0 && index_.counted() + LineIndex::kCheckpoint < src_.size();
 }
 
 void Viewer::countStep() { index_.countStep(src_); }
+
+uint64_t Viewer::topNumber() {
+    // Counted again only when the top line or what is counted changed.
+    const std::pair<uint64_t, uint64_t> key{top_.line, index_.counted()};
+    if (key != numberKey_) {
+        number_ = index_.numberAt(src_, top_.line);
+        numberKey_ = key;
+    }
+    return number_;
+}
 
 void Viewer::wheel(int notches) {
     if (!help_ && prompt_.kind == Prompt::None) move(static_cast<int64_t>(notches) * kWheelRows);

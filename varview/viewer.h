@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "varview/colors.h"
@@ -86,6 +87,8 @@ private:
     void setMode(ViewMode m);
     void fileChanged();
     bool promptKey(uint16_t code);
+    // The number of the top line, 0 while not counted that far.
+    uint64_t topNumber();
 
     void drawStatus(Frame& f);
     void drawKeys(Frame& f);
@@ -107,6 +110,8 @@ private:
     TextPos top_;
     uint64_t hexTop_ = 0;     // the first row of sixteen bytes shown
     LineIndex index_;
+    std::pair<uint64_t, uint64_t> numberKey_{UINT64_MAX, UINT64_MAX};  // top line, bytes counted
+    uint64_t number_ = 0;
     Pattern pattern_;
     uint64_t hit_ = kNoMatch;  // the last match found
     TextPos hitTop_;           // where the screen stood when it was found
