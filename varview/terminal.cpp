@@ -90,6 +90,8 @@ void ViewTerminal::querySize() {
         rows_ = ws.ws_row;
         cols_ = ws.ws_col;
     }
+    // The wheel counts over every cell of the terminal.
+    decoder_.setScreenSize({rows_, cols_});
 }
 
 void ViewTerminal::write(const std::string& bytes) {

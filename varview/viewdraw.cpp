@@ -187,7 +187,7 @@ void Viewer::drawHelp(Frame& f) {
 }
 
 void Viewer::draw(Frame& f) {
-    if (f.rows() < kMinRows || f.cols() < kMinCols) {
+    if (f.rows() < kSmallestRows || f.cols() < kSmallestCols) {
         // No room for the rows around the text: a word on what is missing.
         for (int r = 0; r < f.rows(); ++r) f.fill(r, colors_.bar);
         if (f.rows() > 0) f.put(0, 0, colors_.bar, "Enlarge");

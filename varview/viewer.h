@@ -36,7 +36,7 @@ public:
     static constexpr int kWheelRows = 3;
     static constexpr int kHScrollStep = 8;
     // The smallest terminal the viewer draws on.
-    static constexpr int kMinRows = 3, kMinCols = 8;
+    static constexpr int kSmallestRows = 3, kSmallestCols = 8;
 
     Viewer(FileSource& src, std::string name, const Colors& colors, bool unicodeTerminal);
 

@@ -50,7 +50,7 @@ class VarviewTest(unittest.TestCase):
         dirs = DesktopDirs(self, "vd-e2e-view-")
         path = os.path.join(dirs.cdrive, "prog.bin")
         with open(path, "wb") as f:
-            f.write(b"\x7fELF\x00\x01\x1b]2;taken\x07\x1b[2J" + bytes(range(256)) + b"tail")
+            f.write(b"\x7fELF\x00\x01\x1b]2;taken\x07\x1b[2J" + bytes(range(256)) * 8 + b"tail")
         t = self.tmux(30, 100)
         t.start([os.path.join(BIN, "varview"), path], cwd=dirs.cdrive, env=dirs.env)
         screen = t.wait_for("00000000  7F 45 4C 46")
@@ -63,6 +63,9 @@ class VarviewTest(unittest.TestCase):
         self.assertEqual(rows[1][60:76], "\u2302ELF.\u263a\u2190]2;taken\u2022")
         self.assertIn("q Quit", rows[29])
         self.assertNotEqual(t.tmux("display-message", "-p", "-t", "vd", "#{pane_title}").strip(), "taken")
+        # The wheel turned below row 25 of the larger terminal scrolls three rows.
+        t.send_bytes("\x1b[<65;50;28M")
+        t.wait_for(lambda s: s.split("\n")[1].startswith("00000030"))
         t.keys("x")
         t.wait_for(lambda s: "Hex" not in s.split("\n")[0] and "Wrap" in s.split("\n")[0])
         t.keys("x")
