@@ -24,6 +24,7 @@ constexpr int kLookMs = 1000;
 // Lines are counted for the status row only once the keys have rested this long.
 constexpr uint64_t kCountAfterMs = 500;
 constexpr uint16_t kCtrlL = 0x260C;
+constexpr uint16_t kCtrlC = 0x2E03;  // as Esc: stops long work, closes a prompt, leaves
 // Long work looks for Esc this often (in calls, each a chunk of work).
 constexpr int kEscEvery = 8;
 
@@ -68,7 +69,7 @@ int main(int argc, char** argv) {
         std::vector<InputEvent> got;
         term.poll(got);
         for (const InputEvent& e : got)
-            if (e.type == InputEvent::Key && e.key == keys::Esc) stopped = true;
+            if (e.type == InputEvent::Key && (e.key == keys::Esc || e.key == kCtrlC)) stopped = true;
             else later.push_back(e);
         return !stopped;
     };
@@ -100,7 +101,7 @@ int main(int argc, char** argv) {
                 if (e.wheel != 0) viewer.wheel(e.wheel);
             } else if (e.key == kCtrlL) {
                 renderer.invalidate();
-            } else if (!viewer.key(e.key)) {
+            } else if (!viewer.key(e.key == kCtrlC ? keys::Esc : e.key)) {
                 running = false;
                 break;
             }
