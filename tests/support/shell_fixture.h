@@ -69,7 +69,8 @@ protected:
         dos->selectDrive(current);
         shell = std::make_unique<Shell>(m, kit, *dos, block);
         shell->dataDir = data.path;
-        // The desktop of the specification's first start, without the viewer's relations.
+        // A first start's desktop without the viewer's relations: the empty one the other
+        // tests start from.
         shell->firstStartRelations = false;
     }
     void start(std::vector<DriveMapEntry> map = {}) {
