@@ -5,8 +5,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "platform/cp437.h"
-
 namespace vd::varview {
 
 Viewer::Viewer(FileSource& src, std::string name, const Colors& colors, bool unicodeTerminal)
@@ -18,8 +16,8 @@ Viewer::Viewer(FileSource& src, std::string name, const Colors& colors, bool uni
 }
 
 void Viewer::resize(int rows, int cols) {
-    rows_ = std::max(rows, 3);
-    cols_ = std::max(cols, 2);
+    rows_ = std::max(rows, kSmallestRows);
+    cols_ = std::max(cols, kSmallestCols);
     top_.row = std::min(top_.row, rowCount(top_.line) - 1);
     clampTop();
 }
