@@ -78,6 +78,20 @@ TEST_F(ViewerTest, AFirstStartRelatesTextFilesToTheViewer) {
         << text;
 }
 
+TEST_F(ViewerTest, ASavedDesktopKeepsItsRelationsAndGetsNoMore) {
+    startFirst();
+    shell->desk.relations.erase(shell->desk.relations.begin());  // as Edit Relations deletes one
+    shell->desk.relationCount = static_cast<int16_t>(shell->desk.relations.size());
+    ASSERT_EQ(saveDesktop(*shell, DesktopFile::saved), 1);
+    // The next start reads them back as they were saved, the program path empty.
+    shell.reset();
+    block->restarted = 0;
+    startFirst();
+    ASSERT_EQ(shell->desk.relations.size(), 4u);
+    EXPECT_EQ(shell->desk.relations[0]->extension1, ".MD");
+    for (const auto& r : shell->desk.relations) EXPECT_TRUE(isViewerRelation(*r));
+}
+
 // The viewer's directory on no drive: it is started itself with the document's host
 // path; on drive D:, the interpreter is given its DOS path.
 class ViewerPlaceTest : public ViewerTest, public ::testing::WithParamInterface<bool> {};
