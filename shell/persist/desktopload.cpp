@@ -19,6 +19,7 @@
 #include "shell/persist/persist.h"
 #include "shell/settings/trust.h"
 #include "shell/programs/desktopicons.h"
+#include "shell/programs/relations.h"
 
 namespace vd {
 
@@ -399,7 +400,11 @@ void loadDesktop(Shell& s) {
     const std::string path = desktopFilePath(s, temporary ? DesktopFile::temporary : DesktopFile::saved);
     struct stat st;
     if (s.dataDir.empty() || ::stat(path.c_str(), &st) != 0) {
-        if (!temporary) s.block->restarted = 1;  // the desktop starts empty
+        // A first start: the desktop starts empty but for the relations to the viewer.
+        if (!temporary) {
+            s.block->restarted = 1;
+            if (s.firstStartRelations) addViewerRelations(s);
+        }
         return;
     }
     // The whole file is read at once and finished before anything is built from it: a
