@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <vector>
 
+#include "kit/glyphcells.h"
 #include "kit/kit.h"
 
 namespace vd {
@@ -24,6 +26,20 @@ int Kit::putText(Window& w, int row, int col, uint8_t attr, const std::string& t
     return 1;
 }
 
+int Kit::putGlyphs(Window& w, int row, int col, uint8_t attr, std::u32string_view text) {
+    if (row < 0 || col < 0 || row >= w.innerRows() || col >= w.innerCols()) {
+        error = kKitBadCoords;
+        return 0;
+    }
+    std::vector<Cell> cells = glyphCells(text, attr);
+    cutGlyphCells(cells, static_cast<size_t>(w.innerCols() - col));
+    const int in = w.inset();
+    for (size_t i = 0; i < cells.size(); ++i) w.at(row + in, col + in + static_cast<int>(i)) = cells[i];
+    if (!cells.empty()) repaintCells(w, row + in, col + in, col + in + static_cast<int>(cells.size()) - 1);
+    error = kKitOk;
+    return 1;
+}
+
 void Kit::clearInterior(Window& w, uint8_t attr) {
     int in = w.inset();
     for (int r = 0; r < w.innerRows(); ++r)
@@ -34,6 +50,11 @@ void Kit::clearInterior(Window& w, uint8_t attr) {
 int Kit::print(int row, int col, uint8_t attr, const std::string& text) {
     Window* w = outputOrError();
     return w ? putText(*w, row, col, attr, text) : 0;
+}
+
+int Kit::printGlyphs(int row, int col, uint8_t attr, std::u32string_view text) {
+    Window* w = outputOrError();
+    return w ? putGlyphs(*w, row, col, attr, text) : 0;
 }
 
 int Kit::printFormatted(int row, int col, uint8_t attr, const char* fmt, ...) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/cp437.h"
+#include "platform/glyphs.h"
 #include "platform/termreset.h"
 
 namespace vd {
@@ -120,11 +121,73 @@ void TermRenderer::moveTo(int row, int col, std::string& out) {
     posKnown_ = true;
 }
 
+namespace {
+
+bool anyWide(const Cell* row) {
+    for (int c = 0; c < kCols; ++c)
+        if (row[c].wide != 0) return true;
+    return false;
+}
+
+// A double-width glyph: its code point in `c` and its right half in the cell after it.
+bool wideHead(const Cell* row, int c) {
+    return row[c].wide != 0 && row[c].wide != kWideTail && c + 1 < kCols && row[c + 1].wide == kWideTail &&
+           glyphWidth(row[c].wide) == 2;
+}
+
+}  // namespace
+
+void TermRenderer::putCell(const Cell& t, std::string& out) {
+    if (t.attr != attr_) {
+        appendSgr(out, t.attr, attr_, opts_.colors);
+        attr_ = t.attr;
+    }
+    if (t.wide == 0) appendCp437(out, t.ch);
+    else if (t.wide == kWideTail || glyphWidth(t.wide) != 1) out.push_back(' ');  // half a glyph
+    else appendUtf8(out, t.wide);
+    ++col_;
+}
+
+// A row with glyphs beyond CP437. A double-width glyph is written whole, from its left
+// half, whenever either half changes; a cell written over half of one the terminal
+// shows takes the other half with it, so that half is written again too.
+void TermRenderer::renderWideRow(int r, const Cell* target, std::string& out) {
+    const Cell* shown = shown_[r];
+    bool need[kCols];
+    for (int c = 0; c < kCols; ++c) need[c] = !valid_ || !(shown[c] == target[c]);
+    if (valid_) {
+        for (int c = 0; c + 1 < kCols; ++c)
+            if (need[c] && wideHead(shown, c)) need[c + 1] = true;
+        for (int c = kCols - 1; c > 0; --c)
+            if (need[c] && (shown[c].wide == kWideTail || target[c].wide == kWideTail)) need[c - 1] = true;
+    }
+    for (int c = 0; c < kCols; ++c) {
+        if (!need[c]) continue;
+        moveTo(r, c, out);
+        if (!wideHead(target, c)) {
+            putCell(target[c], out);
+            continue;
+        }
+        if (target[c].attr != attr_) {
+            appendSgr(out, target[c].attr, attr_, opts_.colors);
+            attr_ = target[c].attr;
+        }
+        appendUtf8(out, target[c].wide);
+        col_ += 2;
+        ++c;
+    }
+}
+
 void TermRenderer::render(const Screen& screen, const PointerImage& ptr, std::string& out) {
     Cell target[kRows][kCols];
     std::copy(&screen.cells[0][0], &screen.cells[0][0] + kRows * kCols, &target[0][0]);
-    if (ptr.shown && Screen::inside(ptr.row, ptr.col))
-        target[ptr.row][ptr.col].attr = pointerAttr(target[ptr.row][ptr.col].attr, opts_.colors);
+    if (ptr.shown && Screen::inside(ptr.row, ptr.col)) {
+        Cell* row = target[ptr.row];
+        row[ptr.col].attr = pointerAttr(row[ptr.col].attr, opts_.colors);
+        // Over a double-width glyph the pointer shows on both its halves.
+        if (wideHead(row, ptr.col)) row[ptr.col + 1].attr = row[ptr.col].attr;
+        else if (ptr.col > 0 && wideHead(row, ptr.col - 1)) row[ptr.col - 1].attr = row[ptr.col].attr;
+    }
 
     if (!valid_) {
         // Positions count from the screen's corner whatever origin mode and scrolling
@@ -138,16 +201,15 @@ void TermRenderer::render(const Screen& screen, const PointerImage& ptr, std::st
         cursorShown_ = -1;
     }
     for (int r = 0; r < kRows; ++r) {
+        if (anyWide(target[r]) || (valid_ && anyWide(shown_[r]))) {
+            renderWideRow(r, target[r], out);
+            continue;
+        }
         for (int c = 0; c < kCols; ++c) {
             const Cell& t = target[r][c];
             if (valid_ && shown_[r][c] == t) continue;
             moveTo(r, c, out);
-            if (t.attr != attr_) {
-                appendSgr(out, t.attr, attr_, opts_.colors);
-                attr_ = t.attr;
-            }
-            appendCp437(out, t.ch);
-            ++col_;
+            putCell(t, out);
         }
     }
     std::copy(&target[0][0], &target[0][0] + kRows * kCols, &shown_[0][0]);

@@ -48,6 +48,8 @@ public:
 
 private:
     void moveTo(int row, int col, std::string& out);
+    void putCell(const Cell& t, std::string& out);  // one cell at the terminal cursor
+    void renderWideRow(int row, const Cell* target, std::string& out);
 
     TermOutOptions opts_;
     Cell shown_[kRows][kCols];  // what the terminal shows, valid_ when known

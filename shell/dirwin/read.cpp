@@ -43,6 +43,7 @@ int readDirectory(Shell& s, DirWindow& w, int index) {
     PathParts p = splitPath(w.path);
     std::string pattern = p.drive + p.dir + "*.*";
     std::vector<FileEntry>().swap(w.entries);
+    std::string().swap(w.hostNames);
     w.listing.reset();  // the names shown so far are gone with the entries
 
     if (!growEntries(s, w)) return outOfMemory(s, w, "No available RAM, man!  Hang loose.");
@@ -67,13 +68,16 @@ int readDirectory(Shell& s, DirWindow& w, int index) {
             first = false;
             FileEntry e;
             e.isFile = !isDirectoryAttr(fd.attr);
-            if (e.isFile && !matcher.matches(fd.name)) continue;
+            // The long-name view also lists the files whose host names match.
+            if (e.isFile && !matcher.matches(fd.name) && !(w.longNames && matcher.matchesHostName(fd.hostName)))
+                continue;
             size_t n = std::min(fd.name.size(), sizeof e.name - 1);
             std::memcpy(e.name, fd.name.data(), n);
             e.name[n] = '\0';
             e.date = fd.date;
             e.time = fd.time;
             e.size = e.isFile ? static_cast<int64_t>(fd.size) : 0;
+            if (w.longNames) keepHostName(w, e, fd.hostName);
             w.entries.push_back(e);
             ++w.entryCount;
         } while (s.dos.findNext(fd));
@@ -87,7 +91,8 @@ int readDirectory(Shell& s, DirWindow& w, int index) {
         index = static_cast<int>(s.desk.dirWindows.size()) - 1;
     }
 
-    sortEntries(w.entries, w.entryCount, w.sortOrder);
+    if (w.longNames) sortLongEntries(w);
+    else sortEntries(w.entries, w.entryCount, w.sortOrder);
 
     if (w.entryCount != 0) {
         if (s.m.alloc.take(static_cast<size_t>(w.entryCount) * sizeof(FileEntry))) {
