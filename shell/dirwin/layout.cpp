@@ -117,7 +117,7 @@ void layoutWindow(Shell& s, int index) {
     for (int i = 0; i < shown; ++i) {
         printEntry(s, w, i, row, col);
         col += w.columnWidth + kGap;
-        if (col + w.columnWidth - 1 >= w.width || w.multiColumn == 0) {
+        if (col + w.columnWidth - 1 >= w.width || w.multiColumn == 0 || w.longNames) {
             ++row;
             col = 0;
         }
