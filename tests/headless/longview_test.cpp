@@ -8,6 +8,8 @@
 #include "support/cell_text.h"
 #include "support/file_text.h"
 
+#include "shell/desktop/desktop.h"
+
 namespace vd::test {
 namespace {
 
@@ -133,6 +135,73 @@ TEST_F(LongViewTest, TemplatesMatchHostNamesToo) {
         }
         EXPECT_EQ(hosts, c.hosts);
     }
+}
+
+// Show Info in the long-name view shows the host name and renames the file to any name
+// a Linux file may have, never over another entry.
+TEST_F(LongViewTest, ShowInfoRenamesToAnyHostName) {
+    const std::string old = "old name.txt";
+    struct Case {
+        std::string typed, host, problem;  // host: the file's name afterwards
+    } cases[] = {
+        {"Quarterly report 2026 final.xlsx", "Quarterly report 2026 final.xlsx", ""},
+        {"Gr\x81\xE1" "e.txt", "Grüße.txt", ""},  // typed in CP437, named in UTF-8
+        {k255, k255, ""},
+        {k255 + "b", k255, ""},  // the field takes no more than 255 bytes
+        {"taken.txt", old, "The new file name already exists"},
+        {"a/b.txt", old, "A file name cannot hold \"/\""},
+    };
+    cdrive.write("taken.txt", "t");
+    start();
+    ASSERT_EQ(openDirWindow(*shell, 'C'), 1);
+    altL();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.host);
+        cdrive.write(old, "old");
+        updateWindow(*shell, 0);
+        addEntry(*shell, 0, findHost(old));
+        problems.clear();
+        shots.clear();
+        scriptFromNow();
+        const Shot& box = shotWhen(5, "Selected File Information");
+        click(9, 30);
+        key(kBackspace, static_cast<int>(old.size()));
+        type(c.typed);
+        key(kEnter);
+        t += 3;
+        const Shot& field = shotAt(t);
+        type("s");
+        keyDispatch(*shell, kAltN);
+        ASSERT_TRUE(box.taken && field.taken);
+        EXPECT_EQ(cellText(box.screen, 9, 25, 29), old + std::string(29 - old.size(), ' '));
+        // The field shows the edited name from its start, cut with the mark.
+        const std::u32string edited = fitGlyphs(hostNameGlyphs(c.problem.empty() ? c.host : c.typed), 29, U'\u2026');
+        EXPECT_EQ(cellText(field.screen, 9, 25, 29), padded(glyphsUtf8(edited), 29 - glyphsWidth(edited)));
+        EXPECT_EQ(problems, c.problem.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.problem});
+        EXPECT_EQ(readText(cdrive.path + "/" + c.host), "old");
+        EXPECT_EQ(readText(cdrive.path + "/taken.txt"), "t");
+        // Renamed or not, the file is the one selected entry.
+        ASSERT_EQ(win().selectedCount, 1);
+        EXPECT_TRUE(win().entries[static_cast<size_t>(findHost(c.host))].selected);
+        if (c.problem.empty()) ::unlink((cdrive.path + "/" + c.host).c_str());
+    }
+}
+
+// The title shows the host directory where it fits the window, the DOS path otherwise.
+TEST_F(LongViewTest, TheTitleShowsTheHostPath) {
+    cdrive.mkdir("Sub folder");
+    start();
+    ASSERT_EQ(openDirWindow(*shell, 'C'), 1);
+    win().path = "C:\\SUBFOL~1\\*.*";
+    altL();
+    const std::string host = cdrive.path + "/Sub folder";
+    ASSERT_GT(host.size(), 27u);
+    EXPECT_EQ(text(win().top, win().left + 7, 15), "C:\\SUBFOL~1\\*.*");
+    zoomWindow(*shell, 0);
+    ASSERT_GE(win().width, static_cast<int16_t>(host.size()));
+    const int start = win().left + (win().width + 2 - static_cast<int>(host.size())) / 2;
+    EXPECT_EQ(text(win().top, start, static_cast<int>(host.size())), host);
+    EXPECT_EQ(attr(win().top, start), 0x4F);
 }
 
 } // namespace
