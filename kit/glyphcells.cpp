@@ -9,6 +9,10 @@ std::vector<Cell> glyphCells(std::u32string_view text, uint8_t attr) {
     std::vector<Cell> cells;
     cells.reserve(text.size());
     for (char32_t cp : text) {
+        if (cp >= 0x20 && cp < 0x7F) {  // ASCII, the most of most names
+            cells.push_back(Cell{static_cast<uint8_t>(cp), attr});
+            continue;
+        }
         const int width = glyphWidth(cp);
         if (width == 0) continue;
         const int code = unicodeToCp437(cp);

@@ -6,8 +6,9 @@
 #include <cstdio>
 #include <vector>
 
-#include "kit/glyphcells.h"
 #include "kit/kit.h"
+#include "platform/cp437.h"
+#include "platform/glyphs.h"
 
 namespace vd {
 
@@ -31,11 +32,32 @@ int Kit::putGlyphs(Window& w, int row, int col, uint8_t attr, std::u32string_vie
         error = kKitBadCoords;
         return 0;
     }
-    std::vector<Cell> cells = glyphCells(text, attr);
-    cutGlyphCells(cells, static_cast<size_t>(w.innerCols() - col));
-    const int in = w.inset();
-    for (size_t i = 0; i < cells.size(); ++i) w.at(row + in, col + in + static_cast<int>(i)) = cells[i];
-    if (!cells.empty()) repaintCells(w, row + in, col + in, col + in + static_cast<int>(cells.size()) - 1);
+    const int in = w.inset(), end = w.innerCols();
+    int c = col;
+    for (char32_t cp : text) {
+        if (c >= end) break;
+        Cell& cell = w.at(row + in, c + in);
+        if (cp >= 0x20 && cp < 0x7F) {  // ASCII, the most of most names
+            cell = Cell{static_cast<uint8_t>(cp), attr};
+            ++c;
+            continue;
+        }
+        const int width = glyphWidth(cp);
+        if (width == 0) continue;
+        if (const int code = unicodeToCp437(cp); code > 0) {
+            cell = Cell{static_cast<uint8_t>(code), attr};
+        } else if (width == 1) {
+            cell = Cell{'?', attr, cp};
+        } else if (c + 1 < end) {
+            cell = Cell{'?', attr, cp};
+            w.at(row + in, c + 1 + in) = Cell{' ', attr, kWideTail};
+            ++c;
+        } else {
+            cell = Cell{' ', attr};  // only its left half would fit
+        }
+        ++c;
+    }
+    if (c > col) repaintCells(w, row + in, col + in, c - 1 + in);
     error = kKitOk;
     return 1;
 }

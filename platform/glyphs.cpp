@@ -66,6 +66,7 @@ bool isControl(char32_t cp) {
 
 int glyphWidth(char32_t cp) {
     if (cp < 0x300) return 1;
+    if (cp >= 0x4E00 && cp <= 0x9FFF) return 2;  // CJK ideographs, the most of wide names
     if (inRanges(kZeroWidth, cp)) return 0;
     return inRanges(kWide, cp) ? 2 : 1;
 }
