@@ -16,6 +16,7 @@ namespace {
 uint8_t color(int16_t setting) { return static_cast<uint8_t>(setting); }
 
 constexpr int kFieldRow = 8, kFieldLeft = 39, kFieldRight = 51;  // screen cells
+constexpr int kBoxInteriorTop = 4, kBoxInteriorLeft = 24;         // the box's first interior cell
 // The long-name view's field: the row under "Filename:", as wide as the box allows.
 constexpr int kHostFieldRow = 9, kHostFieldLeft = 25, kHostFieldRight = 53;
 
@@ -56,6 +57,8 @@ FileBox openFileBox(Shell& s, const FileEntry& e, const std::string* hostName) {
     printValue(s, 10, time);
 
     if (hostName) {
+        // The 8.3 name where the 8.3 view has its field; the host name in the row below.
+        s.kit.print(kFieldRow - kBoxInteriorTop, kFieldLeft - kBoxInteriorLeft, text, e.name);
         b.field = s.kit.open(kHostFieldRow, kHostFieldLeft, kHostFieldRow, kHostFieldRight, kBorderNone, text, text);
         showHostNameField(s, *hostName);
     } else {

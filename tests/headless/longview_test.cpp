@@ -174,6 +174,7 @@ TEST_F(LongViewTest, ShowInfoRenamesToAnyHostName) {
         keyDispatch(*shell, kAltN);
         ASSERT_TRUE(box.taken && field.taken);
         EXPECT_EQ(cellText(box.screen, 9, 25, 29), old + std::string(29 - old.size(), ' '));
+        EXPECT_EQ(box.screen.rowText(8, 39, 12), "OLDNAM~1.TXT");  // the 8.3 name above it
         // The field shows the edited name from its start, cut with the mark.
         const std::u32string edited = fitGlyphs(hostNameGlyphs(c.problem.empty() ? c.host : c.typed), 29, U'\u2026');
         EXPECT_EQ(cellText(field.screen, 9, 25, 29), padded(glyphsUtf8(edited), 29 - glyphsWidth(edited)));
