@@ -97,6 +97,28 @@ int main(int argc, char** argv) {
         }
         w.sortOrder = vd::sortName;
         report("200 pages drawn", vdbench::pairedRuns(rounds, page(false), page(true)));
+        // The sorts alone, on the entries as read (no figure of the goal: for finding
+        // where the time goes).
+        w.longNames = true;
+        w.sortOrder = vd::sortNone;
+        vd::readDirectory(s, w, 0);
+        const std::vector<vd::FileEntry> asRead = w.entries;
+        for (int order : {vd::sortName, vd::sortType}) {
+            auto sortAlone = [&](bool longNames) {
+                return [&, longNames, order] {
+                    w.entries = asRead;
+                    w.sortOrder = static_cast<int16_t>(order);
+                    const auto t0 = bench::Clock::now();
+                    if (longNames) vd::sortLongEntries(w);
+                    else vd::sortEntries(w.entries, w.entryCount, order);
+                    return bench::msSince(t0);
+                };
+            };
+            const vdbench::Paired p = vdbench::pairedRuns(rounds, sortAlone(false), sortAlone(true));
+            std::printf("  %-28s 8.3 view %8.2f ms, long-name view %8.2f ms (no goal)\n",
+                        order == vd::sortName ? "the sort alone, by name" : "the sort alone, by type", median(p.a),
+                        median(p.b));
+        }
     }
     std::printf("goal: at most %.2f times the 8.3 view: %s\n", kGoal, met ? "met" : "NOT met");
     bench::removeTree(d);

@@ -33,31 +33,38 @@ int Kit::putGlyphs(Window& w, int row, int col, uint8_t attr, std::u32string_vie
         return 0;
     }
     const int in = w.inset(), end = w.innerCols();
+    // Only the cells that change are repainted: a row padded with blanks over blanks
+    // costs what its text does.
+    int first = end, last = -1;
+    auto put = [&](int c, const Cell& cell) {
+        Cell& at = w.at(row + in, c + in);
+        if (at == cell) return;
+        at = cell;
+        first = std::min(first, c);
+        last = std::max(last, c);
+    };
     int c = col;
     for (char32_t cp : text) {
         if (c >= end) break;
-        Cell& cell = w.at(row + in, c + in);
         if (cp >= 0x20 && cp < 0x7F) {  // ASCII, the most of most names
-            cell = Cell{static_cast<uint8_t>(cp), attr};
-            ++c;
+            put(c++, Cell{static_cast<uint8_t>(cp), attr});
             continue;
         }
         const int width = glyphWidth(cp);
         if (width == 0) continue;
         if (const int code = unicodeToCp437(cp); code > 0) {
-            cell = Cell{static_cast<uint8_t>(code), attr};
+            put(c, Cell{static_cast<uint8_t>(code), attr});
         } else if (width == 1) {
-            cell = Cell{'?', attr, cp};
+            put(c, Cell{'?', attr, cp});
         } else if (c + 1 < end) {
-            cell = Cell{'?', attr, cp};
-            w.at(row + in, c + 1 + in) = Cell{' ', attr, kWideTail};
-            ++c;
+            put(c, Cell{'?', attr, cp});
+            put(++c, Cell{' ', attr, kWideTail});
         } else {
-            cell = Cell{' ', attr};  // only its left half would fit
+            put(c, Cell{' ', attr});  // only its left half would fit
         }
         ++c;
     }
-    if (c > col) repaintCells(w, row + in, col + in, c - 1 + in);
+    if (last >= first) repaintCells(w, row + in, first + in, last + in);
     error = kKitOk;
     return 1;
 }

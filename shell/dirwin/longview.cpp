@@ -2,8 +2,10 @@
 // as wide as the window, the size and date at its right end, sorted by host name, and
 // the host path as the title.
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "platform/glyphs.h"
@@ -17,9 +19,16 @@ namespace {
 constexpr char32_t kCutMark = U'\u2026';  // an ellipsis ends a name that was cut
 constexpr int kShortNameCells = 12;       // an 8.3 name's column, which the fields follow
 
-unsigned fold(char c) {
-    const auto u = static_cast<unsigned char>(c);
-    return u >= 'A' && u <= 'Z' ? u + ('a' - 'A') : u;
+// ASCII letters in lower case, every other byte as it is.
+constexpr std::array<char, 256> kFolded = [] {
+    std::array<char, 256> t{};
+    for (int c = 0; c < 256; ++c) t[static_cast<size_t>(c)] = static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+    return t;
+}();
+
+char* appendFolded(char* out, std::string_view text) {
+    for (char c : text) *out++ = kFolded[static_cast<unsigned char>(c)];
+    return out;
 }
 
 // The extension after the last dot; "" when the name has none.
@@ -93,63 +102,93 @@ void sortLongEntries(DirWindow& w) {
     }
     // Each entry's key made once: its host name folded (by type its extension first, a
     // NUL after it so that a shorter extension comes first), compared as bytes; equal
-    // keys go by the host names' own bytes.
+    // keys go by the host names' own bytes. Directories come first: their keys are made
+    // first and sorted apart.
     const size_t n = static_cast<size_t>(std::clamp<long>(w.entryCount, 0, static_cast<long>(w.entries.size())));
     // The first kInline bytes of the key held in the record, as numbers: most keys
-    // differ there, and the sort then reads no other memory.
+    // differ there, and the sort then reads no other memory. The rest of the key is in
+    // `folded`, after the entry's index; a record is 32 bytes, as an entry is.
     constexpr size_t kInline = 24;
     struct Key {
         uint64_t head[kInline / 8];
-        uint32_t at, len, entry;
-        bool isFile;
+        uint64_t where;  // the key's place in `folded` (high bits) and its length (low 16)
+        uint32_t at() const { return static_cast<uint32_t>(where >> 16); }
+        uint32_t len() const { return static_cast<uint32_t>(where & 0xFFFF); }
     };
-    std::vector<Key> keys(n);
-    // Room for every key (an extension is at most its name, with its NUL), and for
-    // reading a whole head past the last one.
-    size_t room = kInline;
-    for (size_t i = 0; i < n; ++i) room += 2 * (hostNameOf(w, w.entries[i]).size() + 1);
-    std::string folded(room, '\0');
-    char* out = folded.data();
-    for (size_t i = 0; i < n; ++i) {
+    std::vector<Key> keys;
+    keys.reserve(n);
+    // Room for every index and key (an extension is at most its name, with its NUL),
+    // and for reading a whole head past the last one.
+    size_t room = kInline + 2 * w.hostNames.size() + sizeof(uint32_t) * n;
+    for (size_t i = 0; i < n; ++i)
+        if (w.entries[i].hostAt >= w.hostNames.size()) room += 2 * sizeof w.entries[i].name;
+    const std::unique_ptr<char[]> folded(new char[room]);
+    char* out = folded.get();
+    auto addKey = [&](uint32_t i) {
         const std::string_view host = hostNameOf(w, w.entries[i]);
+        std::memcpy(out, &i, sizeof i);
+        out += sizeof i;
         char* const start = out;
         if (w.sortOrder == sortType) {
-            for (char c : extensionOf(host)) *out++ = static_cast<char>(fold(c));
+            out = appendFolded(out, extensionOf(host));
             *out++ = '\0';
         }
-        for (char c : host) *out++ = static_cast<char>(fold(c));
-        Key& k = keys[i];
-        k.at = static_cast<uint32_t>(start - folded.data());
-        k.len = static_cast<uint32_t>(out - start);
-        k.entry = static_cast<uint32_t>(i);
-        k.isFile = w.entries[i].isFile;
+        out = appendFolded(out, host);
+        const auto len = static_cast<size_t>(out - start);
+        Key k{{}, static_cast<uint64_t>(start - folded.get()) << 16 | len};
         for (size_t h = 0; h < kInline / 8; ++h) {
             const size_t from = h * 8;
+            if (from >= len) break;
             uint64_t word = 0;
-            if (from < k.len) {
-                std::memcpy(&word, start + from, 8);
-                if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
-                if (k.len - from < 8) word &= ~uint64_t{0} << (8 * (8 - (k.len - from)));
-            }
+            std::memcpy(&word, start + from, 8);
+            if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
+            if (len - from < 8) word &= ~uint64_t{0} << (8 * (8 - (len - from)));
             k.head[h] = word;
         }
-    }
-    const char* base = folded.data();
-    std::sort(keys.begin(), keys.end(), [&](const Key& a, const Key& b) {
-        if (a.isFile != b.isFile) return a.isFile < b.isFile;
+        keys.push_back(k);
+    };
+    for (uint32_t i = 0; i < n; ++i)
+        if (!w.entries[i].isFile) addKey(i);
+    const size_t dirs = keys.size();
+    for (uint32_t i = 0; i < n; ++i)
+        if (w.entries[i].isFile) addKey(i);
+    const char* base = folded.get();
+    auto entryOf = [base](const Key& k) {
+        uint32_t i = 0;
+        std::memcpy(&i, base + k.at() - sizeof i, sizeof i);
+        return i;
+    };
+    auto less = [&](const Key& a, const Key& b) {
         for (size_t h = 0; h < kInline / 8; ++h)
             if (a.head[h] != b.head[h]) return a.head[h] < b.head[h];
-        const uint32_t shorter = std::min(a.len, b.len);
-        const int c = shorter > kInline ? std::memcmp(base + a.at + kInline, base + b.at + kInline, shorter - kInline) : 0;
+        const uint32_t la = a.len(), lb = b.len(), shorter = std::min(la, lb);
+        const int c = shorter > kInline ? std::memcmp(base + a.at() + kInline, base + b.at() + kInline, shorter - kInline) : 0;
         if (c != 0) return c < 0;
-        if (a.len != b.len) return a.len < b.len;
-        return hostNameOf(w, w.entries[a.entry]) < hostNameOf(w, w.entries[b.entry]);
-    });
-    std::vector<FileEntry> sorted;
-    sorted.reserve(w.entries.capacity());
-    for (const Key& k : keys) sorted.push_back(w.entries[k.entry]);
-    for (size_t i = n; i < w.entries.size(); ++i) sorted.push_back(w.entries[i]);
-    w.entries.swap(sorted);
+        if (la != lb) return la < lb;
+        return hostNameOf(w, w.entries[entryOf(a)]) < hostNameOf(w, w.entries[entryOf(b)]);
+    };
+    std::sort(keys.begin(), keys.begin() + static_cast<long>(dirs), less);
+    std::sort(keys.begin() + static_cast<long>(dirs), keys.end(), less);
+    std::vector<uint32_t> order(n);
+    for (size_t k = 0; k < n; ++k) order[k] = entryOf(keys[k]);
+    std::vector<Key>().swap(keys);
+    // The records into the keys' order in place, one cycle of the permutation at a time.
+    constexpr uint32_t kDone = UINT32_MAX;
+    for (uint32_t i = 0; i < n; ++i) {
+        if (order[i] == kDone || order[i] == i) continue;
+        const FileEntry held = w.entries[i];
+        uint32_t j = i;
+        for (;;) {
+            const uint32_t from = order[j];
+            order[j] = kDone;
+            if (from == i) {
+                w.entries[j] = held;
+                break;
+            }
+            w.entries[j] = w.entries[from];
+            j = from;
+        }
+    }
 }
 
 void titleWindow(Shell& s, const DirWindow& w) {

@@ -13,6 +13,7 @@ namespace vd {
 namespace {
 
 constexpr size_t kGrowthRecords = 16;
+constexpr size_t kHostNameRoom = 24;  // bytes set aside for each host name at first
 
 // Raises the array's room by one growth step through the allocation point. The vector
 // itself is given its room once the search knows how many entries may come (it grows on
@@ -59,6 +60,7 @@ int readDirectory(Shell& s, DirWindow& w, int index) {
         // The records' room at once (pages are only touched as records are stored); the
         // growth steps below still ask the allocation point.
         w.entries.reserve(1 + fd.left);
+        if (w.longNames) w.hostNames.reserve((1 + fd.left) * kHostNameRoom);
         TemplateMatcher matcher(w.path);
         bool first = true;
         do {
