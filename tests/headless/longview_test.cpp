@@ -203,6 +203,8 @@ TEST_F(LongViewTest, TheTitleShowsTheHostPath) {
     const int start = win().left + (win().width + 2 - static_cast<int>(host.size())) / 2;
     EXPECT_EQ(text(win().top, start, static_cast<int>(host.size())), host);
     EXPECT_EQ(attr(win().top, start), 0x4F);
+    moveWindow(*shell, 0);  // the button already up: the window stays, its title comes back
+    EXPECT_EQ(text(win().top, start, static_cast<int>(host.size())), host);
 }
 
 } // namespace
