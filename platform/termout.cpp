@@ -121,17 +121,23 @@ void TermRenderer::moveTo(int row, int col, std::string& out) {
     posKnown_ = true;
 }
 
+void TermRenderer::setTerminalSize(ScreenSize size) {
+    if (size == terminal_) return;
+    terminal_ = size;
+    valid_ = false;
+}
+
 namespace {
 
-bool anyWide(const Cell* row) {
-    for (int c = 0; c < kCols; ++c)
+bool anyWide(const Cell* row, int cols) {
+    for (int c = 0; c < cols; ++c)
         if (row[c].wide != 0) return true;
     return false;
 }
 
 // A double-width glyph: its code point in `c` and its right half in the cell after it.
-bool wideHead(const Cell* row, int c) {
-    return row[c].wide != 0 && row[c].wide != kWideTail && c + 1 < kCols && row[c + 1].wide == kWideTail &&
+bool wideHead(const Cell* row, int c, int cols) {
+    return row[c].wide != 0 && row[c].wide != kWideTail && c + 1 < cols && row[c + 1].wide == kWideTail &&
            glyphWidth(row[c].wide) == 2;
 }
 
@@ -151,20 +157,21 @@ void TermRenderer::putCell(const Cell& t, std::string& out) {
 // A row with glyphs beyond CP437. A double-width glyph is written whole, from its left
 // half, whenever either half changes; a cell written over half of one the terminal
 // shows takes the other half with it, so that half is written again too.
-void TermRenderer::renderWideRow(int r, const Cell* target, std::string& out) {
-    const Cell* shown = shown_[r];
-    bool need[kCols];
-    for (int c = 0; c < kCols; ++c) need[c] = !valid_ || !(shown[c] == target[c]);
+void TermRenderer::renderWideRow(int r, int cols, std::string& out) {
+    const Cell* shown = shown_.data() + static_cast<size_t>(r * cols);
+    const Cell* target = target_.data() + static_cast<size_t>(r * cols);
+    need_.assign(static_cast<size_t>(cols), 0);
+    for (int c = 0; c < cols; ++c) need_[c] = !valid_ || !(shown[c] == target[c]);
     if (valid_) {
-        for (int c = 0; c + 1 < kCols; ++c)
-            if (need[c] && wideHead(shown, c)) need[c + 1] = true;
-        for (int c = kCols - 1; c > 0; --c)
-            if (need[c] && (shown[c].wide == kWideTail || target[c].wide == kWideTail)) need[c - 1] = true;
+        for (int c = 0; c + 1 < cols; ++c)
+            if (need_[c] && wideHead(shown, c, cols)) need_[c + 1] = 1;
+        for (int c = cols - 1; c > 0; --c)
+            if (need_[c] && (shown[c].wide == kWideTail || target[c].wide == kWideTail)) need_[c - 1] = 1;
     }
-    for (int c = 0; c < kCols; ++c) {
-        if (!need[c]) continue;
+    for (int c = 0; c < cols; ++c) {
+        if (!need_[c]) continue;
         moveTo(r, c, out);
-        if (!wideHead(target, c)) {
+        if (!wideHead(target, c, cols)) {
             putCell(target[c], out);
             continue;
         }
@@ -179,14 +186,23 @@ void TermRenderer::renderWideRow(int r, const Cell* target, std::string& out) {
 }
 
 void TermRenderer::render(const Screen& screen, const PointerImage& ptr, std::string& out) {
-    Cell target[kRows][kCols];
-    std::copy(&screen.cells[0][0], &screen.cells[0][0] + kRows * kCols, &target[0][0]);
-    if (ptr.shown && Screen::inside(ptr.row, ptr.col)) {
-        Cell* row = target[ptr.row];
+    const ScreenSize extent{std::min(screen.rows(), terminal_.rows), std::min(screen.cols(), terminal_.cols)};
+    if (extent != extent_) {
+        extent_ = extent;
+        valid_ = false;
+    }
+    const int rows = extent.rows, cols = extent.cols;
+    const size_t cells = static_cast<size_t>(rows * cols);
+    target_.resize(cells);
+    shown_.resize(cells);
+    for (int r = 0; r < rows; ++r)
+        std::copy(screen.cells[r], screen.cells[r] + cols, target_.data() + static_cast<size_t>(r * cols));
+    if (ptr.shown && ptr.row >= 0 && ptr.row < rows && ptr.col >= 0 && ptr.col < cols) {
+        Cell* row = target_.data() + static_cast<size_t>(ptr.row * cols);
         row[ptr.col].attr = pointerAttr(row[ptr.col].attr, opts_.colors);
         // Over a double-width glyph the pointer shows on both its halves.
-        if (wideHead(row, ptr.col)) row[ptr.col + 1].attr = row[ptr.col].attr;
-        else if (ptr.col > 0 && wideHead(row, ptr.col - 1)) row[ptr.col - 1].attr = row[ptr.col].attr;
+        if (wideHead(row, ptr.col, cols)) row[ptr.col + 1].attr = row[ptr.col].attr;
+        else if (ptr.col > 0 && wideHead(row, ptr.col - 1, cols)) row[ptr.col - 1].attr = row[ptr.col].attr;
     }
 
     if (!valid_) {
@@ -200,24 +216,25 @@ void TermRenderer::render(const Screen& screen, const PointerImage& ptr, std::st
         attr_ = -1;
         cursorShown_ = -1;
     }
-    for (int r = 0; r < kRows; ++r) {
-        if (anyWide(target[r]) || (valid_ && anyWide(shown_[r]))) {
-            renderWideRow(r, target[r], out);
+    for (int r = 0; r < rows; ++r) {
+        const size_t rowAt = static_cast<size_t>(r * cols);
+        if (anyWide(target_.data() + rowAt, cols) || (valid_ && anyWide(shown_.data() + rowAt, cols))) {
+            renderWideRow(r, cols, out);
             continue;
         }
-        for (int c = 0; c < kCols; ++c) {
-            const Cell& t = target[r][c];
-            if (valid_ && shown_[r][c] == t) continue;
+        for (int c = 0; c < cols; ++c) {
+            const size_t i = rowAt + static_cast<size_t>(c);
+            const Cell& t = target_[i];
+            if (valid_ && shown_[i] == t) continue;
             moveTo(r, c, out);
             putCell(t, out);
         }
     }
-    std::copy(&target[0][0], &target[0][0] + kRows * kCols, &shown_[0][0]);
+    shown_.swap(target_);
     valid_ = true;
 
     if (screen.cursorVisible) {
-        moveTo(std::clamp(screen.cursorRow, 0, kRows - 1), std::clamp(screen.cursorCol, 0, kCols - 1),
-               out);
+        moveTo(std::clamp(screen.cursorRow, 0, rows - 1), std::clamp(screen.cursorCol, 0, cols - 1), out);
         if (cursorShown_ != 1) out += opts_.showCursor;
         cursorShown_ = 1;
     } else {
