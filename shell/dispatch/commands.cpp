@@ -189,6 +189,9 @@ const Command kCommands[] = {
      .run = [](Shell& s, const Target& t) { scrollBy(s, t, -t.dir->entryCount); }},
     {.key = keys::End, .needs = kNeedsDirWindow,
      .run = [](Shell& s, const Target& t) { scrollBy(s, t, t.dir->entryCount); }},
+    // The active window between the 8.3 view and the long-name view.
+    {.key = keys::AltL, .needs = kNeedsDirWindow,
+     .run = [](Shell& s, const Target& t) { toggleLongNames(s, t.index); }},
     // The next or the previous object becomes active.
     {.key = keys::Tab, .run = [](Shell& s, const Target&) { activateNextObject(s, true); }},
     {.key = keys::ShiftTab, .run = [](Shell& s, const Target&) { activateNextObject(s, false); }},
