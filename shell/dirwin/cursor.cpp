@@ -2,7 +2,7 @@
 // keys, the jump to a typed name, and keeping it on its entry across re-reads.
 #include <algorithm>
 #include <cctype>
-#include <cstring>
+#include <string_view>
 
 #include "platform/backend.h"
 #include "shell/core/core.h"
@@ -51,15 +51,21 @@ int32_t targetOf(const DirWindow& w, CursorMove how, int32_t from) {
     return static_cast<int32_t>(std::clamp<int64_t>(to, 0, lastEntry(w)));
 }
 
-bool beginsWith(const FileEntry& e, const std::string& prefix) {
-    return std::strncmp(e.name, prefix.c_str(), prefix.size()) == 0;
+// Whether the name the window shows for `e` (its host name in the long-name view)
+// begins with `prefix`, an upper-case one, in any case.
+bool beginsWith(const DirWindow& w, const FileEntry& e, const std::string& prefix) {
+    const std::string_view name = w.longNames ? hostNameOf(w, e) : std::string_view(e.name);
+    if (name.size() < prefix.size()) return false;
+    for (size_t k = 0; k < prefix.size(); ++k)
+        if (std::toupper(static_cast<unsigned char>(name[k])) != static_cast<unsigned char>(prefix[k])) return false;
+    return true;
 }
 
 // The first entry from `from` on (round to the start) whose name begins with `prefix`.
 int32_t findName(const DirWindow& w, const std::string& prefix, int32_t from) {
     for (int32_t k = 0; k < w.entryCount; ++k) {
         const int32_t i = (from + k) % w.entryCount;
-        if (beginsWith(w.entries[static_cast<size_t>(i)], prefix)) return i;
+        if (beginsWith(w, w.entries[static_cast<size_t>(i)], prefix)) return i;
     }
     return kNoCursor;
 }

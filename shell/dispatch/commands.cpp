@@ -245,6 +245,9 @@ const Command kCommands[] = {
      .when = [](const Shell&, const Target& t) { return fileToView(*t.dir) != nullptr; },
      .run = [](Shell& s, const Target& t) { viewDocument(s, t.dir->path, fileToView(*t.dir)->name); },
      .help = "View the file"},
+    // The active window between the 8.3 view and the long-name view.
+    {.key = keys::AltL, .needs = kNeedsDirWindow,
+     .run = [](Shell& s, const Target& t) { toggleLongNames(s, t.index); }, .help = "Long names on/off"},
     // The next or the previous object becomes active.
     {.key = keys::Tab, .run = [](Shell& s, const Target&) { activateNextObject(s, true); }, .help = "Next object"},
     {.key = keys::ShiftTab, .run = [](Shell& s, const Target&) { activateNextObject(s, false); },

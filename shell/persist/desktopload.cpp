@@ -268,6 +268,10 @@ bool loadDirWindow(Shell& s, DesktopReader& in, int i, Fit& fit) {
     w.height = static_cast<int16_t>(frame.bottom - frame.top - 1);
     w.width = static_cast<int16_t>(frame.right - frame.left - 1);
     w.multiColumn = multiColumn != 0 ? 1 : 0;
+    if (multiColumn == kLongNamesSingle || multiColumn == kLongNamesMulti) {
+        w.longNames = true;
+        w.multiColumn = static_cast<int16_t>(multiColumn - kLongNamesSingle);
+    }
     // The file carries no colours; the rest of a new record is as a fresh window's.
     w.dirColor = s.cfg.defaultDirColor;
     w.fileColor = s.cfg.defaultFileColor;

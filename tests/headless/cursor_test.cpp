@@ -311,6 +311,21 @@ TEST_F(CursorTest, TypedCharactersJumpToTheNextNameBeginningWithThem) {
     expectDrawn();
 }
 
+// In the long-name view the names shown are the host names, in any case.
+TEST_F(CursorTest, TheLongNameViewJumpsByTheNamesItShows) {
+    file("A.TXT");
+    file("AB.TXT");
+    file("ab.x.txt");
+    ASSERT_NO_FATAL_FAILURE(open());
+    key(0x2600);  // Alt-L
+    ASSERT_TRUE(win().longNames);
+    key(kRight);
+    for (char ch : std::string("ab.x")) hb.key(hb.ticks() + 2, keyCodeForChar(static_cast<uint8_t>(ch)));
+    run();
+    ASSERT_TRUE(cursorShown(win()));
+    EXPECT_EQ(hostNameOf(win(), win().entries[static_cast<size_t>(win().cursor)]), "ab.x.txt");
+}
+
 // --- F8 --------------------------------------------------------------------------------------
 
 // The selection, or else the cursor's entry, goes through the DEL icon's confirmation.
