@@ -38,11 +38,15 @@ bool parseNetRemote(const std::string& text, NetRemote& out);
 
 // What mounting needs besides the remote: the file of known host keys for an rclone
 // sftp remote whose configuration names none (empty: leave rclone's configuration as it
-// is), and how long the engine may take to connect.
+// is), the file ssh writes its messages to under sshfs (which keeps them from sight
+// otherwise; empty: none), and how long the engine may take to connect.
 struct MountSetup {
     std::string rcloneKnownHosts;
+    std::string sshLog;
     int connectSeconds = 10;
 };
+// The name of that file of ssh's messages in the session directory, for a drive letter.
+std::string sshLogName(char letter);
 // The engine's command line (argv, no shell) that mounts `r` on mountPoint and ends once
 // the mount is up, or fails. A host key that is not known already is refused, never
 // asked about; the connection is kept alive and made again when it drops.

@@ -282,8 +282,18 @@ std::string mountNetDrive(const std::string& session, char letter, const std::st
             MountSetup setup;
             const int timeoutMs = (setup.connectSeconds + kMountSlackSeconds) * 1000;
             if (r.engine == NetEngine::rclone) setup.rcloneKnownHosts = rcloneKnownHosts(r, timeoutMs);
+            const std::string logName = sshLogName(letter);
+            int log = -1;
+            if (r.engine == NetEngine::sshfs) {
+                log = openat(sessionFd, logName.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+                if (log >= 0) setup.sshLog = session + "/" + logName;
+            }
             std::string output;
             const int code = netinternal::runBounded(mountCommand(r, point, setup), timeoutMs, output);
+            if (log >= 0) {
+                output += readBack(log);
+                ::close(log);
+            }
             state = pointState(sessionFd, name);
             if (code == 0 && state == PointState::mounted) {
                 mounted = point;

@@ -136,16 +136,20 @@ std::vector<std::string> mountCommand(const NetRemote& r, const std::string& mou
             "reconnect,ServerAliveInterval=" + std::to_string(kAliveSeconds) +
                 ",ServerAliveCountMax=" + std::to_string(kAliveMisses) + ",ConnectTimeout=" + connect +
                 ",BatchMode=yes,StrictHostKeyChecking=yes,idmap=user,nosuid,nodev"};
+        // sshfs splits the command at blanks and its options at commas.
+        if (!setup.sshLog.empty() && setup.sshLog.find_first_of(" ,\\") == std::string::npos)
+            argv.insert(argv.end(), {"-o", "ssh_command=ssh -E " + setup.sshLog});
         if (r.port != 0) argv.insert(argv.end(), {"-p", std::to_string(r.port)});
         argv.insert(argv.end(), {"--", (r.user.empty() ? "" : r.user + "@") + r.host + ":" + r.path, mountPoint});
         return argv;
     }
     if (r.engine == NetEngine::rclone) {
-        // Without a write cache a file is written straight through and its close waits for
-        // the upload: a copy is whole on the remote when it is put in place.
+        // Files written go through rclone's cache of writes (a file written straight
+        // through takes no change of its times or mode while open), uploaded at once.
         std::vector<std::string> argv = {
             "rclone", "mount", "--daemon", "--daemon-wait", std::to_string(setup.connectSeconds + 5) + "s",
-            "--contimeout", connect + "s", "--dir-cache-time", kRcloneDirCache, "--poll-interval", "0"};
+            "--contimeout", connect + "s", "--dir-cache-time", kRcloneDirCache, "--poll-interval", "0",
+            "--vfs-cache-mode", "writes", "--vfs-write-back", "0s"};
         if (!setup.rcloneKnownHosts.empty())
             argv.insert(argv.end(), {"--sftp-known-hosts-file", setup.rcloneKnownHosts});
         argv.insert(argv.end(), {"--", r.remote + ":" + r.path, mountPoint});
@@ -153,6 +157,8 @@ std::vector<std::string> mountCommand(const NetRemote& r, const std::string& mou
     }
     return {};
 }
+
+std::string sshLogName(char letter) { return std::string(".") + letter + ".log"; }
 
 std::string mountFailureReason(NetEngine engine, const std::string& output, int exitCode) {
     if (exitCode == kNotStarted) return engine == NetEngine::rclone ? "rclone is not installed" : "sshfs is not installed";

@@ -29,8 +29,9 @@ std::string readMountInfo() {
     return ss.str();
 }
 
-// The empty directories of a session (its mount points) and the session itself removed;
-// a directory with anything in it, or still a mount point, stays.
+// The empty directories of a session (its mount points), the files of ssh's messages and
+// the session itself removed; a directory with anything in it, or still a mount point,
+// stays.
 void removeSessionDirs(const std::string& session) {
     const int fd = ::open(session.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return;
@@ -38,7 +39,13 @@ void removeSessionDirs(const std::string& session) {
         std::vector<std::string> names;
         while (const dirent* e = readdir(dir))
             if (dosinternal::plainHostName(e->d_name)) names.push_back(e->d_name);
-        for (const std::string& n : names) unlinkat(dirfd(dir), n.c_str(), AT_REMOVEDIR);
+        for (const std::string& n : names) {
+            struct stat st {};
+            if (n.size() == 1) unlinkat(dirfd(dir), n.c_str(), AT_REMOVEDIR);
+            else if (n == sshLogName(n[1]) && fstatat(dirfd(dir), n.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+                     S_ISREG(st.st_mode))
+                unlinkat(dirfd(dir), n.c_str(), 0);
+        }
         closedir(dir);
     } else {
         ::close(fd);

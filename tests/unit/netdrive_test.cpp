@@ -144,9 +144,19 @@ TEST(NetDriveMount, TheEnginesCommandLines) {
               (std::vector<std::string>{"sshfs", "-o", opts, "-p", "2222", "--", "me@host:/home/me", "/run/m/E"}));
     EXPECT_EQ(mountCommand(plain, "/run/m/E", setup),
               (std::vector<std::string>{"sshfs", "-o", opts, "--", "host:/", "/run/m/E"}));
+    // ssh's messages go to a file, where its path can be given whole.
+    setup.sshLog = "/run/m/.E.log";
+    EXPECT_EQ(mountCommand(plain, "/run/m/E", setup),
+              (std::vector<std::string>{"sshfs", "-o", opts, "-o", "ssh_command=ssh -E /run/m/.E.log", "--", "host:/",
+                                        "/run/m/E"}));
+    setup.sshLog = "/run/my m/.E.log";
+    EXPECT_EQ(mountCommand(plain, "/run/m/E", setup),
+              (std::vector<std::string>{"sshfs", "-o", opts, "--", "host:/", "/run/m/E"}));
+    setup.sshLog.clear();
     const std::vector<std::string> rcloneStart = {"rclone", "mount", "--daemon", "--daemon-wait", "15s",
                                                   "--contimeout", "10s", "--dir-cache-time", "10s",
-                                                  "--poll-interval", "0"};
+                                                  "--poll-interval", "0", "--vfs-cache-mode", "writes",
+                                                  "--vfs-write-back", "0s"};
     std::vector<std::string> expected = rcloneStart;
     expected.insert(expected.end(), {"--", "nas:share", "/run/m/F"});
     EXPECT_EQ(mountCommand(rclone, "/run/m/F", setup), expected);
