@@ -8,16 +8,15 @@ whose key is not known is refused with the reason in the critical-error box. Eve
 runs in a private mount namespace."""
 
 import os
-import re
 import signal
-import tempfile
+import subprocess
 import time
 import unittest
 
 import test_copymove
 from sshserver import SshServer, fuse_missing, in_private_mount_namespace
 from tmuxdriver import Tmux
-from vardeck_env import DesktopDirs, children_named, double_click, have_programs, temp_dir
+from vardeck_env import BIN, DesktopDirs, children_named, double_click, have_programs, temp_dir
 
 DEL = (23, 63)
 DOUBLE_CLICK = 0.6  # longer than the double-click time
@@ -188,6 +187,38 @@ class NetDriveTest(unittest.TestCase):
                 t.keys("M-x")
                 self.assertEqual(t.wait_exit(20), 0)
                 t.close()
+
+
+@unittest.skipUnless(have_programs(), "VARDECK_BIN not set")
+class DriveFileTest(unittest.TestCase):
+    """The launcher's check of the drives file, before anything touches the terminal."""
+
+    def test_a_drives_file_that_cannot_be_used_is_reported_with_exit_code_2(self):
+        dirs = DesktopDirs(self, "vd-e2e-drives-")
+        path = os.path.join(dirs.data, "drives")
+        env = {k: v for k, v in os.environ.items() if k != "VARDECK_DRIVES"}
+        env["XDG_CONFIG_HOME"] = dirs.config
+        cases = [("C=/tmp\nD=ssh://-oProxyCommand=x/p\n", 0o600,
+                  '%s, line 2: the entry "D=ssh://-oProxyCommand=x/p" cannot be used' % path),
+                 ("D=rclone:r:\x1b[2J\n", 0o600, '%s, line 1: the entry "D=rclone:r:?[2J" cannot be used' % path),
+                 ("C=/tmp\n", 0o666, "other users can write to %s; it is not used" % path)]
+        for text, mode, message in cases:
+            with self.subTest(text=text):
+                with open(path, "w") as f:
+                    f.write(text)
+                os.chmod(path, mode)
+                r = subprocess.run([os.path.join(BIN, "vardeck")], env=env, stdin=subprocess.DEVNULL,
+                                   capture_output=True, timeout=30)
+                self.assertEqual(r.returncode, 2)
+                self.assertIn(message, r.stderr.decode())
+        # A usable file: the launcher goes on, to find that it has no terminal.
+        with open(path, "w") as f:
+            f.write("# mine\nC=/tmp\nD=ssh://me@host:2222/home/me\n")
+        os.chmod(path, 0o600)
+        r = subprocess.run([os.path.join(BIN, "vardeck")], env=env, stdin=subprocess.DEVNULL,
+                           capture_output=True, timeout=30)
+        self.assertEqual(r.returncode, 1)
+        self.assertIn("must be a terminal", r.stderr.decode())
 
 
 if __name__ == "__main__":
