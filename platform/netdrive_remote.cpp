@@ -144,12 +144,11 @@ std::vector<std::string> mountCommand(const NetRemote& r, const std::string& mou
         return argv;
     }
     if (r.engine == NetEngine::rclone) {
-        // Files written go through rclone's cache of writes (a file written straight
-        // through takes no change of its times or mode while open), uploaded at once.
+        // Without rclone's cache of writes a file is written straight through and its close
+        // waits for the upload: a copy is whole on the remote before it takes its name.
         std::vector<std::string> argv = {
             "rclone", "mount", "--daemon", "--daemon-wait", std::to_string(setup.connectSeconds + 5) + "s",
-            "--contimeout", connect + "s", "--dir-cache-time", kRcloneDirCache, "--poll-interval", "0",
-            "--vfs-cache-mode", "writes", "--vfs-write-back", "0s"};
+            "--contimeout", connect + "s", "--dir-cache-time", kRcloneDirCache, "--poll-interval", "0"};
         if (!setup.rcloneKnownHosts.empty())
             argv.insert(argv.end(), {"--sftp-known-hosts-file", setup.rcloneKnownHosts});
         argv.insert(argv.end(), {"--", r.remote + ":" + r.path, mountPoint});

@@ -140,9 +140,7 @@ class NetDriveTest(unittest.TestCase):
 
     def test_through_an_rclone_sftp_remote(self):
         server = SshServer(self)
-        # A copy onto an rclone mount shows in the window but never reaches the server
-        # (rclone's rename of the copy's hidden name): not checked until that is solved.
-        self.list_copy_both_ways_delete_and_unmount(server, "rclone:srv:" + self.remote, to_remote=False)
+        self.list_copy_both_ways_delete_and_unmount(server, "rclone:srv:" + self.remote)
 
     def test_the_mounts_of_a_killed_launcher_are_swept_at_the_next_start(self):
         server = SshServer(self)

@@ -155,8 +155,7 @@ TEST(NetDriveMount, TheEnginesCommandLines) {
     setup.sshLog.clear();
     const std::vector<std::string> rcloneStart = {"rclone", "mount", "--daemon", "--daemon-wait", "15s",
                                                   "--contimeout", "10s", "--dir-cache-time", "10s",
-                                                  "--poll-interval", "0", "--vfs-cache-mode", "writes",
-                                                  "--vfs-write-back", "0s"};
+                                                  "--poll-interval", "0"};
     std::vector<std::string> expected = rcloneStart;
     expected.insert(expected.end(), {"--", "nas:share", "/run/m/F"});
     EXPECT_EQ(mountCommand(rclone, "/run/m/F", setup), expected);
