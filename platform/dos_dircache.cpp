@@ -401,6 +401,10 @@ void DirCache::pinTyped(const std::string& host, const std::string& dos) {
 void DirCache::gone(std::string_view host) {
     uint32_t h = host_.find(host, hostKey());
     if (h != kNoRecord) recs_[h].gone_ = true;
+    // The latest read's order no longer tells the directory, whatever its times say (a
+    // FUSE file system may keep them).
+    std::vector<uint32_t>().swap(lastOrder_);
+    haveOrder_ = false;
 }
 
 // --- forgetting ----------------------------------------------------------------------------
