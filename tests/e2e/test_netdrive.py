@@ -2,7 +2,7 @@
 starts (sshserver.py), through sshfs and through an rclone sftp remote: D: lists the
 remote directory in a window, a file dragged from C: onto it and one dragged back are
 copied byte for byte (on FUSE without a file lacking a name: through a hidden name, none
-left behind), one dragged onto DEL is deleted on the server; Alt-X unmounts the drive,
+left behind), one dragged onto DEL is deleted on the server, Show Info names the remote; Alt-X unmounts the drive,
 and the mounts of a launcher killed outright are unmounted at the next start. A host
 whose key is not known is refused with the reason in the critical-error box. Everything
 runs in a private mount namespace."""
@@ -104,6 +104,14 @@ class NetDriveTest(unittest.TestCase):
         cwin, dwin = self.open_windows(t)
         self.wait_status(dwin, "2 Files")
         self.assertEqual(len(mounts_under(self.runtime)), 1)
+
+        # Show Info on the D: window names the remote on the box's top line.
+        t.keys("M-n")
+        rows = t.wait_for("Continue").split("\n")
+        shown = target if len(target) <= 45 else target[:42] + "..."
+        self.assertEqual(rows[5][17:62].strip(), shown)
+        t.keys("Enter")
+        t.wait_for(lambda s: "Continue" not in s)
 
         # C: to D: and D: to C:, through the local copy engine.
         files = 2
