@@ -274,6 +274,11 @@ public:
     // file the listing showed read-only.
     int removeEntry(const TreeDir& dir, const TreeEntry& entry);
     int removeSubdir(const TreeDir& dir, const TreeEntry& entry);  // only an empty one
+    // Files and links of `dir` removed as removeEntry removes them, by a few threads at
+    // once (dos_treeremove.cpp); none with a fault hook set. After one that could not be
+    // removed no further one is begun. Returns how many from the start were dealt with
+    // (removed[k] tells each); none after them was begun.
+    size_t removeFilesIn(const TreeDir& dir, const std::vector<const TreeEntry*>& files, std::vector<char>& removed);
     // Subdirectory hostName of `dir`, made (or the one there, not a link) and opened; it
     // may be a mount point. dosName names it in messages. A new one takes mode's
     // permission bits under the umask, the owner's read, write and search always.

@@ -137,36 +137,31 @@ int Dos::copiesAtOnce(const TreeDir& to) {
     return impl_->sizeLimited == 0;
 }
 
-size_t Dos::copyFilesIn(const TreeDir& from, const std::vector<const TreeEntry*>& files, const TreeDir& to,
-                        std::vector<BatchCopy>& out, const std::function<bool()>& interrupt) {
-    out.assign(files.size(), BatchCopy{});
-    if (files.empty() || !copiesAtOnce(to)) return 0;
-    const int fromFd = from.stream_ ? dirfd(from.stream_) : from.fd_;
-    const int toFd = to.fd_;
-    const mode_t umask = impl_->processUmask();
+namespace dosinternal {
+
+size_t workAtOnce(size_t count, unsigned mostThreads, const std::function<bool(size_t item, char* buffer)>& work,
+                  size_t bufferSize, const std::function<bool()>& interrupt) {
     std::atomic<size_t> next{0};
     std::atomic<bool> halt{false};
     std::mutex m;
     std::condition_variable cv;
     size_t running = 0;
-    auto copyNext = [&](char* buf) {
+    auto doNext = [&](char* buf) {
         if (halt.load()) return false;
         size_t k = next++;
-        if (k >= files.size()) return false;
-        Outcome o = copyOne(fromFd, toFd, files[k]->host.c_str(), umask, buf, out[k].source);
-        out[k].copied = o == Outcome::copied;
-        if (o == Outcome::failed) halt = true;
+        if (k >= count) return false;
+        if (!work(k, buf)) halt = true;
         return true;
     };
-    auto work = [&] {
-        std::unique_ptr<char[]> buf(new (std::nothrow) char[kBatchBuffer]);
-        while (buf && copyNext(buf.get())) {}
+    auto worker = [&] {
+        std::unique_ptr<char[]> buf(bufferSize ? new (std::nothrow) char[bufferSize] : nullptr);
+        while ((buf || !bufferSize) && doNext(buf.get())) {}
         std::lock_guard<std::mutex> lock(m);
         --running;
         cv.notify_all();
     };
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    const size_t workers = std::min<size_t>({kMostWorkers, cores, files.size()});
+    const size_t workers = std::min<size_t>({mostThreads, cores, count});
     std::vector<std::thread> threads;
     for (size_t k = 0; k < workers; ++k) {
         try {
@@ -174,7 +169,7 @@ size_t Dos::copyFilesIn(const TreeDir& from, const std::vector<const TreeEntry*>
                 std::lock_guard<std::mutex> lock(m);
                 ++running;
             }
-            threads.emplace_back(work);
+            threads.emplace_back(worker);
         } catch (const std::system_error&) {
             std::lock_guard<std::mutex> lock(m);
             --running;
@@ -182,10 +177,10 @@ size_t Dos::copyFilesIn(const TreeDir& from, const std::vector<const TreeEntry*>
         }
     }
     if (threads.empty()) {
-        // No thread to be had: one file after another here, asked between them.
-        std::unique_ptr<char[]> buf(new (std::nothrow) char[kBatchBuffer]);
+        // No thread to be had: one item after another here, asked between them.
+        std::unique_ptr<char[]> buf(bufferSize ? new (std::nothrow) char[bufferSize] : nullptr);
         auto asked = std::chrono::steady_clock::now();
-        while (buf && copyNext(buf.get())) {
+        while ((buf || !bufferSize) && doNext(buf.get())) {
             if (std::chrono::steady_clock::now() - asked < kInterruptEvery) continue;
             if (interrupt()) halt = true;
             asked = std::chrono::steady_clock::now();
@@ -200,7 +195,26 @@ size_t Dos::copyFilesIn(const TreeDir& from, const std::vector<const TreeEntry*>
         }
     }
     for (std::thread& t : threads) t.join();
-    size_t dealt = std::min(next.load(), files.size());
+    return std::min(next.load(), count);
+}
+
+} // namespace dosinternal
+
+size_t Dos::copyFilesIn(const TreeDir& from, const std::vector<const TreeEntry*>& files, const TreeDir& to,
+                        std::vector<BatchCopy>& out, const std::function<bool()>& interrupt) {
+    out.assign(files.size(), BatchCopy{});
+    if (files.empty() || !copiesAtOnce(to)) return 0;
+    const int fromFd = from.stream_ ? dirfd(from.stream_) : from.fd_;
+    const int toFd = to.fd_;
+    const mode_t umask = impl_->processUmask();
+    size_t dealt = workAtOnce(
+        files.size(), kMostWorkers,
+        [&](size_t k, char* buf) {
+            Outcome o = copyOne(fromFd, toFd, files[k]->host.c_str(), umask, buf, out[k].source);
+            out[k].copied = o == Outcome::copied;
+            return o != Outcome::failed;
+        },
+        kBatchBuffer, interrupt);
     if (std::any_of(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(dealt), [](const BatchCopy& b) { return b.copied; }))
         impl_->tableOf(to)->touched();
     return dealt;
