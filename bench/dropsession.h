@@ -62,6 +62,7 @@ struct Cell {
 struct Run {
     double wallMs = -1;  // -1: the run failed
     double cpuMs = 0;    // user + system of every process of the side
+    double askedMs = 0;  // vardeck: from the drop to the answer sent (the question shown)
     long pssKiB = 0, rssKiB = 0;  // memory of every process of the side (peak where told)
 };
 
@@ -508,6 +509,7 @@ inline Run dropAndWait(Vardeck& v, const Desk& desk, const std::string& question
     Clock::time_point dropped;
     if (watch.fd() < 0 || !v.drag(desk, dropped)) return out;
     if (!v.waitShown({question}, 10000) || !v.send("\r")) return v.fail("the drop asked nothing"), out;
+    out.askedMs = msSince(dropped);
     if (!v.waitFor(watch, kWorkTimeoutMs)) return v.fail("the work did not end on disk"), out;
     out.wallMs = msSince(dropped);
     out.cpuMs = v.cpuMs() - cpu0;
@@ -577,6 +579,9 @@ inline bool report(const char* what, const char* theirName, const Pairs& p, doub
     std::printf("%s, %zu interleaved pairs%s\n", what, p.ratios.size(), p.ok ? "" : " (A RUN FAILED)");
     line(theirName, p.theirs, theirMem);
     line("vardeck", p.ours, ourMem);
+    Spread asked = spread(field(p.ours, &Run::askedMs));
+    std::printf("  %-8s of that from the drop to the question answered: %.1f ms (min %.1f, max %.1f)\n", "", asked.median,
+                asked.min, asked.max);
     Spread r = spread(p.ratios);
     std::vector<double> cpuRatios;
     for (size_t k = 0; k < p.ours.size(); ++k) cpuRatios.push_back(p.ours[k].cpuMs / p.theirs[k].cpuMs);
