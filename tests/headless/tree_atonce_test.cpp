@@ -31,12 +31,13 @@ protected:
         TwoDriveCopyTest::TearDown();
     }
     static std::string fileName(int k) { return "f" + std::to_string(k) + ".dat"; }
-    // SRC\TREE: plain files of many sizes and modes with times of their own, in the tree
-    // and in a subdirectory, beside a file with holes, a link and a hidden file.
-    void scene() {
+    // SRC\TREE: plain files of many sizes and modes with times of their own (read-only
+    // ones too, which a move's delete keeps), in the tree and in a subdirectory, beside a
+    // file with holes, a link and a hidden file.
+    void scene(bool readOnly = false) {
         fs::remove_all(path("src"));
         const size_t sizes[] = {0, 1, 4096, kCopyBufferSize, kCopyBufferSize + 1, 200000};
-        const mode_t modes[] = {0644, 0600, 0755, 0640};
+        const mode_t modes[] = {0644, 0600, 0755, readOnly ? 0444u : 0640u};
         for (int k = 0; k < kPlainFiles; ++k) {
             for (const char* dir : {"src/tree/", "src/tree/sub/"}) {
                 std::string rel = dir + fileName(k);
@@ -79,7 +80,7 @@ TEST_F(TreeAtOnceTest, WhatArrivesIsWhatTheEngineMakesFileByFile) {
     mode_t mask = umask(022);
     for (bool move : {false, true}) {
         SCOPED_TRACE(move ? "move" : "copy");
-        scene();
+        scene(!move);
         std::map<std::string, struct stat> before;
         std::map<std::string, std::string> content;
         for (const char* dir : {"tree/", "tree/sub/"})
@@ -95,7 +96,9 @@ TEST_F(TreeAtOnceTest, WhatArrivesIsWhatTheEngineMakesFileByFile) {
             SCOPED_TRACE(rel);
             struct stat now = info(dpath("dst/" + rel));
             EXPECT_EQ(dslurp("dst/" + rel), content[rel]);
-            EXPECT_EQ(now.st_mode & 0777, was.st_mode & 0777 & ~0022u);
+            // The source's bits under the umask; a copy is never read-only.
+            mode_t bits = was.st_mode & 0777 & ~0022u;
+            EXPECT_EQ(now.st_mode & 0777, (bits & 0600) == 0600 ? bits : bits | 0600);
             EXPECT_EQ(now.st_mtim.tv_sec, was.st_mtim.tv_sec);
             EXPECT_EQ(now.st_mtim.tv_nsec, was.st_mtim.tv_nsec);
         }
