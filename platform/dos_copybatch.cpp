@@ -3,7 +3,8 @@
 // made under its own name at once; the work of making, filling and closing files runs
 // in the kernel, where threads on different files get on side by side. A worker touches
 // no state of the DOS layer: it has two open directories, a host name and its own
-// buffer, and everything it cannot settle alone it leaves to the caller untouched.
+// buffer. A file that needs more than a plain copy it leaves untouched, a copy that
+// fails it removes again; the caller then copies that file through the engine alone.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -14,7 +15,9 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
+#include <new>
 #include <system_error>
 #include <thread>
 
@@ -30,7 +33,8 @@ namespace {
 // As the copy engine's buffer; a file of at most this much is copied by one read and one
 // write, a larger one through the kernel's copy.
 constexpr size_t kBatchBuffer = 65400;
-// A larger file is copied alone, with its bar and its Esc checks between chunks.
+// A larger file is copied alone, with its bar and its Esc checks between chunks (as the
+// engine's big files are).
 constexpr off_t kMostAtOnce = off_t(32) << 20;
 constexpr off_t kBlockUnit = 512;  // st_blocks counts in these
 constexpr mode_t kPermissionBits = 0777;
