@@ -158,9 +158,9 @@ int main(int argc, char** argv) {
     // Network drives are mounted by the shell on first use, in this launcher's session
     // directory; those of launchers that are gone are unmounted first.
     vd::sweepStaleSessions();
-    const std::string base = vd::mountBaseDir();
+    // The directories are made at the first mount.
     const std::string own = vd::sessionName(getpid());
-    const std::string session = base.empty() || own.empty() ? "" : base + "/" + own;
+    const std::string session = own.empty() ? "" : vd::mountBasePath() + "/" + own;
     if (!session.empty()) setenv(vd::kMountSessionVar, session.c_str(), 1);
     vd::SavedTerminal tty;
     vd::saveTerminal(tty);

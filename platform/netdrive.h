@@ -67,9 +67,10 @@ std::string mountFailureReason(NetEngine engine, const std::string& output, int 
 inline constexpr const char* kMountSessionVar = "VARDECK_MOUNTS";
 
 // The directory every session lies in: $XDG_RUNTIME_DIR/vardeck, else (no usable runtime
-// directory) /tmp/vardeck-mounts-UID; made with mode 0700 where missing. "" when it
-// cannot be made, or exists as something another user could have made or changed;
-// *problem (when given) then says so.
+// directory) /tmp/vardeck-mounts-UID. Only its path; nothing is made.
+std::string mountBasePath();
+// That directory, made with mode 0700 where missing. "" when it cannot be made, or exists
+// as something another user could have made or changed; *problem (when given) then says so.
 std::string mountBaseDir(std::string* problem = nullptr);
 // The session directory's name for a process: "PID-STARTTIME", the start time as the
 // kernel counts it since boot, so that a process id used again names another session.

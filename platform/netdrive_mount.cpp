@@ -207,10 +207,14 @@ bool privateDir(const std::string& path, bool make, std::string* problem) {
 
 } // namespace netinternal
 
-std::string mountBaseDir(std::string* problem) {
+std::string mountBasePath() {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    const std::string base = usableRuntimeDir(runtime) ? std::string(runtime) + "/" + kBaseName
-                                                       : kFallbackPrefix + std::to_string(::geteuid());
+    return usableRuntimeDir(runtime) ? std::string(runtime) + "/" + kBaseName
+                                     : kFallbackPrefix + std::to_string(::geteuid());
+}
+
+std::string mountBaseDir(std::string* problem) {
+    const std::string base = mountBasePath();
     return netinternal::privateDir(base, true, problem) ? base : std::string();
 }
 

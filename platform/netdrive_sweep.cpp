@@ -109,8 +109,9 @@ bool unmountSession(const std::string& session) {
 }
 
 int sweepStaleSessions() {
-    const std::string base = mountBaseDir();
-    if (base.empty()) return 0;
+    // Where no session was ever made nothing is swept, and nothing is made.
+    const std::string base = mountBasePath();
+    if (!netinternal::privateDir(base, false)) return 0;
     DIR* dir = opendir(base.c_str());
     if (!dir) return 0;
     std::vector<std::string> stale;
