@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -30,6 +31,7 @@ public:
     Clock::time_point started;
     std::string text;  // the screen text written so far
     size_t bytes = 0;  // all bytes written so far
+    rusage usage{};    // once it has ended: the CPU of the program and the children it waited for
 
     PtySession() = default;
     PtySession(const PtySession&) = delete;
@@ -114,7 +116,7 @@ public:
         auto until = Clock::now() + std::chrono::milliseconds(ms);
         while (Clock::now() < until) {
             int status = 0;
-            if (waitpid(pid, &status, WNOHANG) == pid) {
+            if (wait4(pid, &status, WNOHANG, &usage) == pid) {
                 pid = -1;
                 return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
             }
