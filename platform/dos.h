@@ -43,6 +43,10 @@ struct DriveMapEntry {
     // The root is the first medium mounted under /media/$USER or /run/media/$USER, looked
     // up again whenever the drive is found not ready (a medium inserted meanwhile).
     bool followsMedia = false;
+    // A network drive: its target as the drive map gave it ("ssh://host/path" or
+    // "rclone:remote:path", netdrive.h). hostRoot is empty until the drive is first used;
+    // it is then mounted and hostRoot is its mount point.
+    std::string remote{};
 };
 
 // DOS error codes as lastError() reports them.
@@ -83,6 +87,7 @@ struct FindState;   // a directory listing in progress
 struct DirListing;  // the names a listing gave, held
 class TreeDir;      // an open directory of a tree walk (dos_tree.h)
 struct TreeEntry;   // an entry of one
+struct BatchCopy;   // what copyFilesIn did with one
 struct EntryStamp;  // an entry's identity, size and times, as a move copied it
 
 struct FindData {
@@ -155,18 +160,29 @@ using CriticalHandler = std::function<bool()>;
 
 class Dos {
 public:
-    // A map given explicitly (tests), or the default: VARDECK_DRIVES when set, else A:
-    // the first medium under /media/$USER or /run/media/$USER, C: /, D: $HOME.
+    // A map given explicitly (tests), or the default: VARDECK_DRIVES when set, else the
+    // drive-map file when there is one that may be trusted, else A: the first medium
+    // under /media/$USER or /run/media/$USER, C: /, D: $HOME.
     // Starts on C: (else the first drive) at its root; the host working directory is
     // left alone until a drive or directory is changed or adopted.
     explicit Dos(std::vector<DriveMapEntry> map);
     static std::vector<DriveMapEntry> defaultDriveMap();
     // The parts of defaultDriveMap, for tests. A VARDECK_DRIVES value: entries
-    // "X=/host/dir" separated by ";" (an empty directory: no medium); A: and B: are
-    // removable. Entries that are not a letter and an absolute directory are left out,
-    // and the first of them is put in *unusable (when given).
+    // "X=/host/dir" separated by ";" (an empty directory: no medium), or a network drive
+    // "X=ssh://[user@]host[:port]/path" or "X=rclone:remote:path"; A: and B: are
+    // removable. Entries that are not a letter and an absolute directory or a usable
+    // network drive are left out, and the first of them is put in *unusable (when given).
     static std::vector<DriveMapEntry> parseDriveMap(const std::string& setting,
                                                     std::string* unusable = nullptr);
+    // The same for the text of a drive-map file: one entry a line (a ";" belongs to the
+    // entry), blank lines and lines starting with "#" ignored; *line is the number of the
+    // first unusable entry's line.
+    static std::vector<DriveMapEntry> parseDriveFile(const std::string& text, std::string* unusable = nullptr,
+                                                     int* line = nullptr);
+    // The drive-map file: "drives" in the data directory.
+    static std::string driveFilePath();
+    // Its size limit: what is longer is cut there.
+    static constexpr size_t kDriveFileLimit = 64 * 1024;
     // The map without VARDECK_DRIVES, from the user name, the home directory and the
     // text of the mount table (/proc/self/mounts).
     static std::vector<DriveMapEntry> defaultDriveMapFor(const std::string& user,
@@ -195,6 +211,9 @@ public:
     uint16_t equipmentList() const;                 // bit 0 and bits 6-7: floppy count
     int floppyCount() const;
     int freeSpace(int drive, DiskFree& out);
+    // Why the drive a call looked at last is not ready when it is a network drive that
+    // could not be mounted, in a few words (at most kReasonWidth of netdrive.h); else "".
+    const std::string& notReadyReason() const;
 
     // --- directories ------------------------------------------------------------------
     // Sets the current dir of its drive; fails for a directory whose DOS path after the
@@ -279,6 +298,11 @@ public:
     // file the listing showed read-only.
     int removeEntry(const TreeDir& dir, const TreeEntry& entry);
     int removeSubdir(const TreeDir& dir, const TreeEntry& entry);  // only an empty one
+    // Files and links of `dir` removed as removeEntry removes them, by a few threads at
+    // once (dos_treeremove.cpp); none with a fault hook set. After one that could not be
+    // removed no further one is begun. Returns how many from the start were dealt with
+    // (removed[k] tells each); none after them was begun.
+    size_t removeFilesIn(const TreeDir& dir, const std::vector<const TreeEntry*>& files, std::vector<char>& removed);
     // Subdirectory hostName of `dir`, made (or the one there, not a link) and opened; it
     // may be a mount point. dosName names it in messages. A new one takes mode's
     // permission bits under the umask, the owner's read, write and search always.
@@ -310,6 +334,19 @@ public:
     // link as a link, not what it names). `dir` stays open until the copy is committed or
     // closed.
     int createCopyIn(const TreeDir& dir, const std::string& hostName, int source);
+    // Whether copyFilesIn serves copies into `to` (dos_copybatch.cpp): a directory of a
+    // hidden tree copy, no fault hook, no file-size limit.
+    int copiesAtOnce(const TreeDir& to);
+    // Regular files of `from` copied into `to` (see copiesAtOnce) under their host names
+    // by several threads at once, each as copyData and commitCopy copy it: every byte,
+    // the permission bits, the time, a source changed meanwhile not copied, nothing of a
+    // failed copy left. A file that needs more (holes, a bar of its own, a question, a
+    // name taken) is left out untouched for the caller to copy alone; after a failure no
+    // further file is begun. `interrupt` is called on this thread about every 50 ms while
+    // the copies run: true begins no further file. Returns how many files from the start
+    // were dealt with (out[k] tells each); none after them was begun.
+    size_t copyFilesIn(const TreeDir& from, const std::vector<const TreeEntry*>& files, const TreeDir& to,
+                       std::vector<BatchCopy>& out, const std::function<bool()>& interrupt);
     // 1 when a directory of id `id` is `top` or lies in the tree below it as a walk
     // reaches it (not through links, not into other mounts); else 0.
     int treeHolds(const TreeDir& top, const FileId& id);

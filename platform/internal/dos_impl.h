@@ -38,6 +38,13 @@ constexpr int kHiddenNameAttempts = 100;
 // What tells a file changed: its identity, size and modification and change times.
 EntryStamp stampOf(const struct stat& st);
 
+// Work items 0..count-1 done by a few threads at once, in order of their start
+// (dos_copybatch.cpp): `work` does one and says whether the others may go on; once one
+// says no, or `interrupt` (called on this thread about every 50 ms) says yes, no further
+// item is begun. Returns how many items from the start were done; none after them began.
+size_t workAtOnce(size_t count, unsigned mostThreads, const std::function<bool(size_t item, char* buffer)>& work,
+                  size_t bufferSize, const std::function<bool()>& interrupt);
+
 // The DOS attributes of a host entry of this mode.
 uint8_t attrOf(mode_t mode);
 std::string joinDos(const std::vector<std::string>& comps);
@@ -282,6 +289,14 @@ struct Dos::Impl {
     // `known` a directory of the drive has just been found as it was: the medium is
     // there, and only the fault hook is asked.
     int ready(int d, bool known = false);
+    // A network drive mounted, or found mounted (dos_drives.cpp): false, with its reason
+    // kept, when it cannot be.
+    bool netReady(DriveMapEntry& e);
+    // The session directory network drives are mounted in; "" until one is first used.
+    std::string mountSession;
+    bool ownSession = false;  // this process's own: its mounts end with this object
+    bool mounted = false;     // a network drive was mounted or found mounted
+    std::string notReadyReason;
 
     // --- tables and paths (dos_paths.cpp) --------------------------------------------
     std::shared_ptr<DirCache> cacheFor(const std::string& dirHost);
