@@ -180,6 +180,9 @@ size_t workAtOnce(size_t count, unsigned mostThreads, const std::function<bool(s
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     const size_t workers = std::min<size_t>({mostThreads, cores, count});
     std::vector<std::thread> threads;
+    // Room for every thread first: growing the vector while threads run could throw
+    // with them still running.
+    threads.reserve(workers);
     for (size_t k = 0; k < workers; ++k) {
         try {
             {
