@@ -7,6 +7,7 @@
 #include "shell/core/core.h"
 #include "shell/desktop/desktop.h"
 #include "shell/dirwin/dirwin.h"
+#include "shell/dispatch/keymenu.h"
 #include "shell/fileops/fileops.h"
 #include "shell/persist/persist.h"
 #include "shell/programs/desktopicons.h"
@@ -175,6 +176,9 @@ const Command kCommands[] = {
     // Enter opens the active drive icon's drive, as Ins does.
     {.key = keys::Enter, .needs = kNeedsDriveIcon,
      .run = [](Shell& s, const Target& t) { openDirWindow(s, t.drive->letter); }},
+
+    // --- the menus by keys ----------------------------------------------
+    {.key = keys::F9, .run = [](Shell& s, const Target&) { menusByKeys(s); }},
 };
 
 } // namespace
