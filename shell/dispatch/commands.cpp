@@ -8,6 +8,7 @@
 #include "shell/desktop/desktop.h"
 #include "shell/dirwin/dirwin.h"
 #include "shell/dispatch/keymenu.h"
+#include "shell/fileops/clipboard.h"
 #include "shell/fileops/fileops.h"
 #include "shell/persist/persist.h"
 #include "shell/programs/desktopicons.h"
@@ -177,8 +178,19 @@ const Command kCommands[] = {
     {.key = keys::Enter, .needs = kNeedsDriveIcon,
      .run = [](Shell& s, const Target& t) { openDirWindow(s, t.drive->letter); }},
 
-    // --- the menus by keys ----------------------------------------------
+    // --- the menus by keys, and the clipboard ----------------------------------------------
     {.key = keys::F9, .run = [](Shell& s, const Target&) { menusByKeys(s); }},
+    {.key = keys::CtrlC, .needs = kNeedsDirWindow,
+     .run = [](Shell& s, const Target& t) { takeToClipboard(s, t.index, false); }},
+    {.key = keys::CtrlX, .needs = kNeedsDirWindow,
+     .run = [](Shell& s, const Target& t) { takeToClipboard(s, t.index, true); }},
+    // Into the active directory window's directory, or a drive icon's root.
+    {.key = keys::CtrlV, .needs = kNeedsDirWindow | kNeedsDriveIcon,
+     .when = [](const Shell& s, const Target&) { return clipboardHolds(s); },
+     .run = [](Shell& s, const Target& t) {
+         if (t.dir) pasteIntoWindow(s, t.index);
+         else pasteOnDrive(s, t.index);
+     }},
 };
 
 } // namespace
