@@ -151,13 +151,7 @@ MenuExit trackMenu(Shell& s, int menuIndex, Opener opener) {
             if (!pointing) {
                 // the pointer has not moved since the keys opened the menu
             } else if (inside) {
-                int k = ms.row - 2;
-                if (k != lit) {
-                    unlight();
-                    lit = k;
-                    armed = true;
-                    if (menu.items[k].enabled) printItem(s, menu, k, lightAttr);
-                }
+                if (int k = ms.row - 2; k != lit) light(k);
             } else if (armed) {
                 unlight();
                 lit = -1;
