@@ -57,6 +57,7 @@ void inputField(vd::Kit& kit) {
 
 int main() {
     vd::TerminalBackend tb;
+    tb.fixSize({vd::kMinRows, vd::kMinCols});  // the demo is laid out for 80x25
     if (!tb.start()) {
         std::fprintf(stderr, "kitdemo: needs a terminal on standard input and output\n");
         return 1;

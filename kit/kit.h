@@ -1,4 +1,4 @@
-// The text-window kit: a stack of framed windows on the 80x25 video memory, output
+// The text-window kit: a stack of framed windows on the video memory, output
 // into the active window, the key reader with its key-ahead buffer and idle routine,
 // a pick list and formatted input. Windows are layered: each keeps its own cells, and
 // the screen is the base layer with the visible windows drawn over it in stack order,
@@ -116,6 +116,9 @@ public:
     WinHandle open(const Rect& r, int border, uint8_t borderAttr, uint8_t textAttr) {
         return open(r.top, r.left, r.bottom, r.right, border, borderAttr, textAttr);
     }
+    // Window `h` at a new rectangle without raising it (its stacking place and hidden
+    // state kept); the interior keeps its content top-left aligned, new cells blank.
+    int place(WinHandle h, const Rect& r);
     int borderOf(WinHandle h) const;       // border type, -1 when unknown
     uint8_t textAttr() const;              // active window's text attribute
 
@@ -141,6 +144,10 @@ public:
     void showCursor(bool on);
 
     // --- the screen itself (beneath every window) ---------------------------------------
+    // The video memory changed its size: the base layer takes the new size (the cells
+    // both share kept, new ones blank) and the screen is recomposited. Windows keep
+    // their places; the parts of them outside the screen are not shown.
+    void adoptScreenSize();
     // Clipped to the screen; shows wherever no window covers the cell.
     void fillScreen(int top, int left, int bottom, int right, uint8_t ch, uint8_t attr);
     void printScreen(int row, int col, uint8_t attr, const std::string& text);
@@ -206,6 +213,7 @@ private:
         int innerCols() const { return cols() - 2 * inset(); }
         Cell& at(int r, int c) { return cells[static_cast<size_t>(r * cols() + c)]; }
         const Cell& at(int r, int c) const { return cells[static_cast<size_t>(r * cols() + c)]; }
+        void setRect(const Rect& r) { top = r.top; left = r.left; bottom = r.bottom; right = r.right; }
         bool contains(int row, int col) const {
             return row >= top && row <= bottom && col >= left && col <= right;
         }
@@ -229,6 +237,9 @@ private:
     int changed(const Window& w);          // a call that changed w ends: repainted, no error, 1
     void repaintCells(const Window& w, int row, int col0, int col1);  // window-relative
 
+    bool onScreen(int top, int left, int bottom, int right) const;
+    // New cells for window w at `rows` x `cols`, its interior kept top-left aligned.
+    std::vector<Cell> resizedCells(const Window& w, int rows, int cols) const;
     void drawBorder(Window& w);
     void drawTitle(Window& w);             // cut to the room between the corners
     // Interior text of a window, clipped at its right edge; 0 when the start is outside.
@@ -242,7 +253,7 @@ private:
 
     Machine& m_;
     std::vector<std::unique_ptr<Window>> stack_;  // bottom first
-    Cell base_[kRows][kCols];              // the screen beneath all windows
+    CellRows base_;                        // the screen beneath all windows
     int nextHandle_ = 1;
     std::deque<uint16_t> keyAhead_;
     std::function<void()> idle_;

@@ -115,8 +115,8 @@ void Kit::showCursor(bool on) { m_.screen.cursorVisible = on; }
 void Kit::fillScreen(int top, int left, int bottom, int right, uint8_t ch, uint8_t attr) {
     top = std::max(top, 0);
     left = std::max(left, 0);
-    bottom = std::min(bottom, kRows - 1);
-    right = std::min(right, kCols - 1);
+    bottom = std::min(bottom, m_.screen.rows() - 1);
+    right = std::min(right, m_.screen.cols() - 1);
     if (top > bottom || left > right) {
         error = kKitBadCoords;
         return;
@@ -128,11 +128,11 @@ void Kit::fillScreen(int top, int left, int bottom, int right, uint8_t ch, uint8
 }
 
 void Kit::printScreen(int row, int col, uint8_t attr, const std::string& text) {
-    if (row < 0 || row >= kRows || col < 0 || col >= kCols) {
+    if (!m_.screen.inside(row, col)) {
         error = kKitBadCoords;
         return;
     }
-    int end = std::min(kCols, col + static_cast<int>(text.size()));
+    int end = std::min(m_.screen.cols(), col + static_cast<int>(text.size()));
     for (int c = col; c < end; ++c)
         base_[row][c] = Cell{static_cast<uint8_t>(text[static_cast<size_t>(c - col)]), attr};
     if (end > col) repaint(row, col, row, end - 1);

@@ -10,11 +10,6 @@ namespace vd {
 namespace {
 constexpr int kCellBytes = 2;  // character and attribute, as the video memory holds them
 
-bool onScreen(int top, int left, int bottom, int right) {
-    return top >= 0 && left >= 0 && bottom < kRows && right < kCols && top <= bottom &&
-           left <= right;
-}
-
 // Smallest size a window of this border type may have.
 bool bigEnough(int border, int rows, int cols) {
     int min = border == kBorderNone ? 1 : 3;
@@ -32,10 +27,17 @@ Kit::Rect Kit::Window::extent() const {
     return shadowed ? Rect{top, left, bottom + 1, right + 2} : Rect{top, left, bottom, right};
 }
 
-Kit::Kit(Machine& m) : m_(m) {
-    // What the screen shows now becomes the base layer.
-    for (int r = 0; r < kRows; ++r)
-        for (int c = 0; c < kCols; ++c) base_[r][c] = m_.screen.cells[r][c];
+bool Kit::onScreen(int top, int left, int bottom, int right) const {
+    return top >= 0 && left >= 0 && bottom < m_.screen.rows() && right < m_.screen.cols() &&
+           top <= bottom && left <= right;
+}
+
+// What the screen shows now becomes the base layer.
+Kit::Kit(Machine& m) : m_(m), base_(m.screen.cells) {}
+
+void Kit::adoptScreenSize() {
+    base_.resize(m_.screen.rows(), m_.screen.cols(), Cell{});
+    repaintAll();
 }
 
 Kit::~Kit() = default;
@@ -134,8 +136,8 @@ uint8_t Kit::textAttr() const {
 void Kit::repaint(int top, int left, int bottom, int right) {
     top = std::max(top, 0);
     left = std::max(left, 0);
-    bottom = std::min(bottom, kRows - 1);
-    right = std::min(right, kCols - 1);
+    bottom = std::min(bottom, m_.screen.rows() - 1);
+    right = std::min(right, m_.screen.cols() - 1);
     if (top > bottom || left > right) return;
     // Only the windows that reach into the rectangle take part.
     const Window* layers[64];
@@ -168,7 +170,7 @@ void Kit::repaint(int top, int left, int bottom, int right) {
     }
 }
 
-void Kit::repaintAll() { repaint(0, 0, kRows - 1, kCols - 1); }
+void Kit::repaintAll() { repaint(0, 0, m_.screen.rows() - 1, m_.screen.cols() - 1); }
 
 int Kit::changed(const Window& w) {
     repaintWindow(w);
@@ -327,14 +329,7 @@ int Kit::resize(int bottom, int right) {
         error = kKitNoMemory;
         return 0;
     }
-    // The interior keeps its content, top-left aligned; new cells are blank.
-    std::vector<Cell> cells(static_cast<size_t>(rows * cols), Cell{' ', w->tattr});
-    int in = w->inset();
-    int keepRows = std::min(rows, w->rows()) - 2 * in;
-    int keepCols = std::min(cols, w->cols()) - 2 * in;
-    for (int r = 0; r < keepRows; ++r)
-        for (int c = 0; c < keepCols; ++c)
-            cells[static_cast<size_t>((r + in) * cols + c + in)] = w->at(r + in, c + in);
+    std::vector<Cell> cells = resizedCells(*w, rows, cols);
     Rect before = w->extent();
     w->bottom = bottom;
     w->right = right;
@@ -347,6 +342,49 @@ int Kit::resize(int bottom, int right) {
             std::max(before.right, after.right));
     error = kKitOk;
     return 1;
+}
+
+std::vector<Cell> Kit::resizedCells(const Window& w, int rows, int cols) const {
+    // The interior keeps its content, top-left aligned; new cells are blank.
+    std::vector<Cell> cells(static_cast<size_t>(rows * cols), Cell{' ', w.tattr});
+    int in = w.inset();
+    int keepRows = std::min(rows, w.rows()) - 2 * in;
+    int keepCols = std::min(cols, w.cols()) - 2 * in;
+    for (int r = 0; r < keepRows; ++r)
+        for (int c = 0; c < keepCols; ++c)
+            cells[static_cast<size_t>((r + in) * cols + c + in)] = w.at(r + in, c + in);
+    return cells;
+}
+
+int Kit::place(WinHandle h, const Rect& r) {
+    Window* w = find(h);
+    if (!w) {
+        error = kKitNoSuchWindow;
+        return 0;
+    }
+    int rows = r.bottom - r.top + 1, cols = r.right - r.left + 1;
+    if (!onScreen(r.top, r.left, r.bottom, r.right) || !bigEnough(w->border, rows, cols)) {
+        error = kKitBadCoords;
+        return 0;
+    }
+    const bool sized = rows != w->rows() || cols != w->cols();
+    if (sized && !m_.alloc.take(static_cast<size_t>(rows * cols) * kCellBytes)) {
+        error = kKitNoMemory;
+        return 0;
+    }
+    Rect before = w->extent();
+    if (sized) {
+        std::vector<Cell> cells = resizedCells(*w, rows, cols);
+        w->setRect(r);
+        w->cells = std::move(cells);
+        w->curRow = std::min(w->curRow, w->innerRows() - 1);
+        w->curCol = std::min(w->curCol, w->innerCols() - 1);
+        drawBorder(*w);
+    } else {
+        w->setRect(r);
+    }
+    if (!w->hidden) repaint(before);
+    return changed(*w);
 }
 
 int Kit::shadow(uint8_t attr) {

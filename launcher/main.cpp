@@ -17,6 +17,7 @@
 #include "launcher/saved_terminal.h"
 #include "platform/dos.h"
 #include "platform/process.h"
+#include "platform/screen.h"
 
 extern char** environ;
 
@@ -28,9 +29,10 @@ constexpr int64_t kQuickEndMs = 2000;
 constexpr int kQuickEndsToGiveUp = 5;
 
 // Exit codes: standard input or output is no terminal; a VARDECK_DRIVES that cannot be
-// used.
+// used, or arguments that cannot be.
 constexpr int kNoTerminal = 1;
 constexpr int kBadDriveSetting = 2;
+constexpr int kBadArguments = 2;
 
 // Signals: SIGTERM, SIGHUP and a sent SIGQUIT are passed on to a running shell (as
 // SIGTERM for SIGQUIT, which would dump its core), and the launcher ends once it has.
@@ -69,9 +71,43 @@ bool driveSettingUsable() {
     return false;
 }
 
+// The only option, --size WxH (or --size=WxH), fixes the desktop's size; its text is
+// passed on to every shell the launcher starts. False (after saying why) for anything
+// else.
+bool readArguments(int argc, char** argv, std::string& size) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const std::string prefix = std::string(vd::kSizeOption) + "=";
+        std::string value;
+        if (arg == vd::kSizeOption) {
+            if (i + 1 == argc) {
+                std::fputs("vardeck: --size needs the desktop's size, COLUMNSxROWS (as in --size 132x43)\n", stderr);
+                return false;
+            }
+            value = argv[++i];
+        } else if (arg.rfind(prefix, 0) == 0) {
+            value = arg.substr(prefix.size());
+        } else {
+            std::fprintf(stderr, "vardeck: unknown argument \"%s\"\n", arg.c_str());
+            std::fputs("usage: vardeck [--size COLUMNSxROWS]\n", stderr);
+            return false;
+        }
+        vd::ScreenSize parsed;
+        if (!vd::parseScreenSize(value, parsed)) {
+            std::fprintf(stderr, "vardeck: --size \"%s\": give columns x rows, at least 80x25 (as in --size 132x43)\n",
+                         value.c_str());
+            return false;
+        }
+        size = std::to_string(parsed.cols) + "x" + std::to_string(parsed.rows);
+    }
+    return true;
+}
+
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    std::string fixedSize;
+    if (!readArguments(argc, argv, fixedSize)) return kBadArguments;
     if (!driveSettingUsable()) return kBadDriveSetting;
     if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {
         std::fputs("vardeck: standard input and output must be a terminal\n", stderr);
@@ -103,8 +139,9 @@ int main() {
     while (!g_stop) {
         std::string shell = vd::findSystemProgram("varshell");
         pid_t pid = -1;
-        char* args[] = {const_cast<char*>("varshell"), address.data(),
-                        const_cast<char*>(vd::kLauncherToken), nullptr};
+        std::string sizeArg = std::string(vd::kSizeOption) + "=" + fixedSize;
+        char* args[] = {const_cast<char*>("varshell"), address.data(), const_cast<char*>(vd::kLauncherToken),
+                        fixedSize.empty() ? nullptr : sizeArg.data(), nullptr};
         if (shell.empty() || posix_spawn(&pid, shell.c_str(), nullptr, nullptr, args, environ) != 0) {
             std::fputs("\n\n\n  ***  Could not find VARSHELL.EXE in your path!!  ***\n\n", stdout);
             break;

@@ -18,7 +18,7 @@ enum MouseButton : uint8_t { kLeftButton = 1, kRightButton = 2, kMiddleButton = 
 struct InputEvent {
     enum Type : uint8_t { Key, Mouse } type = Key;
     uint16_t key = 0;          // Key: BIOS key code (scan code high byte, character low byte)
-    int row = 0, col = 0;      // Mouse: pointer cell, clamped to the screen
+    int row = 0, col = 0;      // Mouse: pointer cell, clamped to the screen the backend offers
     uint8_t buttons = 0;       // Mouse: buttons held after this report (MouseButton bits)
     bool ctrl = false;         // Mouse: modifiers carried by the report
     bool shift = false;        //        (Alt held with a press also counts as Shift)
@@ -46,6 +46,9 @@ public:
     // Present the frame now, without waiting: a long piece of work is about to start
     // and what the screen says about it must be seen first.
     virtual void present(const Screen&, const PointerImage&) {}
+    // The size the screen should have now: the terminal's (never below 80x25), or the
+    // size fixed for the desktop. A wait returns early when it changes.
+    virtual ScreenSize screenSize() { return {}; }
     // Can this backend report the mouse at all.
     virtual bool mouseAvailable() = 0;
     // Hand the terminal over in its normal modes (a child program runs), and take it back.

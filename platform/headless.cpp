@@ -5,11 +5,11 @@
 
 namespace vd {
 
-void HeadlessBackend::add(uint32_t at, const InputEvent& ev) {
+void HeadlessBackend::add(uint32_t at, const InputEvent& ev, const ScreenSize* resize) {
     // Keep the script ordered by tick; equal ticks keep their call order.
     auto it = script_.end();
     while (it != script_.begin() && std::prev(it)->at > at) --it;
-    script_.insert(it, Scheduled{at, ev});
+    script_.insert(it, Scheduled{at, ev, resize != nullptr, resize ? *resize : ScreenSize{}});
     if (at > last_) last_ = at;
 }
 
@@ -57,6 +57,11 @@ void HeadlessBackend::wheel(uint32_t at, int row, int col, int notches) {
     add(at, ev);
 }
 
+void HeadlessBackend::resize(uint32_t at, int rows, int cols) {
+    const ScreenSize next{rows, cols};
+    add(at, InputEvent{}, &next);
+}
+
 void HeadlessBackend::click(uint32_t at, int row, int col, uint8_t button, bool ctrl, bool shift) {
     press(at, row, col, button, ctrl, shift);
     release(at + 1, row, col, ctrl, shift);
@@ -74,7 +79,10 @@ void HeadlessBackend::wait(uint32_t maxTicks, const Screen& screen, const Pointe
     if (!script_.empty() && (maxTicks == kWaitForever ||
                              static_cast<uint64_t>(script_.front().at) <= static_cast<uint64_t>(now_) + maxTicks)) {
         if (script_.front().at > now_) now_ = script_.front().at;
-        out.push_back(script_.front().ev);
+        if (script_.front().resize)
+            size = script_.front().size;
+        else
+            out.push_back(script_.front().ev);
         script_.pop_front();
         starvedFor_ = 0;
         return;

@@ -27,6 +27,9 @@ public:
                      bool shift = false);
     // Wheel notches at a position (down positive), the buttons held as they are.
     void wheel(uint32_t at, int row, int col, int notches);
+    // The terminal takes a new size at `at` (rows x cols); the wait that reaches it
+    // returns, with no input.
+    void resize(uint32_t at, int rows, int cols);
     // A single click: press at `at`, release one tick later.
     void click(uint32_t at, int row, int col, uint8_t button = kLeftButton, bool ctrl = false,
                bool shift = false);
@@ -51,6 +54,9 @@ public:
     uint32_t longestWaitWithoutScript = 1;
 
     bool hasMouse = true;
+    // The size the screen is offered (a test sets it before the shell starts).
+    ScreenSize size;
+    ScreenSize screenSize() override { return size; }
     // Called on every wait with the virtual time and the video memory, before anything
     // is delivered: a test looks at the screen mid-dialog or changes the world on cue.
     std::function<void(uint32_t now, const Screen& screen)> onWait;
@@ -81,8 +87,13 @@ public:
     std::string programText;     // what was written onto it
 
 private:
-    struct Scheduled { uint32_t at; InputEvent ev; };
-    void add(uint32_t at, const InputEvent& ev);
+    struct Scheduled {
+        uint32_t at;
+        InputEvent ev;
+        bool resize = false;   // a new size, not an event
+        ScreenSize size;
+    };
+    void add(uint32_t at, const InputEvent& ev, const ScreenSize* resize = nullptr);
 
     uint32_t now_;
     uint32_t last_ = 0;

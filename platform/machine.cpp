@@ -83,7 +83,24 @@ bool Machine::mouseReset() {
     present_ = backend_.mouseAvailable();
     if (!present_) return false;
     pointerLevel_ = -1;
-    limTop_ = 0; limBottom_ = kRows - 1; limLeft_ = 0; limRight_ = kCols - 1;
+    limTop_ = 0; limBottom_ = screen.rows() - 1; limLeft_ = 0; limRight_ = screen.cols() - 1;
+    return true;
+}
+
+bool Machine::applyScreenSize() {
+    const ScreenSize want = backend_.screenSize();
+    if (want == screen.size() || want.rows < 1 || want.cols < 1) return false;
+    const bool fullRows = limTop_ == 0 && limBottom_ == screen.rows() - 1;
+    const bool fullCols = limLeft_ == 0 && limRight_ == screen.cols() - 1;
+    screen.resize(want);
+    if (fullRows) limBottom_ = want.rows - 1;
+    if (fullCols) limRight_ = want.cols - 1;
+    limBottom_ = std::min(limBottom_, want.rows - 1);
+    limRight_ = std::min(limRight_, want.cols - 1);
+    limTop_ = std::min(limTop_, limBottom_);
+    limLeft_ = std::min(limLeft_, limRight_);
+    mouse_.row = std::clamp(mouse_.row, limTop_, limBottom_);
+    mouse_.col = std::clamp(mouse_.col, limLeft_, limRight_);
     return true;
 }
 

@@ -22,6 +22,14 @@ public:
     explicit Machine(Backend& backend) : backend_(backend) {}
 
     Screen screen;
+
+    // --- video size -----------------------------------------------------------------
+    // The size the platform offers the screen now; it differs from the screen's own
+    // size when the terminal was resized and nobody applied it yet.
+    ScreenSize offeredSize() { return backend_.screenSize(); }
+    // Gives the screen the offered size: true when it changed. Pointer limits that
+    // spanned the old screen span the new one; any others are held inside it.
+    bool applyScreenSize();
     Alloc alloc;
 
     // --- BIOS clock -------------------------------------------------------------
@@ -98,7 +106,7 @@ private:
     int wheel_ = 0;                    // notches not yet taken
     int pointerLevel_ = -1;            // hidden after reset
     int forced_ = 0;                   // dialogs waiting with the pointer forced on
-    int limTop_ = 0, limBottom_ = kRows - 1, limLeft_ = 0, limRight_ = kCols - 1;
+    int limTop_ = 0, limBottom_ = kMinRows - 1, limLeft_ = 0, limRight_ = kMinCols - 1;
 };
 
 } // namespace vd

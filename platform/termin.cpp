@@ -208,9 +208,9 @@ void InputDecoder::mouse(int cb, int x, int y, bool release, bool sgr,
     // A terminal larger than the screen reports cells beyond it. The pointer stops at
     // the edge, but a press there is no press on the edge cell: it and its release
     // only move the pointer, and a notch there turns nothing.
-    bool outside = x < 1 || x > kCols || y < 1 || y > kRows;
-    row_ = std::clamp(y - 1, 0, kRows - 1);
-    col_ = std::clamp(x - 1, 0, kCols - 1);
+    bool outside = x < 1 || x > screen_.cols || y < 1 || y > screen_.rows;
+    row_ = std::clamp(y - 1, 0, screen_.rows - 1);
+    col_ = std::clamp(x - 1, 0, screen_.cols - 1);
     static constexpr uint8_t kBit[3] = {kLeftButton, kMiddleButton, kRightButton};
     int b = cb & 3;
     bool changed = false;

@@ -33,6 +33,8 @@ public:
     void reset();
 
     uint8_t buttons() const { return buttons_; }
+    // The screen mouse reports are held to (80x25 until told otherwise).
+    void setScreenSize(ScreenSize size) { screen_ = size; }
 
 private:
     size_t decodeOne(std::string_view b, bool timedOut, std::vector<InputEvent>& out);
@@ -48,6 +50,7 @@ private:
     uint8_t buttons_ = 0;
     uint8_t ignored_ = 0;      // buttons pressed beyond the screen, until their release
     int row_ = 0, col_ = 0;
+    ScreenSize screen_;
 };
 
 // The key code of a printable ASCII character or control byte as the BIOS reports it

@@ -62,9 +62,14 @@ void TerminalBackend::Impl::querySize() {
         rows = ws.ws_row;
         cols = ws.ws_col;
     }
-    bool small = rows < kRows || cols < kCols;
+    const ScreenSize least = leastSize();
+    bool small = rows < least.rows || cols < least.cols;
     if (tooSmall && !small) renderer.invalidate();
     tooSmall = small;
+    // Too small: the screen keeps the size it had until the terminal grows again.
+    if (!small) offered = fixed.rows > 0 ? fixed : ScreenSize{rows, cols};
+    renderer.setTerminalSize({rows, cols});
+    decoder.setScreenSize(offered);
 }
 
 bool TerminalBackend::Impl::drainWinch() {
@@ -152,6 +157,17 @@ bool TerminalBackend::start() {
     return true;
 }
 
+void TerminalBackend::fixSize(ScreenSize size) {
+    impl_->fixed = size;
+    impl_->offered = size;
+}
+
+ScreenSize TerminalBackend::screenSize() {
+    Impl& d = *impl_;
+    if (d.started && !d.suspended) d.drainWinch();
+    return d.offered;
+}
+
 uint32_t TerminalBackend::ticks() { return ticksNow(); }
 
 void TerminalBackend::wait(uint32_t maxTicks, const Screen& screen, const PointerImage& ptr,
@@ -164,9 +180,12 @@ void TerminalBackend::wait(uint32_t maxTicks, const Screen& screen, const Pointe
         return;
     }
     const size_t before = out.size();
+    const ScreenSize sizeBefore = d.offered;
     d.drainWinch();
     if (d.tooSmall) d.waitUntilLargeEnough(out);
     if (maxTicks > 0 && !d.programScreen) d.present(screen, ptr);
+    // The screen is to take a new size: its owner applies it now.
+    if (d.offered != sizeBefore) return;
 
     const uint64_t start = monotonicMs();
     const int64_t budget = maxTicks == 0 ? 0 : forever ? -1 : msUntilTicksPassed(maxTicks);
@@ -189,6 +208,8 @@ void TerminalBackend::wait(uint32_t maxTicks, const Screen& screen, const Pointe
                 d.drainWinch();
                 if (d.tooSmall) d.waitUntilLargeEnough(out);
                 if (maxTicks > 0 && !d.programScreen) d.present(screen, ptr);
+                // The screen is to take a new size: its owner applies it now.
+                if (d.offered != sizeBefore) return;
             }
             if (nfds == 2 && (fds[1].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL))) {
                 if (fds[1].revents & POLLNVAL)

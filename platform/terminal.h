@@ -18,12 +18,18 @@ public:
     // (nothing is touched then). The mouse is available only when TERM names a terminal
     // that can report it (not unset, not "dumb").
     bool start();
+    // The desktop keeps this size whatever the terminal's (at least 80x25; a larger
+    // terminal shows it in its top-left corner, a smaller one the enlarge notice).
+    // Set before start(); without it the desktop takes the terminal's size.
+    void fixSize(ScreenSize size);
+    ScreenSize screenSize() override;
 
     // Ticks since local midnight from the real-time clock.
     uint32_t ticks() override;
     // Presents the frame (maxTicks > 0), then sleeps in poll() on the terminal until
-    // input arrives or maxTicks pass. While the terminal is smaller than 80x25 it shows
-    // a notice instead and waits until it is large enough (input meanwhile is dropped).
+    // input arrives, the size offered changes or maxTicks pass. While the terminal is
+    // smaller than 80x25 (or the fixed size) it shows a notice instead and waits until
+    // it is large enough (input meanwhile is dropped).
     void wait(uint32_t maxTicks, const Screen& screen, const PointerImage& ptr,
               std::vector<InputEvent>& out) override;
     // Presents the frame unless the terminal is handed over, too small or shows the

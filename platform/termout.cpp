@@ -120,11 +120,28 @@ void TermRenderer::moveTo(int row, int col, std::string& out) {
     posKnown_ = true;
 }
 
+void TermRenderer::setTerminalSize(ScreenSize size) {
+    if (size == terminal_) return;
+    terminal_ = size;
+    valid_ = false;
+}
+
 void TermRenderer::render(const Screen& screen, const PointerImage& ptr, std::string& out) {
-    Cell target[kRows][kCols];
-    std::copy(&screen.cells[0][0], &screen.cells[0][0] + kRows * kCols, &target[0][0]);
-    if (ptr.shown && Screen::inside(ptr.row, ptr.col))
-        target[ptr.row][ptr.col].attr = pointerAttr(target[ptr.row][ptr.col].attr, opts_.colors);
+    const ScreenSize extent{std::min(screen.rows(), terminal_.rows), std::min(screen.cols(), terminal_.cols)};
+    if (extent != extent_) {
+        extent_ = extent;
+        valid_ = false;
+    }
+    const int rows = extent.rows, cols = extent.cols;
+    const size_t cells = static_cast<size_t>(rows * cols);
+    target_.resize(cells);
+    shown_.resize(cells);
+    for (int r = 0; r < rows; ++r)
+        std::copy(screen.cells[r], screen.cells[r] + cols, target_.data() + static_cast<size_t>(r * cols));
+    if (ptr.shown && ptr.row >= 0 && ptr.row < rows && ptr.col >= 0 && ptr.col < cols) {
+        Cell& at = target_[static_cast<size_t>(ptr.row * cols + ptr.col)];
+        at.attr = pointerAttr(at.attr, opts_.colors);
+    }
 
     if (!valid_) {
         // Positions count from the screen's corner whatever origin mode and scrolling
@@ -137,10 +154,11 @@ void TermRenderer::render(const Screen& screen, const PointerImage& ptr, std::st
         attr_ = -1;
         cursorShown_ = -1;
     }
-    for (int r = 0; r < kRows; ++r) {
-        for (int c = 0; c < kCols; ++c) {
-            const Cell& t = target[r][c];
-            if (valid_ && shown_[r][c] == t) continue;
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < cols; ++c) {
+            const size_t i = static_cast<size_t>(r * cols + c);
+            const Cell& t = target_[i];
+            if (valid_ && shown_[i] == t) continue;
             moveTo(r, c, out);
             if (t.attr != attr_) {
                 appendSgr(out, t.attr, attr_, opts_.colors);
@@ -150,12 +168,11 @@ void TermRenderer::render(const Screen& screen, const PointerImage& ptr, std::st
             ++col_;
         }
     }
-    std::copy(&target[0][0], &target[0][0] + kRows * kCols, &shown_[0][0]);
+    shown_.swap(target_);
     valid_ = true;
 
     if (screen.cursorVisible) {
-        moveTo(std::clamp(screen.cursorRow, 0, kRows - 1), std::clamp(screen.cursorCol, 0, kCols - 1),
-               out);
+        moveTo(std::clamp(screen.cursorRow, 0, rows - 1), std::clamp(screen.cursorCol, 0, cols - 1), out);
         if (cursorShown_ != 1) out += opts_.showCursor;
         cursorShown_ = 1;
     } else {

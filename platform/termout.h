@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/backend.h"
 #include "platform/screen.h"
@@ -40,6 +41,9 @@ public:
     // pointer drawn over it, the hardware cursor shown or hidden at its place.
     void render(const Screen& screen, const PointerImage& ptr, std::string& out);
 
+    // The terminal's size: a screen larger than it is shown up to its edges.
+    void setTerminalSize(ScreenSize size);
+
     // The terminal's contents are unknown (start, resize, return from a child
     // program): the next frame clears it and writes every cell.
     void invalidate() { valid_ = false; }
@@ -50,9 +54,13 @@ private:
     void moveTo(int row, int col, std::string& out);
 
     TermOutOptions opts_;
-    Cell shown_[kRows][kCols];  // what the terminal shows, valid_ when known
+    // The part of the screen the terminal shows: the smaller of the two in each axis.
+    ScreenSize extent_;
+    ScreenSize terminal_{1 << 15, 1 << 15};
+    std::vector<Cell> shown_;   // what the terminal shows (extent_), valid_ when known
+    std::vector<Cell> target_;  // the frame being rendered
     bool valid_ = false;
-    int row_ = 0, col_ = 0;     // terminal cursor; col_ == kCols: just past the row's end
+    int row_ = 0, col_ = 0;     // terminal cursor; col_ == the width: just past the row's end
     bool posKnown_ = false;
     int attr_ = -1;             // terminal's current attribute, -1 unknown
     int cursorShown_ = -1;      // hardware cursor state on the terminal, -1 unknown

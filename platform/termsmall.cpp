@@ -16,9 +16,10 @@ namespace vd {
 namespace {
 
 // The notice wrapped at blanks to the terminal's width, however narrow.
-std::string noticeText(int cols, int rows) {
-    std::string text = "Please enlarge the terminal to at least 80x25 (it is " +
-                       std::to_string(cols) + "x" + std::to_string(rows) + " now).";
+std::string noticeText(int cols, int rows, ScreenSize least) {
+    std::string text = "Please enlarge the terminal to at least " + std::to_string(least.cols) + "x" +
+                       std::to_string(least.rows) + " (it is " + std::to_string(cols) + "x" +
+                       std::to_string(rows) + " now).";
     std::string shown;
     size_t width = static_cast<size_t>(std::max(cols, 1)), line = 0;
     size_t pos = 0;
@@ -43,7 +44,7 @@ std::string noticeText(int cols, int rows) {
 }  // namespace
 
 void TerminalBackend::Impl::showNotice() {
-    out("\x1b[0m\x1b[H\x1b[2J" + noticeText(cols, rows));
+    out("\x1b[0m\x1b[H\x1b[2J" + noticeText(cols, rows, leastSize()));
     renderer.invalidate();
 }
 

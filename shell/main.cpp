@@ -32,6 +32,12 @@ int main(int argc, char** argv) {
     if (!block) return refuse();
 
     TerminalBackend terminal;
+    // The launcher passes the desktop's fixed size, when it was given one.
+    const std::string sizePrefix = std::string(kSizeOption) + "=";
+    ScreenSize fixed;
+    if (argc > 3 && std::strncmp(argv[3], sizePrefix.c_str(), sizePrefix.size()) == 0 &&
+        parseScreenSize(argv[3] + sizePrefix.size(), fixed))
+        terminal.fixSize(fixed);
     if (!terminal.start()) {
         // Without a terminal the shell cannot run at all; stop the launcher's loop too.
         std::fputs("\nvarshell: standard input and output must be a terminal\n", stdout);

@@ -42,6 +42,8 @@ int main() {
     }
 
     TerminalBackend terminal;
+    // The form is laid out for 80x25: a larger terminal shows it at its top-left.
+    terminal.fixSize({kMinRows, kMinCols});
     if (!terminal.start()) {
         std::fputs("varprefs: standard input and output must be a terminal\n", stderr);
         return 1;

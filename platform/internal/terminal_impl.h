@@ -29,7 +29,9 @@ struct TerminalBackend::Impl {
     bool programScreen = false;  // the normal screen shows; no frames are presented
     bool programText = false;    // text was written on the programs' screen since it showed
     std::string smcup, rmcup;
-    int rows = kRows, cols = kCols;
+    int rows = kMinRows, cols = kMinCols;   // the terminal's size
+    ScreenSize fixed{0, 0};                 // the desktop's size when fixed, else 0x0
+    ScreenSize offered;                     // the size the screen is offered
     termios raw{};
     terminternal::ResizeSignal resize;
     std::string enterSeq, leaveSeq;
@@ -40,7 +42,11 @@ struct TerminalBackend::Impl {
     void out(const std::string& s);
     void enter();
     void leave();
+    // Reads the terminal's size and works out the size offered and whether it is too
+    // small for it.
     void querySize();
+    // The smallest terminal the desktop fits: 80x25, or the fixed size.
+    ScreenSize leastSize() const { return fixed.rows > 0 ? fixed : ScreenSize{kMinRows, kMinCols}; }
     // True when a resize was signalled (the size is then read again).
     bool drainWinch();
     // Reads what standard input holds into the decoder.

@@ -25,6 +25,8 @@ void idleRoutine(Shell& s);
 void blankScreen(Shell& s);
 // The clock text for a tick count: "12:05 AM", "1:30 PM".
 std::string clockTextFor(uint32_t ticks);
+// The clock takes the menu bar's last columns.
+constexpr int kClockCols = 8;
 void resetIdleTimer(Shell& s);
 // Ticks from now until the idle routine next has something to do: the clock's minute
 // changes (while it is shown) or the blank delay runs out; kWaitForever when neither.
@@ -40,6 +42,14 @@ void pausePrompt(Shell& s);
 [[noreturn]] void shutdownShell(Shell& s);
 
 // --- dialogs ------------------------------------------------------------------------------------
+// Boxes are laid out for an 80x25 screen. On a larger one each stands moved by half
+// the extra rows and columns, so that it stays centred; at 80x25 it is where it is.
+struct BoxOffset {
+    int rows = 0, cols = 0;
+};
+BoxOffset boxOffset(const Shell& s);
+// A box's (or its button's) rectangle laid out for 80x25, at its place on this screen.
+Kit::Rect boxRect(const Shell& s, int top, int left, int bottom, int right);
 void messageBox(Shell& s, const std::string& text);
 // The critical-error box: true = retry the failing call, false = fail it.
 bool criticalErrorHandler(Shell& s);

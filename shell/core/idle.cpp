@@ -65,7 +65,7 @@ void resetIdleTimer(Shell& s) {
 void blankScreen(Shell& s) {
     MouseState at = s.m.mouse();
     s.m.hidePointer();
-    if (s.kit.open(0, 0, 24, 79, kBorderNone, 0, 0) == 0) {
+    if (s.kit.open(0, 0, s.m.screen.rows() - 1, s.m.screen.cols() - 1, kBorderNone, 0, 0) == 0) {
         // No memory for the dark window: stay lit and try again after another delay.
         kitErrorTest(s);
         s.m.showPointer();
@@ -104,8 +104,8 @@ void idleRoutine(Shell& s) {
     std::string text = clockTextFor(now);
     if (text == s.core.clockText) return;
     s.core.clockText = text;
-    text.resize(8, ' ');
-    s.kit.printScreen(0, 72, static_cast<uint8_t>(s.cfg.boxTextColor), text);
+    text.resize(kClockCols, ' ');
+    s.kit.printScreen(0, s.m.screen.cols() - kClockCols, static_cast<uint8_t>(s.cfg.boxTextColor), text);
 }
 
 } // namespace vd

@@ -3,6 +3,15 @@
 
 namespace vd {
 
+BoxOffset boxOffset(const Shell& s) {
+    return {(s.m.screen.rows() - kMinRows) / 2, (s.m.screen.cols() - kMinCols) / 2};
+}
+
+Kit::Rect boxRect(const Shell& s, int top, int left, int bottom, int right) {
+    const BoxOffset d = boxOffset(s);
+    return {top + d.rows, left + d.cols, bottom + d.rows, right + d.cols};
+}
+
 bool isLetterKey(uint16_t key, char upper) {
     const auto letter = static_cast<uint8_t>(upper);
     return key == keyCodeForChar(letter) || key == keyCodeForChar(static_cast<uint8_t>(letter + ('a' - 'A')));
@@ -30,7 +39,7 @@ void closeDialog(Shell& s, int n) {
 }
 
 WinHandle openRedButton(Shell& s, int left, int right, const char* label) {
-    WinHandle h = s.kit.open(13, left, 15, right, kBorderDouble, 0x4F, 0x4E);
+    WinHandle h = s.kit.open(boxRect(s, 13, left, 15, right), kBorderDouble, 0x4F, 0x4E);
     s.kit.printCentered(0, 0x4E, label);
     return h;
 }
@@ -40,7 +49,7 @@ void messageBox(Shell& s, const std::string& text) {
     int len = static_cast<int>(text.size());
     releaseBoundary(s);
     int left = (79 - len) / 2 - 4;
-    s.kit.open(8, left, 16, left + len + 5, kBorderSingleHorzDoubleVert, 0x4F, 0x4E);
+    s.kit.open(boxRect(s, 8, left, 16, left + len + 5), kBorderSingleHorzDoubleVert, 0x4F, 0x4E);
     s.kit.printCentered(1, 0x4E, "P R O B L E M");
     s.kit.printCentered(2, 0x4F, text);
     WinHandle ok = openRedButton(s, 36, 41, "OK");
@@ -55,7 +64,7 @@ void messageBox(Shell& s, const std::string& text) {
 
 bool criticalErrorHandler(Shell& s) {
     s.m.hidePointer();
-    s.kit.open(8, 20, 16, 59, kBorderSingleHorzDoubleVert, 0x4F, 0x4E);
+    s.kit.open(boxRect(s, 8, 20, 16, 59), kBorderSingleHorzDoubleVert, 0x4F, 0x4E);
     s.kit.printCentered(1, 0xCE, "E R R O R");
     s.kit.printCentered(2, 0x4F, "Check the drive or diskette");
     WinHandle cancel = openRedButton(s, 29, 38, "Cancel");

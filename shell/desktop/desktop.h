@@ -49,6 +49,28 @@ void dragIcon(Shell& s, int entry);
 // window and its WindowEntry; 0 (and the window as it was) when the kit cannot open it.
 int reopenDirWindow(Shell& s, DirWindow& w, const Kit::Rect& frame);
 
+// --- the screen's size ----------------------------------------------------------------------
+// The desktop lies below the menu bar; the drive icons and the DEL icon stand on the
+// screen's last rows.
+constexpr int kDesktopTop = 1;
+constexpr int kBottomRows = 3;
+// A zoomed window's frame: every row below the menu bar, every column.
+Kit::Rect zoomedFrameFor(ScreenSize size);
+Kit::Rect zoomedFrame(const Shell& s);
+// A rectangle moved inside the desktop of a screen of `size`, then shrunk to it where
+// it is still larger; one that lies inside is returned as it is.
+Kit::Rect fitOnDesktop(const Kit::Rect& r, ScreenSize size);
+// A row on the last rows of a screen of size `from` keeps its distance from the bottom
+// edge on a screen of size `to`; any other row stays.
+int followBottom(int top, ScreenSize from, ScreenSize to);
+// An icon's rectangle from a screen of size `from` on one of size `to`: following the
+// bottom edge from the last rows, then fitted.
+Kit::Rect fitIcon(const Kit::Rect& r, ScreenSize from, ScreenSize to);
+// The screen takes the size the platform offers, if it differs: the background and the
+// menu bar fill it, icons follow the bottom edge, windows that no longer fit move
+// inside and then shrink, a zoomed window fills it again. Called where no box is open.
+void applyScreenSize(Shell& s);
+
 // Grow or shrink a list of pointers by one slot through the allocation point.
 bool listSlotsAvailable(Shell& s, size_t newCount);
 

@@ -50,7 +50,7 @@ int openDirWindow(Shell& s, int letter) {
     w.lastPicked = -1;
     w.selectedBytes = 0;
     w.left = static_cast<int16_t>(d.dirWindowCount + 5);
-    if (w.left + w.width + 1 > 79) w.left = 19;
+    if (w.left + w.width + 1 > s.m.screen.cols() - 1) w.left = 19;
 
     WinHandle h = s.kit.open(w.top, w.left, w.top + w.height + 1, w.left + w.width + 1, kBorderDouble,
                              static_cast<uint8_t>(w.dirColor | w.backColor),

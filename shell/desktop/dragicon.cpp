@@ -56,8 +56,8 @@ void dragIcon(Shell& s, int entry) {
     s.m.pump(1);
 
     // Rows 1-24 and columns 0-79; a position past an edge is held at it axis by axis.
-    const int minRow = 1 + extUp, maxRow = kRows - 1 - extDown;
-    const int minCol = extLeft, maxCol = kCols - 1 - extRight;
+    const int minRow = 1 + extUp, maxRow = s.m.screen.rows() - 1 - extDown;
+    const int minCol = extLeft, maxCol = s.m.screen.cols() - 1 - extRight;
     for (;;) {
         ms = s.m.mouse();
         if (!(ms.buttons & kLeftButton)) break;

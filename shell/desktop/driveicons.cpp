@@ -28,8 +28,8 @@ void createDriveIcons(Shell& s) {
         icon->letter = static_cast<int16_t>(j < d.floppyCount ? 'A' + j : 'C' + (j - d.floppyCount));
         icon->left = static_cast<int16_t>(j < 6 ? j * 9 + 5 : 50);
         icon->right = static_cast<int16_t>(icon->left + 5);
-        icon->top = 22;
-        icon->bottom = 24;
+        icon->top = static_cast<int16_t>(s.m.screen.rows() - kBottomRows);
+        icon->bottom = static_cast<int16_t>(s.m.screen.rows() - 1);
         d.driveIcons.push_back(std::move(icon));
     }
 }

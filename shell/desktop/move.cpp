@@ -29,8 +29,8 @@ void moveWindow(Shell& s, int index) {
     // The terminal reports where the mouse is, not how far it moved, so a position past
     // an edge is held at the edge axis by axis: the window keeps sliding along an edge
     // it is pushed against, and the drawn pointer stays on the accepted position.
-    const int maxLeft = std::max(0, kCols - 2 - w.width);
-    const int maxTop = std::max(1, kRows - 2 - w.height);
+    const int maxLeft = std::max(0, s.m.screen.cols() - 2 - w.width);
+    const int maxTop = std::max(1, s.m.screen.rows() - 2 - w.height);
     for (;;) {
         ms = s.m.mouse();
         if (!(ms.buttons & kLeftButton)) break;

@@ -6,13 +6,6 @@
 
 namespace vd {
 
-namespace {
-
-// A zoomed window's frame: every row below the menu bar, every column.
-constexpr Kit::Rect kZoomedFrame{1, 0, 24, 79};
-
-} // namespace
-
 void zoomWindow(Shell& s, int index) {
     DirWindow& w = *s.desk.dirWindows[index];
     ZoomState& z = s.desk.zoom;
@@ -34,11 +27,12 @@ void zoomWindow(Shell& s, int index) {
         z.top = w.top;
         z.width = w.width;
         z.height = w.height;
-        if (reopenDirWindow(s, w, kZoomedFrame)) {
-            w.left = kZoomedFrame.left;
-            w.top = kZoomedFrame.top;
-            w.width = kZoomedFrame.right - kZoomedFrame.left - 1;
-            w.height = kZoomedFrame.bottom - kZoomedFrame.top - 1;
+        const Kit::Rect full = zoomedFrame(s);
+        if (reopenDirWindow(s, w, full)) {
+            w.left = static_cast<int16_t>(full.left);
+            w.top = static_cast<int16_t>(full.top);
+            w.width = static_cast<int16_t>(full.right - full.left - 1);
+            w.height = static_cast<int16_t>(full.bottom - full.top - 1);
             z.zoomed = true;
         } else {
             messageBox(s, "Not enough RAM to resize window.");

@@ -6,13 +6,20 @@
 
 namespace vd {
 
+namespace {
+// The count box's size: three rows, fourteen columns.
+constexpr int kIndicatorRows = 3, kIndicatorCols = 14;
+} // namespace
+
 void dragIndicator(Shell& s, int index) {
     DirWindow& w = *s.desk.dirWindows[index];
     s.m.hidePointer();
     MouseState ms = s.m.mouse();
     int row = ms.row, col = ms.col;
-    if (col + 13 > 79) col = 66;
-    if (row + 2 > 24) row = 22;
+    // The box's last row and column on this screen.
+    const int lastRow = s.m.screen.rows() - kIndicatorRows, lastCol = s.m.screen.cols() - kIndicatorCols;
+    if (col > lastCol) col = lastCol;
+    if (row > lastRow) row = lastRow;
     s.m.setPointer(row, col);
 
     auto text = static_cast<uint8_t>(s.cfg.boxTextColor);
@@ -32,9 +39,9 @@ void dragIndicator(Shell& s, int index) {
             mark();
         }
         if (ms.row != atRow || ms.col != atCol) {
-            // The box stays on rows 1-22 and columns 0-66: a position past an edge is held
-            // at the edge, so a quick move onto the icons on rows 22-24 still reaches them.
-            int row2 = std::clamp(ms.row, 1, 22), col2 = std::clamp(ms.col, 0, 66);
+            // The box stays inside the screen: a position past an edge is held at the edge,
+            // so a quick move onto the icons on the last rows still reaches them.
+            int row2 = std::clamp(ms.row, 1, lastRow), col2 = std::clamp(ms.col, 0, lastCol);
             if (row2 != atRow || col2 != atCol) {
                 s.kit.move(row2, col2);
                 atRow = row2;

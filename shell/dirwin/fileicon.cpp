@@ -26,8 +26,8 @@ void makeFileIcon(Shell& s, int index, int entry) {
 
     // The icon's top-left cell is the pointer's, kept on the desktop and on screen.
     MouseState ms = s.m.mouse();
-    int row = std::clamp(ms.row, 1, kRows - 1);
-    int col = std::clamp(ms.col, 0, kCols - kIconWidth);
+    int row = std::clamp(ms.row, 1, s.m.screen.rows() - 1);
+    int col = std::clamp(ms.col, 0, s.m.screen.cols() - kIconWidth);
 
     s.m.hidePointer();
     auto attr = iconAttr(s, false);

@@ -84,14 +84,15 @@ void layoutWindow(Shell& s, int index) {
         };
         w.width = w.columnWidth;
         bool placed = true;
-        if (w.left + w.width + 1 > 79) {
-            s.kit.move(w.top, 78 - w.width);
+        const int lastCol = s.m.screen.cols() - 1;
+        if (w.left + w.width + 1 > lastCol) {
+            s.kit.move(w.top, lastCol - 1 - w.width);
             if (kitErrorTest(s)) {
                 reportNoRoom(s, "Not enough RAM to move window away from border!");
                 restore();
                 placed = false;
             } else {
-                w.left = static_cast<int16_t>(78 - w.width);
+                w.left = static_cast<int16_t>(lastCol - 1 - w.width);
             }
         }
         if (placed) {

@@ -84,7 +84,7 @@ int matchTemplate(const std::string& fileName, const std::string& windowPath) {
 void selectTemplate(Shell& s) {
     s.m.hidePointer();
     releaseBoundary(s);
-    s.kit.open(7, 22, 17, 57, kBorderSingle, static_cast<uint8_t>(s.cfg.dialogBorderColor),
+    s.kit.open(boxRect(s, 7, 22, 17, 57), kBorderSingle, static_cast<uint8_t>(s.cfg.dialogBorderColor),
                static_cast<uint8_t>(s.cfg.boxTextColor));
     auto text = static_cast<uint8_t>(s.cfg.titleColor);
     s.kit.printCentered(1, text, "Enter search template.");

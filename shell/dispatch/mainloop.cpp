@@ -3,6 +3,7 @@
 // input or the idle routine's next work.
 #include "platform/process.h"
 #include "shell/core/core.h"
+#include "shell/desktop/desktop.h"
 #include "shell/dispatch/dispatch.h"
 #include "shell/dispatch/menubar.h"
 
@@ -34,6 +35,9 @@ uint32_t sleepAfterPass(Shell& s, bool dispatched, uint32_t dispatchedAt, bool b
 } // namespace
 
 void mainLoopPass(Shell& s) {
+    // A new terminal size is applied here, where no box is open; one that came while a
+    // box was open waits for the box to close (the terminal shows what fits meanwhile).
+    applyScreenSize(s);
     MouseState ms = s.m.mouse();
     // The wheel turned while the loop slept. It is mouse activity, like a move.
     if (int notches = s.m.takeWheel()) {

@@ -32,7 +32,10 @@ void startShell(Shell& s) {
         }
     }
 
-    // A clean screen without the hardware cursor.
+    // The screen at the size the platform offers, clean and without the hardware cursor.
+    s.m.applyScreenSize();
+    s.kit.adoptScreenSize();
+    const int rows = s.m.screen.rows(), cols = s.m.screen.cols();
     s.m.screen.clear(s.core.startAttr);
     s.m.screen.cursorRow = s.m.screen.cursorCol = 0;
     s.kit.showCursor(false);
@@ -42,7 +45,7 @@ void startShell(Shell& s) {
     for (int attempt = 0; attempt < 4 && !mouse; ++attempt) mouse = s.m.mouseReset();
     if (mouse) {
         s.kit.mouseMode = true;
-        s.m.limitPointer(0, 24, 0, 79);
+        s.m.limitPointer(0, rows - 1, 0, cols - 1);
         s.m.showPointer();
     } else {
         messageBox(s, "No mouse detected.  Hit [Enter] then [Alt-X] to exit");
@@ -53,8 +56,11 @@ void startShell(Shell& s) {
     s.core.blankDelay = blankDelayFor(s.cfg.blankMinutes);
 
     // The desktop background and the menu bar row.
-    s.core.desktopHandle = s.kit.open(1, 0, 24, 79, kBorderNone, 0, static_cast<uint8_t>(s.cfg.desktopColor));
-    s.kit.fillScreen(0, 0, 0, 79, 0, static_cast<uint8_t>(s.cfg.boxTextColor));
+    s.core.desktopHandle = s.kit.open(zoomedFrame(s), kBorderNone, 0, static_cast<uint8_t>(s.cfg.desktopColor));
+    s.kit.fillScreen(0, 0, 0, cols - 1, 0, static_cast<uint8_t>(s.cfg.boxTextColor));
+
+    // The DEL icon stands on the last rows; a loaded desktop says where.
+    s.desk.delIcon.row = static_cast<int16_t>(rows - kBottomRows);
 
     // The saved or temporary desktop.
     loadDesktop(s);
@@ -78,10 +84,11 @@ void startShell(Shell& s) {
     openDriveIcons(s);
 
     // The pointer in the middle of the screen.
-    s.m.setPointer(12, 39);
+    const int middleRow = rows / 2, middleCol = (cols - 1) / 2;
+    s.m.setPointer(middleRow, middleCol);
     s.m.showPointer();
-    s.core.lastPointerRow = 12;
-    s.core.lastPointerCol = 39;
+    s.core.lastPointerRow = middleRow;
+    s.core.lastPointerCol = middleCol;
 }
 
 } // namespace vd

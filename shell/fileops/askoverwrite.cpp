@@ -8,11 +8,11 @@ namespace vd {
 Overwrite askOverwrite(Shell& s, const std::string& name) {
     releaseBoundary(s);
     s.m.hidePointer();
-    s.kit.open(7, 14, 17, 64, kBorderSingleHorzDoubleVert, 0x4F, 0x4E);
+    s.kit.open(boxRect(s, 7, 14, 17, 64), kBorderSingleHorzDoubleVert, 0x4F, 0x4E);
     s.kit.title("File already exists", kTitleCenter, 0x4E);
     s.kit.printCentered(1, 0x4F, name);
     s.kit.printCentered(3, 0x47, "[ ] Repeat for future occurences");
-    WinHandle mark = s.kit.open(11, 24, 11, 24, kBorderNone, 0x4F, 0x4F);
+    WinHandle mark = s.kit.open(boxRect(s, 11, 24, 11, 24), kBorderNone, 0x4F, 0x4F);
     WinHandle skip = openRedButton(s, 29, 34, "Skip");
     WinHandle over = openRedButton(s, 39, 49, "Overwrite");
     s.m.showPointer();

@@ -34,7 +34,7 @@ int choiceBox(Shell& s, const std::string& message, const std::string& detail,
     int l1 = static_cast<int>(firstButton.size()), l2 = static_cast<int>(secondButton.size());
     int w = std::max({static_cast<int>(message.size()), l1 + l2 + 11, static_cast<int>(shown.size())});
     int left = (79 - w) / 2 - 3;
-    s.kit.open(8, left, 16, left + w + 5, kBorderSingleHorzDoubleVert, 0x4F, 0x4E);
+    s.kit.open(boxRect(s, 8, left, 16, left + w + 5), kBorderSingleHorzDoubleVert, 0x4F, 0x4E);
     s.kit.printCentered(1, 0x4F, message);
     s.kit.printCentered(2, 0x4F, shown);
     int b = (68 - l1 - l2) / 2;

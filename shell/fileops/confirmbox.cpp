@@ -8,7 +8,7 @@ namespace vd {
 namespace {
 
 WinHandle openButton(Shell& s, int left, int right, const char* label) {
-    WinHandle h = s.kit.open(13, left, 15, right, kBorderDoubleHorzSingleVert,
+    WinHandle h = s.kit.open(boxRect(s, 13, left, 15, right), kBorderDoubleHorzSingleVert,
                              static_cast<uint8_t>(s.cfg.dialogBorderColor),
                              static_cast<uint8_t>(s.cfg.boxTextColor));
     s.kit.printCentered(0, static_cast<uint8_t>(s.cfg.boxTextColor), label);
@@ -20,7 +20,7 @@ WinHandle openButton(Shell& s, int left, int right, const char* label) {
 int confirmBox(Shell& s, const std::string& verb, int files, int dirs) {
     const auto text = static_cast<uint8_t>(s.cfg.boxTextColor);
     s.m.hidePointer();
-    s.kit.open(8, 27, 16, 50, kBorderSingleHorzDoubleVert,
+    s.kit.open(boxRect(s, 8, 27, 16, 50), kBorderSingleHorzDoubleVert,
                static_cast<uint8_t>(s.cfg.boxBorderColor), text);
     s.kit.title("About to " + verb, kTitleCenter, static_cast<uint8_t>(s.cfg.titleColor));
     s.kit.printFormatted(1, 2, text, "%3d Files", files);

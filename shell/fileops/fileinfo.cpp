@@ -15,7 +15,8 @@ namespace {
 
 uint8_t color(int16_t setting) { return static_cast<uint8_t>(setting); }
 
-constexpr int kFieldRow = 8, kFieldLeft = 39, kFieldRight = 51;  // screen cells
+constexpr int kFieldRow = 8, kFieldLeft = 39, kFieldRight = 51;  // screen cells at 80x25
+constexpr int kFieldPointerCol = 44;  // where the pointer is put on the field
 
 struct FileBox {
     WinHandle box = 0, field = 0, save = 0, cancel = 0;
@@ -40,7 +41,7 @@ void printValue(Shell& s, int row, const std::string& text) {
 FileBox openFileBox(Shell& s, const FileEntry& e) {
     const uint8_t text = color(s.cfg.boxTextColor), border = color(s.cfg.dialogBorderColor);
     FileBox b;
-    b.box = s.kit.open(3, 23, 20, 55, kBorderSingleHorzDoubleVert, text, text);
+    b.box = s.kit.open(boxRect(s, 3, 23, 20, 55), kBorderSingleHorzDoubleVert, text, text);
     s.kit.printCentered(1, color(s.cfg.titleColor), "  Selected File Information  ");
     s.kit.printCentered(2, color(s.cfg.titleColor), "(click on filename to rename)");
     s.kit.print(4, 4, border, "Filename:");
@@ -53,11 +54,11 @@ FileBox openFileBox(Shell& s, const FileEntry& e) {
     printValue(s, 8, date);
     printValue(s, 10, time);
 
-    b.field = s.kit.open(kFieldRow, kFieldLeft, kFieldRow, kFieldRight, kBorderNone, text, text);
+    b.field = s.kit.open(boxRect(s, kFieldRow, kFieldLeft, kFieldRow, kFieldRight), kBorderNone, text, text);
     s.kit.print(0, 0, text, e.name);
-    b.save = s.kit.open(16, 31, 18, 36, kBorderDoubleHorzSingleVert, border, text);
+    b.save = s.kit.open(boxRect(s, 16, 31, 18, 36), kBorderDoubleHorzSingleVert, border, text);
     s.kit.print(0, 0, text, "Save");
-    b.cancel = s.kit.open(16, 40, 18, 47, kBorderDoubleHorzSingleVert, border, text);
+    b.cancel = s.kit.open(boxRect(s, 16, 40, 18, 47), kBorderDoubleHorzSingleVert, border, text);
     s.kit.print(0, 0, text, "Cancel");
     return b;
 }
@@ -94,7 +95,8 @@ void editField(Shell& s, const FileBox& b, const FileEntry& e, std::string& edit
     editName = fieldName(typed);
     if (editName.empty()) editName = e.name;
     s.kit.print(0, 0, color(s.cfg.boxTextColor), editName);
-    s.m.setPointer(kFieldRow, 44);
+    const Kit::Rect field = boxRect(s, kFieldRow, kFieldPointerCol, kFieldRow, kFieldPointerCol);
+    s.m.setPointer(field.top, field.left);
     s.m.showPointer();
 }
 

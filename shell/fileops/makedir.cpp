@@ -14,7 +14,7 @@ int makeDirectory(Shell& s, int window) {
     PathParts p = splitPath(w.path);
     releaseBoundary(s);
 
-    s.kit.open(5, 0, 7, 77, kBorderDouble, static_cast<uint8_t>(s.cfg.dialogBorderColor),
+    s.kit.open(boxRect(s, 5, 0, 7, 77), kBorderDouble, static_cast<uint8_t>(s.cfg.dialogBorderColor),
                static_cast<uint8_t>(s.cfg.boxTextColor));
     s.kit.title("Enter Directory Name", kTitleCenter, static_cast<uint8_t>(s.cfg.titleColor));
     s.kit.escEnabled = true;

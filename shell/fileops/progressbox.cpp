@@ -1,5 +1,6 @@
 // The box a copy, move or delete keeps open while it runs: how many files and
 // directories are still to go.
+#include "shell/core/core.h"
 #include "shell/fileops/fileops.h"
 
 namespace vd {
@@ -17,7 +18,7 @@ void printCounts(Shell& s, int files, int dirs) {
 void progressBox(Shell& s, const std::string& verb, int files, int dirs) {
     const auto text = static_cast<uint8_t>(s.cfg.boxTextColor);
     s.m.hidePointer();
-    s.kit.open(10, 27, 14, 53, kBorderDouble, static_cast<uint8_t>(s.cfg.boxBorderColor), text);
+    s.kit.open(boxRect(s, 10, 27, 14, 53), kBorderDouble, static_cast<uint8_t>(s.cfg.boxBorderColor), text);
     s.kit.title(verb, kTitleCenter, static_cast<uint8_t>(s.cfg.titleColor));
     s.kit.print(0, 1, text, "Files to go:");
     s.kit.print(2, 1, text, "Directories to go:");

@@ -114,7 +114,7 @@ int infoFailed(Shell& s, const char* message) {
 // The Show Info box of a window's or a drive's disk, until Continue.
 int showDiskInfo(Shell& s, InfoMode mode, int index) {
     const uint8_t text = color(s.cfg.boxTextColor);
-    s.kit.open(4, 16, 18, 62, kBorderSingleHorzDoubleVert, color(s.cfg.dialogBorderColor), text);
+    s.kit.open(boxRect(s, 4, 16, 18, 62), kBorderSingleHorzDoubleVert, color(s.cfg.dialogBorderColor), text);
     s.kit.title("Show Info", kTitleCenter, text);
     const uint8_t calculating = static_cast<uint8_t>(color(s.cfg.titleColor) | (mode == InfoMode::window ? 0x80 : 0));
     s.kit.printCentered(5, calculating, "C A L C U L A T I N G . . .");
@@ -141,7 +141,7 @@ int showDiskInfo(Shell& s, InfoMode mode, int index) {
     printValues(s, mode, f);
     printLabels(s, mode);
 
-    WinHandle button = s.kit.open(15, 34, 17, 45, kBorderDoubleHorzSingleVert,
+    WinHandle button = s.kit.open(boxRect(s, 15, 34, 17, 45), kBorderDoubleHorzSingleVert,
                                   color(s.cfg.dialogBorderColor), text);
     s.kit.printCentered(0, text, "Continue");
     s.m.showPointer();

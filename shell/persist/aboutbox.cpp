@@ -49,7 +49,7 @@ bool closeRequested(Shell& s) {
 uint32_t aboutBox(Shell& s) {
     releaseBoundary(s);
     s.m.hidePointer();
-    s.kit.open(kTop, kLeft, kBottom, kRight, kBorderNone, 0, 0x77);
+    s.kit.open(boxRect(s, kTop, kLeft, kBottom, kRight), kBorderNone, 0, 0x77);
     s.kit.shadow(0x07);
     s.kit.printCentered(2, 0x7E, "Vardeck");
     s.kit.printCentered(3, 0x71, "Version 1.0");

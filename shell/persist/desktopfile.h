@@ -6,6 +6,14 @@
 
 namespace vd {
 
+// A desktop saved on a screen other than 80x25 ends, after its last item, with a note of
+// the screen's size: "SCREEN 132x43" on a line of its own. A reader takes positions up to
+// that size (a file without the note was saved at 80x25) and moves inside its own
+// screen what does not fit there.
+inline constexpr const char* kScreenNote = "\nSCREEN ";
+// The largest screen side a note may give.
+constexpr int kLargestScreenSide = 4096;
+
 constexpr size_t kLabelBuffer = 17;
 constexpr size_t kRunFileBuffer = 42;
 constexpr size_t kPathBuffer = 81;         // icon paths, program paths, window paths

@@ -1,12 +1,16 @@
 // Loading the desktop file at start-up, item by item in the order it was saved. An item
 // that cannot be loaded ends the load there: what came before it stays (a partial
-// load). Whatever the file holds, nothing is placed outside the desktop's rows 1-24.
+// load). Positions beyond the screen the file was saved on are damage; objects from a
+// larger screen are moved inside this one. Whatever the file holds, nothing is placed
+// outside the desktop (the rows below the menu bar).
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <memory>
+#include <vector>
 
 #include "shell/core/core.h"
 #include "shell/desktop/desktop.h"
@@ -87,9 +91,37 @@ private:
     size_t pos_ = 0;
 };
 
-bool onDesktop(const Kit::Rect& r) {
-    return r.top >= 1 && r.left >= 0 && r.bottom <= kRows - 1 && r.right <= kCols - 1 && r.top <= r.bottom &&
-           r.left <= r.right;
+bool onDesktopOf(const Kit::Rect& r, ScreenSize size) {
+    return r.top >= kDesktopTop && r.left >= 0 && r.bottom <= size.rows - 1 && r.right <= size.cols - 1 &&
+           r.top <= r.bottom && r.left <= r.right;
+}
+
+// The screen the file was saved on, and this one: an object inside the first is placed
+// inside the second, and where it moved is noted for the active position.
+struct Fit {
+    ScreenSize saved, screen;
+    struct Move { int top, left, newTop, newLeft; };
+    std::vector<Move> moves;
+
+    bool fits(const Kit::Rect& r) const { return onDesktopOf(r, saved); }
+    Kit::Rect icon(const Kit::Rect& r) { return note(r, fitIcon(r, saved, screen)); }
+    Kit::Rect window(const Kit::Rect& r) { return note(r, fitOnDesktop(r, screen)); }
+    Kit::Rect note(const Kit::Rect& from, const Kit::Rect& to) {
+        if (from.top != to.top || from.left != to.left) moves.push_back({from.top, from.left, to.top, to.left});
+        return to;
+    }
+};
+
+// The size the screen note gives, when it is the file's last line; 80x25 without one
+// (or with one that names no screen this system could have).
+ScreenSize savedScreen(const std::string& text) {
+    const size_t at = text.rfind(kScreenNote);
+    if (at == std::string::npos || text.empty() || text.back() != '\n') return {};
+    const size_t from = at + std::strlen(kScreenNote);
+    ScreenSize size;
+    if (!parseScreenSize(text.substr(from, text.size() - 1 - from), size)) return {};
+    if (size.cols > kLargestScreenSide || size.rows > kLargestScreenSide) return {};
+    return size;
 }
 
 void closeWindow(Shell& s, WinHandle h) {
@@ -98,7 +130,7 @@ void closeWindow(Shell& s, WinHandle h) {
     kitErrorTest(s);
 }
 
-bool loadDriveIcons(Shell& s, DesktopReader& in, int count) {
+bool loadDriveIcons(Shell& s, DesktopReader& in, int count, Fit& fit) {
     Desktop& d = s.desk;
     auto fatal = [&s] {
         messageBox(s, "Not EVEN enough RAM to open all the drive icons!! About to exit...");
@@ -110,20 +142,21 @@ bool loadDriveIcons(Shell& s, DesktopReader& in, int count) {
         if (!s.m.alloc.take(kDriveIconBytes)) fatal();
         int16_t left = 0, top = 0, letter = 0;
         if (!in.number(left) || !in.number(top) || !in.number(letter)) return false;
-        if (letter < 'A' || letter > 'Z' || !onDesktop({top, left, top + 2, left + 5})) return false;
+        if (letter < 'A' || letter > 'Z' || !fit.fits({top, left, top + 2, left + 5})) return false;
+        const Kit::Rect at = fit.icon({top, left, top + 2, left + 5});
         auto icon = std::make_unique<DriveIcon>();
         icon->letter = letter;
-        icon->left = left;
-        icon->right = static_cast<int16_t>(left + 5);
-        icon->top = top;
-        icon->bottom = static_cast<int16_t>(top + 2);
+        icon->left = static_cast<int16_t>(at.left);
+        icon->right = static_cast<int16_t>(at.right);
+        icon->top = static_cast<int16_t>(at.top);
+        icon->bottom = static_cast<int16_t>(at.bottom);
         d.driveIcons.push_back(std::move(icon));
         d.driveIconCount = static_cast<int16_t>(i + 1);
     }
     return true;
 }
 
-bool loadDesktopIcon(Shell& s, DesktopReader& in, int i) {
+bool loadDesktopIcon(Shell& s, DesktopReader& in, int i, Fit& fit) {
     Desktop& d = s.desk;
     const char* noRoom = "Not enough RAM to load icon info - Saved desktop partially loaded";
     if (!s.m.alloc.take(kDesktopIconBytes)) {
@@ -135,10 +168,13 @@ bool loadDesktopIcon(Shell& s, DesktopReader& in, int i) {
     int16_t left = 0, top = 0, pause = 0;
     if (!in.number(left) || !in.number(top) || !in.skip() || !in.text(kLabelBuffer, icon->label) ||
         !in.text(kRunFileBuffer, icon->runFile) || !in.text(kPathBuffer, icon->iconPath) ||
-        !in.number(pause) || !onDesktop({top, left, top, left + kIconWidth - 1})) {
+        !in.number(pause) || !fit.fits({top, left, top, left + kIconWidth - 1})) {
         s.m.showPointer();
         return false;
     }
+    const Kit::Rect at = fit.icon({top, left, top, left + kIconWidth - 1});
+    left = static_cast<int16_t>(at.left);
+    top = static_cast<int16_t>(at.top);
     icon->left = left;
     icon->top = top;
     icon->pause = pause != 0 ? 1 : 0;
@@ -209,7 +245,7 @@ bool knownView(int viewType) {
 }
 bool knownSort(int sortOrder) { return sortOrder >= sortNone && sortOrder <= sortType; }
 
-bool loadDirWindow(Shell& s, DesktopReader& in, int i) {
+bool loadDirWindow(Shell& s, DesktopReader& in, int i, Fit& fit) {
     Desktop& d = s.desk;
     if (!s.m.alloc.take(sizeof(DirWindow))) {
         messageBox(s, "No available RAM, man!  Buy RAM or buy SPAM.");
@@ -222,9 +258,14 @@ bool loadDirWindow(Shell& s, DesktopReader& in, int i) {
         !in.number(multiColumn) || !in.number(w.sortOrder) || !in.number(w.viewType) || !in.skip() ||
         !in.text(kPathBuffer, w.path))
         return false;
-    if (w.height < 1 || w.width < 1 || !onDesktop(frameOf(w)) ||
+    if (w.height < 1 || w.width < 1 || !fit.fits(frameOf(w)) ||
         !knownSort(w.sortOrder) || !knownView(w.viewType))
         return false;
+    const Kit::Rect frame = fit.window(frameOf(w));
+    w.top = static_cast<int16_t>(frame.top);
+    w.left = static_cast<int16_t>(frame.left);
+    w.height = static_cast<int16_t>(frame.bottom - frame.top - 1);
+    w.width = static_cast<int16_t>(frame.right - frame.left - 1);
     w.multiColumn = multiColumn != 0 ? 1 : 0;
     // The file carries no colours; the rest of a new record is as a fresh window's.
     w.dirColor = s.cfg.defaultDirColor;
@@ -283,8 +324,8 @@ bool within(int row, int col, const Kit::Rect& r) {
 }
 
 // Whether a desktop cell lies on one of the loaded objects (the DEL icon at its place).
-bool namesObject(const Desktop& d, int row, int col) {
-    if (!onDesktop({row, col, row, col})) return false;
+bool namesObject(const Desktop& d, ScreenSize screen, int row, int col) {
+    if (!onDesktopOf({row, col, row, col}, screen)) return false;
     if (within(row, col, {d.delIcon.row, d.delIcon.col, d.delIcon.row + 2, d.delIcon.col + 4})) return true;
     for (const auto& icon : d.driveIcons)
         if (within(row, col, {icon->top, icon->left, icon->bottom, icon->right})) return true;
@@ -304,23 +345,24 @@ std::string withoutCarriageReturns(const std::string& text) {
     return out;
 }
 
-void loadItems(Shell& s, DesktopReader& in) {
+void loadItems(Shell& s, DesktopReader& in, Fit& fit) {
     Desktop& d = s.desk;
     int16_t col = 0, row = 0, count = 0;
     // A file whose head cannot be read supplied no drive icons: start-up makes the
     // default ones.
-    if (!in.number(col) || !in.number(row) || !onDesktop({row, col, row + 2, col + 4}) || !in.number(count) ||
+    if (!in.number(col) || !in.number(row) || !fit.fits({row, col, row + 2, col + 4}) || !in.number(count) ||
         !in.countFits(count, kMinDriveIcon)) {
         d.desktopLoaded = false;
         return;
     }
-    d.delIcon.col = col;
-    d.delIcon.row = row;
-    if (!loadDriveIcons(s, in, count)) return;
+    const Kit::Rect del = fit.icon({row, col, row + 2, col + 4});
+    d.delIcon.col = static_cast<int16_t>(del.left);
+    d.delIcon.row = static_cast<int16_t>(del.top);
+    if (!loadDriveIcons(s, in, count, fit)) return;
 
     if (!in.number(count) || !in.countFits(count, kMinDesktopIcon)) return;
     for (int i = 0; i < count; ++i)
-        if (!loadDesktopIcon(s, in, i)) return;
+        if (!loadDesktopIcon(s, in, i, fit)) return;
 
     if (!in.number(count) || !in.countFits(count, kMinRelation)) return;
     for (int i = 0; i < count; ++i)
@@ -329,13 +371,20 @@ void loadItems(Shell& s, DesktopReader& in) {
     if (!in.number(count) || !in.countFits(count, kMinDirWindow)) return;
     in.skip();
     for (int i = 0; i < count; ++i)
-        if (!loadDirWindow(s, in, i)) return;
+        if (!loadDirWindow(s, in, i, fit)) return;
 
     int16_t left = 0, top = 0, pause = 0;
     if (!in.number(left) || !in.number(top) || !in.number(pause)) return;
     const bool none = left == -1 && top == -1;
+    // The active object's corner, where that object moved.
+    for (const Fit::Move& m : fit.moves)
+        if (m.top == top && m.left == left) {
+            top = static_cast<int16_t>(m.newTop);
+            left = static_cast<int16_t>(m.newLeft);
+            break;
+        }
     // A position on no object leaves the first object, the DEL icon, to be active.
-    if (none || namesObject(d, top, left)) {
+    if (none || namesObject(d, fit.screen, top, left)) {
         d.activeLeft = left;
         d.activeTop = top;
     }
@@ -372,7 +421,8 @@ void loadDesktop(Shell& s) {
     s.desk.desktopLoaded = true;
     text = withoutCarriageReturns(text);
     DesktopReader in(text);
-    loadItems(s, in);
+    Fit fit{savedScreen(text), s.m.screen.size(), {}};
+    loadItems(s, in, fit);
 }
 
 } // namespace vd

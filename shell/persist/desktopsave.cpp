@@ -86,6 +86,9 @@ std::string desktopText(Shell& s) {
     w.number(d.activeLeft);
     w.number(d.activeTop);
     w.number(s.block->pauseAfterRun);
+    const ScreenSize size = s.m.screen.size();
+    if (size != ScreenSize{kMinRows, kMinCols})
+        w.out += kScreenNote + std::to_string(size.cols) + "x" + std::to_string(size.rows) + "\n";
     return w.out;
 }
 

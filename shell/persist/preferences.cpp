@@ -51,7 +51,7 @@ void runPreferencesProgram(Shell& s, const std::string& host) {
     // A desktop that could not be saved would be lost with the shell's process: the
     // program then runs in wait mode.
     const bool overlay = s.cfg.runMode != runWait && saveDesktop(s, DesktopFile::temporary) == 1;
-    WinHandle full = s.kit.open(0, 0, kRows - 1, kCols - 1, kBorderNone, 0x07, 0x07);
+    WinHandle full = s.kit.open(0, 0, s.m.screen.rows() - 1, s.m.screen.cols() - 1, kBorderNone, 0x07, 0x07);
     kitErrorTest(s);
     const int16_t pause = s.block->pauseAfterRun;
     s.block->pauseAfterRun = 0;
@@ -99,14 +99,15 @@ void setPreferencesWith(Shell& s, const std::function<std::string()>& findVarpre
 
 void applyPreferences(Shell& s, WinHandle noted) {
     readConfiguration(s);
-    if (s.cfg.showClock == 0) s.kit.printScreen(0, 72, color(s.cfg.boxTextColor), "        ");
+    if (s.cfg.showClock == 0)
+        s.kit.printScreen(0, s.m.screen.cols() - kClockCols, color(s.cfg.boxTextColor), std::string(kClockCols, ' '));
     s.core.blankDelay = blankDelayFor(s.cfg.blankMinutes);
     // The screen-writing method (snowCheck, biosVideo) has no counterpart on a terminal.
 
     // Activating each window in turn leaves them stacked as the desktop builds them:
     // the background, the icons, then the directory windows in list order.
     recolour(s, s.core.desktopHandle, s.cfg.desktopColor);
-    s.kit.fillScreen(0, 0, 0, 79, 0, color(s.cfg.boxTextColor));
+    s.kit.fillScreen(0, 0, 0, s.m.screen.cols() - 1, 0, color(s.cfg.boxTextColor));
     printMenuTitles(s);
 
     for (const auto& icon : s.desk.driveIcons) recolour(s, icon->handle, s.cfg.driveIconColor);

@@ -23,7 +23,7 @@ int editIcon(Shell& s, int index, const std::string& typeText) {
     DesktopIcon& icon = *s.desk.desktopIcons[index];
     s.m.hidePointer();
     const uint8_t title = color(s.cfg.titleColor), text = color(s.cfg.boxTextColor);
-    s.kit.open(4, 0, 14, 79, kBorderSingleHorzDoubleVert, color(s.cfg.dialogBorderColor), text);
+    s.kit.open(boxRect(s, 4, 0, 14, 79), kBorderSingleHorzDoubleVert, color(s.cfg.dialogBorderColor), text);
     PathParts p = splitPath(icon.iconPath);
     std::string drive = p.drive;
 

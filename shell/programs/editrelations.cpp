@@ -34,7 +34,7 @@ struct DetailWindows {
 bool onButton(Shell& s, WinHandle button) { return button != 0 && leftOn(s, button); }
 
 WinHandle openButton(Shell& s, int left, int textCol, const char* label) {
-    WinHandle h = s.kit.open(3, left, 5, left + 7, kBorderDoubleHorzSingleVert, attr(s.cfg.dialogBorderColor),
+    WinHandle h = s.kit.open(boxRect(s, 3, left, 5, left + 7), kBorderDoubleHorzSingleVert, attr(s.cfg.dialogBorderColor),
                              attr(s.cfg.boxTextColor));
     if (h == 0) {
         kitErrorTest(s);
@@ -48,7 +48,7 @@ DetailWindows openDetail(Shell& s, const Relation& r) {
     DetailWindows win;
     const uint8_t text = attr(s.cfg.boxTextColor);
     s.m.hidePointer();
-    win.detail = s.kit.open(0, 22, 6, 61, kBorderSingleHorzDoubleVert, attr(s.cfg.dialogBorderColor), text);
+    win.detail = s.kit.open(boxRect(s, 0, 22, 6, 61), kBorderSingleHorzDoubleVert, attr(s.cfg.dialogBorderColor), text);
     if (win.detail == 0) {
         kitErrorTest(s);
         s.m.showPointer();
@@ -126,7 +126,7 @@ int editRelations(Shell& s) {
     s.kit.escEnabled = false;  // entry 0 is the way out
     // Below the Options menu's corner; a long list stops at the last row and scrolls.
     const int bottom = count > 21 ? 24 : count + 3;
-    int pick = s.kit.pickList(items, {.frame = {0, 27, bottom, 54},
+    int pick = s.kit.pickList(items, {.frame = boxRect(s, 0, 27, bottom, 54),
                                       .border = kBorderDouble,
                                       .borderAttr = attr(s.cfg.dialogBorderColor),
                                       .textAttr = attr(s.cfg.boxTextColor),

@@ -68,7 +68,7 @@ int establishRelation(Shell& s) {
     std::string first, second;
     // A box that cannot open reads nothing (its fields would go into the window beneath)
     // and so adds nothing.
-    if (s.kit.open(7, 22, 17, 57, kBorderSingle, attr(s.cfg.dialogBorderColor), attr(s.cfg.boxTextColor))) {
+    if (s.kit.open(boxRect(s, 7, 22, 17, 57), kBorderSingle, attr(s.cfg.dialogBorderColor), attr(s.cfg.boxTextColor))) {
         s.kit.printCentered(1, attr(s.cfg.dialogBorderColor), "Enter extensions that go with");
         s.kit.printCentered(2, attr(s.cfg.titleColor), name);
         s.kit.showCursor(true);

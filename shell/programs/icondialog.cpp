@@ -17,7 +17,7 @@ uint8_t color(int16_t setting) { return static_cast<uint8_t>(setting); }
 
 // A button of the dialog: rows 5-7, double top and bottom lines, its text at `col`.
 WinHandle openButton(Shell& s, int left, int right, int col, const char* text) {
-    WinHandle h = s.kit.open(5, left, 7, right, kBorderDoubleHorzSingleVert, color(s.cfg.dialogBorderColor),
+    WinHandle h = s.kit.open(boxRect(s, 5, left, 7, right), kBorderDoubleHorzSingleVert, color(s.cfg.dialogBorderColor),
                              color(s.cfg.boxTextColor));
     s.kit.print(0, col, color(s.cfg.boxTextColor), text);
     return h;
@@ -70,7 +70,7 @@ int iconDialog(Shell& s) {
 
     releaseBoundary(s);
     s.m.hidePointer();
-    s.kit.open(0, 22, 8, 61, kBorderSingleHorzDoubleVert, color(s.cfg.dialogBorderColor), color(s.cfg.boxTextColor));
+    s.kit.open(boxRect(s, 0, 22, 8, 61), kBorderSingleHorzDoubleVert, color(s.cfg.dialogBorderColor), color(s.cfg.boxTextColor));
     s.kit.print(1, 8, color(s.cfg.titleColor), "Label:");
     s.kit.print(1, 16, color(s.cfg.boxTextColor), label);
     s.kit.print(2, 8, color(s.cfg.titleColor), "Type:");

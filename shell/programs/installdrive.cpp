@@ -40,8 +40,8 @@ int installDriveIcon(Shell& s) {
     icon->letter = static_cast<int16_t>(letter);
     icon->left = static_cast<int16_t>(n);
     icon->right = static_cast<int16_t>(n + 5);
-    icon->top = 22;
-    icon->bottom = 24;
+    icon->top = static_cast<int16_t>(s.m.screen.rows() - kBottomRows);
+    icon->bottom = static_cast<int16_t>(s.m.screen.rows() - 1);
 
     setActiveHighlight(s, false);
     const auto attr = static_cast<uint8_t>(s.cfg.driveIconColor);

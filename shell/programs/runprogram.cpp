@@ -181,7 +181,7 @@ void run(Shell& s, const std::string& command, const std::string& argument, RunS
     releaseBoundary(s);
     s.m.hidePointer();
     WinHandle activeBefore = s.kit.active();
-    WinHandle full = s.kit.open(0, 0, kRows - 1, kCols - 1, kBorderNone, 0x07, 0x07);
+    WinHandle full = s.kit.open(0, 0, s.m.screen.rows() - 1, s.m.screen.cols() - 1, kBorderNone, 0x07, 0x07);
     kitErrorTest(s);
     s.kit.showCursor(true);
 

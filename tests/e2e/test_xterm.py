@@ -3,7 +3,8 @@ the desktop appears, resting the pointer on a title opens its menu and moving al
 bar opens the next, a double click on a drive icon opens a window, dragging its top
 border moves it, Alt+click stands in for the Shift+click that xterm keeps, Ctrl pressed
 during a drag marks a move, and Alt-X ends with the terminal as it was: the same
-settings, no mouse reports, and Alt+key sent as before."""
+settings, no mouse reports, and Alt+key sent as before. It runs in an 80x25 xterm and once
+more in one of 132x43, where the desktop fills the window."""
 
 import os
 import time
@@ -19,11 +20,13 @@ MOVED = (9, 26, 22, 54)
 
 @unittest.skipUnless(have_programs(), "VARDECK_BIN not set")
 class XtermTest(unittest.TestCase):
+    ROWS, COLS = 25, 80
+
     def setUp(self):
         self.dirs = DesktopDirs(self, "vd-e2e-xterm-")
         self.dirs.file("README.TXT", "read me\n")
         os.makedirs(os.path.join(self.dirs.cdrive, "WORK"))
-        self.x = Xterm()
+        self.x = Xterm(rows=self.ROWS, cols=self.COLS)
         self.addCleanup(self.x.close)
 
     def record(self, which):
@@ -58,9 +61,14 @@ class XtermTest(unittest.TestCase):
         # The desktop.
         screen = x.wait_for(lambda s: " Options " in s and "DEL" in s, 20)
         rows = screen.split("\n")
+        icons = self.ROWS - 2  # the drive icons' middle row
         self.assertEqual(rows[0][3:35], " Info  File  View  Sort  Options")
-        self.assertEqual(rows[23][5:11], "\u2502 C: \u2502")
+        self.assertEqual(rows[icons][5:11], "\u2502 C: \u2502")
         self.assertEqual(x.cells()[12][40].attr, 0x1F)
+        # The desktop fills the window: the bar to its last column, the background to its
+        # last row.
+        self.assertEqual(x.cells()[0][self.COLS - 1].attr, 0x71)
+        self.assertEqual(x.cells()[self.ROWS - 1][self.COLS - 1].attr, 0x1F)
 
         # Resting on a title opens its menu; along the bar the next one opens.
         x.move(0, 11)
@@ -72,7 +80,7 @@ class XtermTest(unittest.TestCase):
         x.wait_for(lambda s: "Sort By Name" not in s)
 
         # A double click on the drive icon opens its window.
-        x.double_click(23, 7)
+        x.double_click(icons, 7)
         screen = x.wait_for(lambda s: "C:\\*.*" in s.split("\n")[TOP] and "README.TXT" in s)
 
         # Holding the top border and dragging moves the window.
@@ -138,6 +146,10 @@ class XtermTest(unittest.TestCase):
         self.assertIn("starting the program", screen, "the normal screen is back")
         self.assertNotIn(b"\x1b[<", after, "mouse reporting is off")
         self.assertEqual(after, before, "the keys arrive as before")
+
+
+class XtermLargeTest(XtermTest):
+    ROWS, COLS = 43, 132
 
 
 if __name__ == "__main__":

@@ -34,7 +34,7 @@ protected:
         return snaps[tick].second;
     }
     static bool same(const Screen& a, const Screen& b) {
-        return std::memcmp(a.cells, b.cells, sizeof a.cells) == 0;
+        return a.cells == b.cells;
     }
     // Which frame a screen shows: 'A', 'B', or '?' when the diamonds fit neither.
     static char frameOf(const Screen& sc) {

@@ -61,7 +61,7 @@ public:
         int16_t sortOrder = 0, viewType = 0, multiColumn = 0;
         int32_t selected = 0;
         bool operator==(const State& o) const {
-            return std::memcmp(screen.cells, o.screen.cells, sizeof screen.cells) == 0 && active == o.active &&
+            return screen.cells == o.screen.cells && active == o.active &&
                    windows == o.windows && pause == o.pause && path == o.path && sortOrder == o.sortOrder &&
                    viewType == o.viewType && multiColumn == o.multiColumn && selected == o.selected;
         }

@@ -136,7 +136,7 @@ TEST_F(CycleTest, EnterOpensTheActiveDriveIconOnly) {
         } else {
             EXPECT_EQ(desk().dirWindowCount, windows);
             EXPECT_EQ(kit.active(), c.h);
-            EXPECT_EQ(std::memcmp(m.screen.cells, before.cells, sizeof before.cells), 0);
+            EXPECT_TRUE(m.screen.cells == before.cells);
         }
     }
     EXPECT_TRUE(problems.empty());

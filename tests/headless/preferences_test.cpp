@@ -200,7 +200,7 @@ protected:
             st.handOverNoted = block->startPath[kHandOverByte] != 0;
             Screen blank;
             blank.clear(0x07);
-            st.blankScreen = std::memcmp(m.screen.cells, blank.cells, sizeof blank.cells) == 0;
+            st.blankScreen = m.screen.cells == blank.cells;
             starts.push_back(st);
             // What varprefs leaves behind.
             data.write("VARDECK.CFG", kNewConfig);

@@ -274,7 +274,7 @@ TEST_F(ScrollTest, KeysDoNothingOutsideADirectoryWindow) {
             keyDispatch(*shell, static_cast<uint16_t>(key));
             EXPECT_EQ(rowsDown(), 5) << std::hex << key;
             EXPECT_EQ(kit.active(), h);
-            EXPECT_EQ(std::memcmp(m.screen.cells, before.cells, sizeof before.cells), 0) << std::hex << key;
+            EXPECT_TRUE(m.screen.cells == before.cells) << std::hex << key;
         }
     }
 }

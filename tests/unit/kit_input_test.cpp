@@ -33,7 +33,7 @@ struct KitDialogs : ::testing::Test {
     }
     std::string text(int r, int c, int len) const { return m.screen.rowText(r, c, len); }
     bool screenIs(const Screen& s) const {
-        return std::memcmp(&s.cells, &m.screen.cells, sizeof s.cells) == 0;
+        return s.cells == m.screen.cells;
     }
 };
 

@@ -18,7 +18,7 @@ struct KitWindows : ::testing::Test {
     Cell at(int r, int c) const { return m.screen.at(r, c); }
     std::string text(int r, int c, int len) const { return m.screen.rowText(r, c, len); }
     bool screenIs(const Screen& s) const {
-        return std::memcmp(&s.cells, &m.screen.cells, sizeof s.cells) == 0;
+        return s.cells == m.screen.cells;
     }
     // A base layer with a pattern that any wrong restore would disturb.
     void patternBase() {

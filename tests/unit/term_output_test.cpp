@@ -447,5 +447,28 @@ TEST(TermRenderer, RandomFramesShowExactly) {
     }
 }
 
+TEST(TermRenderer, AScreenLargerThanTheTerminalShowsUpToItsEdges) {
+    // A 132x43 screen on an 80x25 terminal (a resize not yet applied): its top-left
+    // corner, with nothing written past the terminal's last row or column.
+    Screen big(43, 132);
+    for (int r = 0; r < big.rows(); ++r)
+        for (int c = 0; c < big.cols(); ++c)
+            big.at(r, c) = Cell{static_cast<uint8_t>('A' + (r + c) % 26), static_cast<uint8_t>(0x10 + r % 7)};
+    TermRenderer r;
+    r.setTerminalSize({kRows, kCols});
+    TermModel t(kCols, ColorMode::kColors16);
+    PointerImage p{true, 30, 100};  // beyond the terminal: not shown
+    std::string out;
+    r.render(big, p, out);
+    ASSERT_NO_FATAL_FAILURE(t.apply(out));
+    EXPECT_EQ(t.written.size(), size_t(kRows * kCols));
+    expectShows(t, big, PointerImage{}, ColorMode::kColors16);
+    // The terminal grows: the next frame starts afresh.
+    r.setTerminalSize({43, 132});
+    out.clear();
+    r.render(big, p, out);
+    EXPECT_NE(out.find("\x1b[H\x1b[2J"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace vd
