@@ -38,10 +38,11 @@ test:
 	@$(MAKE) --no-print-directory test-release
 
 # The release programs (what `make run` starts and the package holds, linked otherwise than
-# the sanitizer build) through the end-to-end tests of starting, copying and packaging.
+# the sanitizer build) through the end-to-end tests of starting, copying, packaging and
+# viewing.
 .PHONY: test-release
 test-release: all
-	@for t in launcher copymove package; do \
+	@for t in launcher copymove package varview; do \
 	  echo "release programs: e2e test_$$t"; \
 	  VARDECK_BIN=$(CURDIR)/$(BUILD)/bin PYTHONPATH=$(CURDIR)/tests/e2e python3 tests/e2e/test_$$t.py || exit 1; \
 	done

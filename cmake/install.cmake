@@ -1,12 +1,12 @@
-# `make install` and `make package`: the four programs, the manual pages, the documents
+# `make install` and `make package`: the programs, the manual pages, the documents
 # and the system's settings, and a Debian package of the same files.
 include(GNUInstallDirs)
 
-install(TARGETS vardeck varshell varcmd varprefs RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS vardeck varshell varcmd varprefs varview RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 # The manual pages go in compressed, as Debian keeps them; varshell's is the launcher's.
 set(VARDECK_MANPAGES "")
-foreach(page vardeck varshell varcmd varprefs)
+foreach(page vardeck varshell varcmd varprefs varview)
   set(gz ${CMAKE_BINARY_DIR}/${page}.1.gz)
   add_custom_command(OUTPUT ${gz}
     COMMAND sh -c "gzip -9 -n -c \"$1\" > \"$2\"" sh ${CMAKE_SOURCE_DIR}/docs/${page}.1 ${gz}
@@ -72,8 +72,8 @@ directory windows that are opened, moved, resized, zoomed and scrolled with the
 mouse. It presents the file system the way a DOS machine sees its drives: drive
 letters, backslash paths and 8.3 names. Files are copied, moved and deleted by
 dragging them; a double click runs a program or opens a document with its
-related program. It comes with its own command interpreter (varcmd) and
-preferences program (varprefs).")
+related program. It comes with its own command interpreter (varcmd),
+preferences program (varprefs) and file viewer (varview).")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The dependencies (libc6, libncursesw6, ...) with the versions the build linked against.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "kit/kit.h"
+#include "kit/glyphcells.h"
 
 namespace vd {
 
@@ -42,41 +43,53 @@ void Kit::drawBorder(Window& w) {
 }
 
 void Kit::drawTitle(Window& w) {
-    if (w.border == kBorderNone || w.titleText.empty()) return;
+    if (w.border == kBorderNone || (w.titleText.empty() && w.titleGlyphs.empty())) return;
+    std::vector<Cell> cells;
+    if (!w.titleGlyphs.empty()) {
+        cells = glyphCells(w.titleGlyphs, w.titleAttr);
+    } else {
+        cells.reserve(w.titleText.size());
+        for (char ch : w.titleText) cells.push_back(Cell{static_cast<uint8_t>(ch), w.titleAttr});
+    }
     int width = w.cols();
     int room = width - 2;  // between the corners
-    int len = static_cast<int>(w.titleText.size());
+    int len = static_cast<int>(cells.size());
     bool fits = len <= room;
-    len = std::min(len, room);
+    cutGlyphCells(cells, static_cast<size_t>(std::max(room, 0)));
+    len = static_cast<int>(cells.size());
     int start = 1;
     if (fits) {
         if (w.titlePos == kTitleCenter) start = std::max(1, (width - len) / 2);
         else if (w.titlePos == kTitleRight) start = width - 1 - len;
     }
-    for (int i = 0; i < len; ++i)
-        w.at(0, start + i) = Cell{static_cast<uint8_t>(w.titleText[static_cast<size_t>(i)]),
-                                  w.titleAttr};
+    for (int i = 0; i < len; ++i) w.at(0, start + i) = cells[static_cast<size_t>(i)];
 }
 
-int Kit::title(const std::string& text, int pos, uint8_t attr) {
+int Kit::setTitle(std::string text, std::u32string glyphs, int pos, uint8_t attr) {
     Window* w = activeOrError();
     if (!w) return 0;
     if (w->border == kBorderNone) {
         error = kKitNoBorder;
         return 0;
     }
-    w->titleText = text;
+    w->titleText = std::move(text);
+    w->titleGlyphs = std::move(glyphs);
     w->titlePos = pos;
     w->titleAttr = attr;
     drawBorder(*w);  // clears an earlier, longer title and draws this one
     repaintCells(*w, 0, 0, w->cols() - 1);
-    if (static_cast<int>(text.size()) > w->cols() - 2) {
+    const size_t cells = w->titleGlyphs.empty() ? w->titleText.size() : glyphCells(w->titleGlyphs, attr).size();
+    if (static_cast<int>(cells) > w->cols() - 2) {
         error = kKitNoFit;
         return 0;
     }
     error = kKitOk;
     return 1;
 }
+
+int Kit::title(const std::string& text, int pos, uint8_t attr) { return setTitle(text, {}, pos, attr); }
+
+int Kit::titleGlyphs(const std::u32string& text, int pos, uint8_t attr) { return setTitle({}, text, pos, attr); }
 
 int Kit::setBorder(int border) {
     Window* w = activeOrError();

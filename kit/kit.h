@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/machine.h"
@@ -56,7 +57,7 @@ constexpr uint16_t F7 = 0x4100, F8 = 0x4200, F9 = 0x4300, F10 = 0x4400;
 // Alt with a letter: the letter's scan code, no character.
 constexpr uint16_t AltC = 0x2E00, AltD = 0x2000, AltE = 0x1200, AltF = 0x2100, AltI = 0x1700;
 constexpr uint16_t AltM = 0x3200, AltN = 0x3100, AltP = 0x1900, AltR = 0x1300, AltS = 0x1F00;
-constexpr uint16_t AltX = 0x2D00;
+constexpr uint16_t AltX = 0x2D00, AltL = 0x2600;
 // Ctrl with a letter: the letter's scan code and its control character.
 constexpr uint16_t CtrlC = 0x2E03, CtrlV = 0x2F16, CtrlX = 0x2D18;
 }  // namespace keys
@@ -106,6 +107,8 @@ public:
     // On the top border, kept across border redraws; an empty text removes it. A text
     // longer than the space between the corners is cut (error kKitNoFit, returns 0).
     int title(const std::string& text, int pos, uint8_t attr);
+    // A title of Unicode code points (platform/glyphs.h), as title() otherwise.
+    int titleGlyphs(const std::u32string& text, int pos, uint8_t attr);
     int shadow(uint8_t attr);              // two columns right and one row below
     int unshadow();
 
@@ -132,6 +135,11 @@ public:
     int printFormatted(int row, int col, uint8_t attr, const char* fmt, ...)
         __attribute__((format(printf, 5, 6)));
     int printCentered(int row, uint8_t attr, const std::string& text);
+    // Unicode code points rather than CP437 bytes, as print() otherwise: a character
+    // CP437 has takes its CP437 cell, any other a cell of its own code point (two for a
+    // double-width one; a blank where only its left half would fit). Characters
+    // without width are left out.
+    int printGlyphs(int row, int col, uint8_t attr, std::u32string_view text);
     // Text on the top (bottom = false) or bottom border line at an offset from the
     // window's left edge (0 = the corner); clipped to the window's width.
     int printBorder(bool bottom, int offset, uint8_t attr, const std::string& text);
@@ -201,6 +209,7 @@ private:
         bool shadowed = false;
         uint8_t shadowAttr = 0;
         std::string titleText;
+        std::u32string titleGlyphs;        // in place of titleText when not empty
         int titlePos = kTitleCenter;
         uint8_t titleAttr = 0;
         int curRow = 0, curCol = 0;        // interior cursor set by gotoxy
@@ -244,6 +253,8 @@ private:
     void drawTitle(Window& w);             // cut to the room between the corners
     // Interior text of a window, clipped at its right edge; 0 when the start is outside.
     int putText(Window& w, int row, int col, uint8_t attr, const std::string& text);
+    int putGlyphs(Window& w, int row, int col, uint8_t attr, std::u32string_view text);
+    int setTitle(std::string text, std::u32string glyphs, int pos, uint8_t attr);
     void clearInterior(Window& w, uint8_t attr);
 
     uint16_t takeKeyAhead();

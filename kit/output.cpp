@@ -4,8 +4,11 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <vector>
 
 #include "kit/kit.h"
+#include "platform/cp437.h"
+#include "platform/glyphs.h"
 
 namespace vd {
 
@@ -24,6 +27,48 @@ int Kit::putText(Window& w, int row, int col, uint8_t attr, const std::string& t
     return 1;
 }
 
+int Kit::putGlyphs(Window& w, int row, int col, uint8_t attr, std::u32string_view text) {
+    if (row < 0 || col < 0 || row >= w.innerRows() || col >= w.innerCols()) {
+        error = kKitBadCoords;
+        return 0;
+    }
+    const int in = w.inset(), end = w.innerCols();
+    // Only the cells that change are repainted: a row padded with blanks over blanks
+    // costs what its text does.
+    int first = end, last = -1;
+    auto put = [&](int c, const Cell& cell) {
+        Cell& at = w.at(row + in, c + in);
+        if (at == cell) return;
+        at = cell;
+        first = std::min(first, c);
+        last = std::max(last, c);
+    };
+    int c = col;
+    for (char32_t cp : text) {
+        if (c >= end) break;
+        if (cp >= 0x20 && cp < 0x7F) {  // ASCII, the most of most names
+            put(c++, Cell{static_cast<uint8_t>(cp), attr});
+            continue;
+        }
+        const int width = glyphWidth(cp);
+        if (width == 0) continue;
+        if (const int code = unicodeToCp437(cp); code > 0) {
+            put(c, Cell{static_cast<uint8_t>(code), attr});
+        } else if (width == 1) {
+            put(c, Cell{'?', attr, cp});
+        } else if (c + 1 < end) {
+            put(c, Cell{'?', attr, cp});
+            put(++c, Cell{' ', attr, kWideTail});
+        } else {
+            put(c, Cell{' ', attr});  // only its left half would fit
+        }
+        ++c;
+    }
+    if (last >= first) repaintCells(w, row + in, first + in, last + in);
+    error = kKitOk;
+    return 1;
+}
+
 void Kit::clearInterior(Window& w, uint8_t attr) {
     int in = w.inset();
     for (int r = 0; r < w.innerRows(); ++r)
@@ -34,6 +79,11 @@ void Kit::clearInterior(Window& w, uint8_t attr) {
 int Kit::print(int row, int col, uint8_t attr, const std::string& text) {
     Window* w = outputOrError();
     return w ? putText(*w, row, col, attr, text) : 0;
+}
+
+int Kit::printGlyphs(int row, int col, uint8_t attr, std::u32string_view text) {
+    Window* w = outputOrError();
+    return w ? putGlyphs(*w, row, col, attr, text) : 0;
 }
 
 int Kit::printFormatted(int row, int col, uint8_t attr, const char* fmt, ...) {

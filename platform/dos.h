@@ -87,6 +87,7 @@ struct EntryStamp;  // an entry's identity, size and times, as a move copied it
 
 struct FindData {
     std::string name;         // 8.3 name as DOS returns it ("README.TXT", ".", "..")
+    std::string hostName;     // the entry's name on the host (the same for "." and "..")
     uint8_t attr = 0;
     uint16_t date = 0;        // packed: bits 15-9 year-1980, 8-5 month, 4-0 day
     uint16_t time = 0;        // packed: bits 15-11 hours, 10-5 minutes, 4-0 seconds/2
@@ -248,6 +249,11 @@ public:
     // lower case. Without acrossFileSystems a rename the host refuses across file systems
     // fails with kErrNotSameDevice instead of copying.
     int rename(const std::string& from, const std::string& to, bool acrossFileSystems = true);
+    // Gives the entry a DOS path names the host name newHost in its directory, by a
+    // rename relative to the directory held open that never replaces an entry there
+    // (kErrFileExists). newHost is any host name: 1 to 255 bytes, no "/" and no NUL,
+    // not "." or ".." (else kErrBadData).
+    int renameHost(const std::string& path, const std::string& newHost);
 
     // --- tree walks (dos_tree.cpp; the types in dos_tree.h) -----------------------------
     // Entries are named by their host names in a directory held open: nothing is resolved

@@ -108,6 +108,7 @@ int Dos::Impl::findNext(FindData& out) {
         if (::stat(p.c_str(), &st) != 0) st.st_mtime = 0;
         s.found = dosdir::kNoRecord;
         out.name = n;
+        out.hostName = n;
         out.attr = kAttrDirectory;
         packDosTime(st.st_mtime, out.date, out.time);
         out.size = 0;
@@ -153,6 +154,7 @@ int Dos::Impl::findNext(FindData& out) {
         s.found = s.order[s.pos - 1];
         s.foundMode = e.mode;
         out.name.assign(r.dos());
+        out.hostName.assign(s.cache->host(r));
         out.attr = a;
         if (e.mtime != s.stampSeconds) {
             packDosTime(e.mtime, s.stampDate, s.stampTime);

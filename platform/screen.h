@@ -18,6 +18,10 @@ constexpr int kCols = kMinCols;
 struct Cell {
     uint8_t ch = ' ';
     uint8_t attr = 0x07;
+    // 0: the cell shows the CP437 glyph of `ch`. Otherwise the code point it shows
+    // (`ch` then holds a CP437 stand-in for code that reads characters), or kWideTail
+    // (platform/glyphs.h) for the right half of a double-width glyph to its left.
+    char32_t wide = 0;
     bool operator==(const Cell&) const = default;
 };
 

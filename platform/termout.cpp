@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/cp437.h"
+#include "platform/glyphs.h"
 #include "platform/termreset.h"
 
 namespace vd {
@@ -126,6 +127,64 @@ void TermRenderer::setTerminalSize(ScreenSize size) {
     valid_ = false;
 }
 
+namespace {
+
+bool anyWide(const Cell* row, int cols) {
+    for (int c = 0; c < cols; ++c)
+        if (row[c].wide != 0) return true;
+    return false;
+}
+
+// A double-width glyph: its code point in `c` and its right half in the cell after it.
+bool wideHead(const Cell* row, int c, int cols) {
+    return row[c].wide != 0 && row[c].wide != kWideTail && c + 1 < cols && row[c + 1].wide == kWideTail &&
+           glyphWidth(row[c].wide) == 2;
+}
+
+}  // namespace
+
+void TermRenderer::putCell(const Cell& t, std::string& out) {
+    if (t.attr != attr_) {
+        appendSgr(out, t.attr, attr_, opts_.colors);
+        attr_ = t.attr;
+    }
+    if (t.wide == 0) appendCp437(out, t.ch);
+    else if (t.wide == kWideTail || glyphWidth(t.wide) != 1) out.push_back(' ');  // half a glyph
+    else appendUtf8(out, t.wide);
+    ++col_;
+}
+
+// A row with glyphs beyond CP437. A double-width glyph is written whole, from its left
+// half, whenever either half changes; a cell written over half of one the terminal
+// shows takes the other half with it, so that half is written again too.
+void TermRenderer::renderWideRow(int r, int cols, std::string& out) {
+    const Cell* shown = shown_.data() + static_cast<size_t>(r * cols);
+    const Cell* target = target_.data() + static_cast<size_t>(r * cols);
+    need_.assign(static_cast<size_t>(cols), 0);
+    for (int c = 0; c < cols; ++c) need_[c] = !valid_ || !(shown[c] == target[c]);
+    if (valid_) {
+        for (int c = 0; c + 1 < cols; ++c)
+            if (need_[c] && wideHead(shown, c, cols)) need_[c + 1] = 1;
+        for (int c = cols - 1; c > 0; --c)
+            if (need_[c] && (shown[c].wide == kWideTail || target[c].wide == kWideTail)) need_[c - 1] = 1;
+    }
+    for (int c = 0; c < cols; ++c) {
+        if (!need_[c]) continue;
+        moveTo(r, c, out);
+        if (!wideHead(target, c, cols)) {
+            putCell(target[c], out);
+            continue;
+        }
+        if (target[c].attr != attr_) {
+            appendSgr(out, target[c].attr, attr_, opts_.colors);
+            attr_ = target[c].attr;
+        }
+        appendUtf8(out, target[c].wide);
+        col_ += 2;
+        ++c;
+    }
+}
+
 void TermRenderer::render(const Screen& screen, const PointerImage& ptr, std::string& out) {
     const ScreenSize extent{std::min(screen.rows(), terminal_.rows), std::min(screen.cols(), terminal_.cols)};
     if (extent != extent_) {
@@ -139,8 +198,11 @@ void TermRenderer::render(const Screen& screen, const PointerImage& ptr, std::st
     for (int r = 0; r < rows; ++r)
         std::copy(screen.cells[r], screen.cells[r] + cols, target_.data() + static_cast<size_t>(r * cols));
     if (ptr.shown && ptr.row >= 0 && ptr.row < rows && ptr.col >= 0 && ptr.col < cols) {
-        Cell& at = target_[static_cast<size_t>(ptr.row * cols + ptr.col)];
-        at.attr = pointerAttr(at.attr, opts_.colors);
+        Cell* row = target_.data() + static_cast<size_t>(ptr.row * cols);
+        row[ptr.col].attr = pointerAttr(row[ptr.col].attr, opts_.colors);
+        // Over a double-width glyph the pointer shows on both its halves.
+        if (wideHead(row, ptr.col, cols)) row[ptr.col + 1].attr = row[ptr.col].attr;
+        else if (ptr.col > 0 && wideHead(row, ptr.col - 1, cols)) row[ptr.col - 1].attr = row[ptr.col].attr;
     }
 
     if (!valid_) {
@@ -155,17 +217,17 @@ void TermRenderer::render(const Screen& screen, const PointerImage& ptr, std::st
         cursorShown_ = -1;
     }
     for (int r = 0; r < rows; ++r) {
+        const size_t rowAt = static_cast<size_t>(r * cols);
+        if (anyWide(target_.data() + rowAt, cols) || (valid_ && anyWide(shown_.data() + rowAt, cols))) {
+            renderWideRow(r, cols, out);
+            continue;
+        }
         for (int c = 0; c < cols; ++c) {
-            const size_t i = static_cast<size_t>(r * cols + c);
+            const size_t i = rowAt + static_cast<size_t>(c);
             const Cell& t = target_[i];
             if (valid_ && shown_[i] == t) continue;
             moveTo(r, c, out);
-            if (t.attr != attr_) {
-                appendSgr(out, t.attr, attr_, opts_.colors);
-                attr_ = t.attr;
-            }
-            appendCp437(out, t.ch);
-            ++col_;
+            putCell(t, out);
         }
     }
     shown_.swap(target_);

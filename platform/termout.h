@@ -52,6 +52,8 @@ public:
 
 private:
     void moveTo(int row, int col, std::string& out);
+    void putCell(const Cell& t, std::string& out);  // one cell at the terminal cursor
+    void renderWideRow(int row, int cols, std::string& out);
 
     TermOutOptions opts_;
     // The part of the screen the terminal shows: the smaller of the two in each axis.
@@ -59,6 +61,7 @@ private:
     ScreenSize terminal_{1 << 15, 1 << 15};
     std::vector<Cell> shown_;   // what the terminal shows (extent_), valid_ when known
     std::vector<Cell> target_;  // the frame being rendered
+    std::vector<uint8_t> need_; // a row with wide glyphs: which of its cells are written
     bool valid_ = false;
     int row_ = 0, col_ = 0;     // terminal cursor; col_ == the width: just past the row's end
     bool posKnown_ = false;

@@ -37,8 +37,10 @@ struct FileEntry {
     char name[13] = {};
     uint16_t date = 0;
     uint16_t time = 0;
+    uint32_t hostAt = 0;    // long-name view: where its host name starts in the window's hostNames
     int64_t size = 0;       // 64-bit on this platform
 };
+static_assert(sizeof(FileEntry) == 32, "the host name's place fits where the record had room");
 
 // A directory window without a keyboard cursor on one of its entries.
 constexpr int32_t kNoCursor = -1;
@@ -61,6 +63,10 @@ struct DirWindow {
     int32_t lastPicked = -1;
     int32_t cursor = kNoCursor;       // the keyboard cursor's entry; shown only once a key moved it
     int64_t selectedBytes = 0;        // 64-bit on this platform
+    // The long-name view: entries show their host names. Their names are read with the
+    // entries, NUL-terminated one after another (FileEntry::hostAt); empty in the 8.3 view.
+    bool longNames = false;
+    std::string hostNames;
     // The DOS layer's hold on the names `entries` show: while kept, each keeps naming
     // its entry (or nothing), never another one.
     std::shared_ptr<DirListing> listing;

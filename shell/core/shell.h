@@ -96,6 +96,8 @@ struct Shell {
     // The launcher's process id: the main loop ends the shell once it is no longer the
     // parent. 0: not watched.
     int launcherPid = 0;
+    // A first start (no saved desktop) brings the relations to the system's viewer.
+    bool firstStartRelations = true;
 };
 
 // [[noreturn]] end of the shell process with `code`.

@@ -55,7 +55,7 @@ void moveWindow(Shell& s, int index) {
 
     w.left = static_cast<int16_t>(left);
     w.top = static_cast<int16_t>(top);
-    s.kit.title(w.path, kTitleCenter, static_cast<uint8_t>(w.dirColor | w.selectColor));
+    titleWindow(s, w);
     kitErrorTest(s);
     drawStatus(s, index);
     s.m.showPointer();

@@ -23,6 +23,8 @@ int matchTemplate(const std::string& fileName, const std::string& windowPath);
 struct TemplateMatcher {
     explicit TemplateMatcher(const std::string& windowPath);
     bool matches(std::string_view fileName) const;
+    // A host name against the template, case-blind in ASCII (the template is upper case).
+    bool matchesHostName(std::string_view hostName) const;
     std::string base, ext;  // ext ".*" when the template has no dot
 };
 
@@ -53,6 +55,9 @@ void setSortOrder(Shell& s, int order);
 int columnWidthFor(int viewType);
 void layoutWindow(Shell& s, int index);
 std::string formatEntry(const DirWindow& w, const FileEntry& e);
+// What an entry's text shows after its name: "" (names only), "<DIR>", the size, the
+// date and time, or both.
+std::string entryField(int viewType, const FileEntry& e);
 // Whether formatDateTime's text takes the place of `text` or follows it.
 enum class DateText { replace, append };
 void formatDateTime(DateText into, std::string& text, uint16_t date, uint16_t time);
@@ -68,6 +73,19 @@ int scrollRows(Shell& s, int index, int rows);
 void drawStatus(Shell& s, int index);
 void showFileCount(Shell& s, int index);
 void showSelection(Shell& s, int index);
+
+// --- the long-name view ----------------------------------------------------------------------
+// An entry's host name (its DOS name while the window holds none).
+std::string_view hostNameOf(const DirWindow& w, const FileEntry& e);
+void keepHostName(DirWindow& w, FileEntry& e, std::string_view host);
+// The text of an entry as the long-name view shows it: `width` cells.
+std::u32string formatLongEntry(const DirWindow& w, const FileEntry& e);
+// By the window's sort order, names compared as host names.
+void sortLongEntries(DirWindow& w);
+// The window's title: its path, or in the long-name view the host path where it fits.
+void titleWindow(Shell& s, const DirWindow& w);
+// Alt-L: the other view, read anew (its names and template matches differ).
+void toggleLongNames(Shell& s, int index);
 
 // --- selection and navigation ---------------------------------------------------------------------
 int entryAt(Shell& s, int index);                              // under the pointer

@@ -30,6 +30,10 @@ int viewTypeForWidth(int columnWidth) {
 
 void printEntry(Shell& s, const DirWindow& w, int entry, int row, int col) {
     const FileEntry& e = w.entries[static_cast<size_t>(entry)];
+    if (w.longNames) {
+        s.kit.printGlyphs(row, col, entryAttr(w, e), formatLongEntry(w, e));
+        return;
+    }
     // A text longer than its column (a 64-bit size) runs into the gap but never over the
     // next column's entry; the border clips the last column.
     std::string text = formatEntry(w, e);
@@ -65,13 +69,14 @@ void layoutWindow(Shell& s, int index) {
     w.lastPicked = -1;
     w.selectedCount = 0;
     w.selectedBytes = 0;
-    s.kit.title(w.path, kTitleCenter, static_cast<uint8_t>(w.dirColor | w.selectColor));
+    titleWindow(s, w);
 
     const int16_t oldColumnWidth = w.columnWidth, oldColumns = w.columns, oldWidth = w.width;
     w.columnWidth = static_cast<int16_t>(columnWidthFor(w.viewType));
     int columns = w.width / w.columnWidth;
     if (columns * w.columnWidth + kGap * (columns - 1) > w.width) --columns;
     if (w.multiColumn == 0 && columns != 0) columns = 1;
+    if (w.longNames) columns = 1;  // one column as wide as the window
     w.columns = static_cast<int16_t>(columns);
 
     if (w.columns == 0) {
@@ -113,7 +118,7 @@ void layoutWindow(Shell& s, int index) {
     for (int i = 0; i < shown; ++i) {
         printEntry(s, w, i, row, col);
         col += w.columnWidth + kGap;
-        if (col + w.columnWidth - 1 >= w.width || w.multiColumn == 0) {
+        if (col + w.columnWidth - 1 >= w.width || w.multiColumn == 0 || w.longNames) {
             ++row;
             col = 0;
         }
@@ -122,13 +127,9 @@ void layoutWindow(Shell& s, int index) {
     s.m.showPointer();
 }
 
-std::string formatEntry(const DirWindow& w, const FileEntry& e) {
-    std::string text = e.name;
-    const int vt = w.viewType;
-    if (vt != viewDate && vt != viewSize && vt != viewSizeDate) {
-        if (text.size() < 12) text.resize(12, ' ');
-        return text;
-    }
+std::string entryField(int viewType, const FileEntry& e) {
+    const int vt = viewType;
+    if (vt != viewDate && vt != viewSize && vt != viewSizeDate) return {};
     std::string field;
     if (!e.isFile) {
         field = "<DIR>";
@@ -141,7 +142,17 @@ std::string formatEntry(const DirWindow& w, const FileEntry& e) {
             formatDateTime(DateText::append, field, e.date, e.time);
         }
     }
-    size_t width = static_cast<size_t>(columnWidthFor(vt));
+    return field;
+}
+
+std::string formatEntry(const DirWindow& w, const FileEntry& e) {
+    std::string text = e.name;
+    const std::string field = entryField(w.viewType, e);
+    if (field.empty()) {
+        if (text.size() < 12) text.resize(12, ' ');
+        return text;
+    }
+    size_t width = static_cast<size_t>(columnWidthFor(w.viewType));
     if (text.size() + field.size() < width) text.append(width - text.size() - field.size(), ' ');
     return text + field;
 }

@@ -13,6 +13,7 @@ namespace vd {
 namespace {
 
 constexpr size_t kGrowthRecords = 16;
+constexpr size_t kHostNameRoom = 24;  // bytes set aside for each host name at first
 
 // Raises the array's room by one growth step through the allocation point. The vector
 // itself is given its room once the search knows how many entries may come (it grows on
@@ -43,6 +44,7 @@ int readDirectory(Shell& s, DirWindow& w, int index) {
     PathParts p = splitPath(w.path);
     std::string pattern = p.drive + p.dir + "*.*";
     std::vector<FileEntry>().swap(w.entries);
+    std::string().swap(w.hostNames);
     w.listing.reset();  // the names shown so far are gone with the entries
 
     if (!growEntries(s, w)) return outOfMemory(s, w, "No available RAM, man!  Hang loose.");
@@ -58,6 +60,7 @@ int readDirectory(Shell& s, DirWindow& w, int index) {
         // The records' room at once (pages are only touched as records are stored); the
         // growth steps below still ask the allocation point.
         w.entries.reserve(1 + fd.left);
+        if (w.longNames) w.hostNames.reserve((1 + fd.left) * kHostNameRoom);
         TemplateMatcher matcher(w.path);
         bool first = true;
         do {
@@ -67,13 +70,16 @@ int readDirectory(Shell& s, DirWindow& w, int index) {
             first = false;
             FileEntry e;
             e.isFile = !isDirectoryAttr(fd.attr);
-            if (e.isFile && !matcher.matches(fd.name)) continue;
+            // The long-name view also lists the files whose host names match.
+            if (e.isFile && !matcher.matches(fd.name) && !(w.longNames && matcher.matchesHostName(fd.hostName)))
+                continue;
             size_t n = std::min(fd.name.size(), sizeof e.name - 1);
             std::memcpy(e.name, fd.name.data(), n);
             e.name[n] = '\0';
             e.date = fd.date;
             e.time = fd.time;
             e.size = e.isFile ? static_cast<int64_t>(fd.size) : 0;
+            if (w.longNames) keepHostName(w, e, fd.hostName);
             w.entries.push_back(e);
             ++w.entryCount;
         } while (s.dos.findNext(fd));
@@ -87,7 +93,8 @@ int readDirectory(Shell& s, DirWindow& w, int index) {
         index = static_cast<int>(s.desk.dirWindows.size()) - 1;
     }
 
-    sortEntries(w.entries, w.entryCount, w.sortOrder);
+    if (w.longNames) sortLongEntries(w);
+    else sortEntries(w.entries, w.entryCount, w.sortOrder);
 
     if (w.entryCount != 0) {
         if (s.m.alloc.take(static_cast<size_t>(w.entryCount) * sizeof(FileEntry))) {

@@ -37,6 +37,10 @@ int entryAtCell(Shell& s, int index, int row, int col) {
     DirWindow& w = win(s, index);
     // Only the interior shows entries: the frame and the cells beyond it name none.
     if (row <= w.top || row > w.top + w.height || col <= w.left || col > w.left + w.width) return -1;
+    if (w.longNames) {  // its one column fills the interior
+        const long entry = w.firstShown + static_cast<long>(row - w.top - 1);
+        return entry < w.entryCount ? static_cast<int>(entry) : -1;
+    }
     for (int k = 1; k <= w.columns; ++k) {
         if (w.left + k * (w.columnWidth + 3) >= col) {
             long entry = w.firstShown + (k - 1) + static_cast<long>(row - w.top - 1) * w.columns;

@@ -77,6 +77,13 @@ bool TemplateMatcher::matches(std::string_view fileName) const {
     return matchPart(base, b) && matchPart(ext, e);
 }
 
+bool TemplateMatcher::matchesHostName(std::string_view hostName) const {
+    std::string upper(hostName);
+    for (char& c : upper)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return matches(upper);
+}
+
 int matchTemplate(const std::string& fileName, const std::string& windowPath) {
     return TemplateMatcher(windowPath).matches(fileName) ? 1 : 0;
 }

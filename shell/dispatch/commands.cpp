@@ -39,6 +39,22 @@ void relayout(Shell& s, int index) {
     layoutWindow(s, index);
 }
 
+// Alt-V, which the kit's keys do not name.
+constexpr uint16_t kAltV = 0x2F00;
+
+// The file Alt-V views: the cursor's entry when the keyboard cursor is shown, else the
+// one selected entry; nullptr when that is not a file.
+const FileEntry* fileToView(const DirWindow& w) {
+    int at = -1;
+    if (w.cursor != kNoCursor && w.cursor < w.entryCount) {
+        at = w.cursor;
+    } else if (w.selectedCount == 1) {
+        for (int i = 0; i < w.entryCount && at < 0; ++i)
+            if (w.entries[i].selected) at = i;
+    }
+    return at >= 0 && w.entries[at].isFile ? &w.entries[at] : nullptr;
+}
+
 bool sortedBy(const Target& t, int order) { return t.dir && t.dir->sortOrder == order; }
 
 void scrollBy(Shell& s, const Target& t, int rows) { scrollRows(s, t.index, rows); }
@@ -160,6 +176,10 @@ const Command kCommands[] = {
     {.key = keys::Space, .needs = kNeedsDirWindow,
      .run = [](Shell& s, const Target& t) { toggleAll(s, t.index); }},
     {.key = keys::Question, .run = [](Shell& s, const Target&) { aboutBox(s); }},
+    // The file at the cursor (or the one selected file) in the system's viewer.
+    {.key = kAltV, .needs = kNeedsDirWindow,
+     .when = [](const Shell&, const Target& t) { return fileToView(*t.dir) != nullptr; },
+     .run = [](Shell& s, const Target& t) { viewDocument(s, t.dir->path, fileToView(*t.dir)->name); }},
     // Scrolling: a row, a window's rows, or as far as there are entries.
     {.key = keys::Up, .needs = kNeedsDirWindow, .run = [](Shell& s, const Target& t) { scrollBy(s, t, -1); }},
     {.key = keys::Down, .needs = kNeedsDirWindow, .run = [](Shell& s, const Target& t) { scrollBy(s, t, 1); }},
@@ -171,6 +191,9 @@ const Command kCommands[] = {
      .run = [](Shell& s, const Target& t) { scrollBy(s, t, -t.dir->entryCount); }},
     {.key = keys::End, .needs = kNeedsDirWindow,
      .run = [](Shell& s, const Target& t) { scrollBy(s, t, t.dir->entryCount); }},
+    // The active window between the 8.3 view and the long-name view.
+    {.key = keys::AltL, .needs = kNeedsDirWindow,
+     .run = [](Shell& s, const Target& t) { toggleLongNames(s, t.index); }},
     // The next or the previous object becomes active.
     {.key = keys::Tab, .run = [](Shell& s, const Target&) { activateNextObject(s, true); }},
     {.key = keys::ShiftTab, .run = [](Shell& s, const Target&) { activateNextObject(s, false); }},

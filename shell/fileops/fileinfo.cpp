@@ -17,6 +17,9 @@ uint8_t color(int16_t setting) { return static_cast<uint8_t>(setting); }
 
 constexpr int kFieldRow = 8, kFieldLeft = 39, kFieldRight = 51;  // screen cells at 80x25
 constexpr int kFieldPointerCol = 44;  // where the pointer is put on the field
+constexpr int kBoxInteriorTop = 4, kBoxInteriorLeft = 24;         // the box's first interior cell
+// The long-name view's field: the row under "Filename:", as wide as the box allows.
+constexpr int kHostFieldRow = 9, kHostFieldLeft = 25, kHostFieldRight = 53;
 
 struct FileBox {
     WinHandle box = 0, field = 0, save = 0, cancel = 0;
@@ -38,7 +41,7 @@ void printValue(Shell& s, int row, const std::string& text) {
     s.kit.print(row, !text.empty() && text[0] == ' ' ? 14 : 15, color(s.cfg.valueColor), text);
 }
 
-FileBox openFileBox(Shell& s, const FileEntry& e) {
+FileBox openFileBox(Shell& s, const FileEntry& e, const std::string* hostName) {
     const uint8_t text = color(s.cfg.boxTextColor), border = color(s.cfg.dialogBorderColor);
     FileBox b;
     b.box = s.kit.open(boxRect(s, 3, 23, 20, 55), kBorderSingleHorzDoubleVert, text, text);
@@ -54,8 +57,16 @@ FileBox openFileBox(Shell& s, const FileEntry& e) {
     printValue(s, 8, date);
     printValue(s, 10, time);
 
-    b.field = s.kit.open(boxRect(s, kFieldRow, kFieldLeft, kFieldRow, kFieldRight), kBorderNone, text, text);
-    s.kit.print(0, 0, text, e.name);
+    if (hostName) {
+        // The 8.3 name where the 8.3 view has its field; the host name in the row below.
+        s.kit.print(kFieldRow - kBoxInteriorTop, kFieldLeft - kBoxInteriorLeft, text, e.name);
+        b.field = s.kit.open(boxRect(s, kHostFieldRow, kHostFieldLeft, kHostFieldRow, kHostFieldRight), kBorderNone,
+                             text, text);
+        showHostNameField(s, *hostName);
+    } else {
+        b.field = s.kit.open(boxRect(s, kFieldRow, kFieldLeft, kFieldRow, kFieldRight), kBorderNone, text, text);
+        s.kit.print(0, 0, text, e.name);
+    }
     b.save = s.kit.open(boxRect(s, 16, 31, 18, 36), kBorderDoubleHorzSingleVert, border, text);
     s.kit.print(0, 0, text, "Save");
     b.cancel = s.kit.open(boxRect(s, 16, 40, 18, 47), kBorderDoubleHorzSingleVert, border, text);
@@ -114,6 +125,40 @@ int renameEntry(Shell& s, DirWindow& w, FileEntry& e, const std::string& editNam
     return 1;
 }
 
+// Save in the long-name view: 1 when the file has its new host name. It may be any name
+// a Linux file may have; it never replaces another entry.
+int renameHostEntry(Shell& s, DirWindow& w, const FileEntry& e, const std::string& newHost) {
+    if (newHost == hostNameOf(w, e)) return 0;
+    if (newHost.find('/') != std::string::npos || newHost.find('\0') != std::string::npos) {
+        messageBox(s, "A file name cannot hold \"/\"");
+        return 0;
+    }
+    PathParts p = splitPath(w.path);
+    if (s.dos.renameHost(p.drive + p.dir + e.name, newHost)) return 1;
+    messageBox(s, s.dos.lastError() == kErrFileExists ? "The new file name already exists"
+                                                      : "The file could not be renamed");
+    return 0;
+}
+
+// The long-name view after a rename: read again (the table gives the new DOS name), the
+// renamed entry the only one selected.
+void showRenamedHost(Shell& s, int index, const std::string& newHost) {
+    DirWindow& w = *s.desk.dirWindows[static_cast<size_t>(index)];
+    if (!readDirectory(s, w, index)) return;
+    for (int i = 0; i < w.entryCount; ++i) {
+        FileEntry& e = w.entries[static_cast<size_t>(i)];
+        if (!e.isFile || hostNameOf(w, e) != newHost) continue;
+        e.selected = true;
+        w.selectedCount = 1;
+        w.selectedBytes = e.size;
+        w.lastPicked = i;
+        s.m.hidePointer();
+        drawEntry(s, index, i);
+        showSelection(s, index);
+        return;
+    }
+}
+
 // The window in its sort order again, with the renamed entry the only one selected. The
 // disk is not read again.
 void showRenamed(Shell& s, int index) {
@@ -143,7 +188,10 @@ int showFileInfo(Shell& s, int index) {
     }
     FileEntry& e = w.entries[static_cast<size_t>(k)];
 
-    FileBox b = openFileBox(s, e);
+    // The long-name view shows and edits the host name.
+    const bool longNames = w.longNames;
+    std::string hostName(hostNameOf(w, e));
+    FileBox b = openFileBox(s, e, longNames ? &hostName : nullptr);
     std::string editName = e.name;
     s.m.showPointer();
 
@@ -155,7 +203,8 @@ int showFileInfo(Shell& s, int index) {
         WinHandle under = ms.buttons & kLeftButton ? s.kit.windowAt(ms.row, ms.col) : 0;
         const uint8_t ch = static_cast<uint8_t>(key & 0xFF);
         if (under != 0 && under == b.field) {
-            editField(s, b, e, editName);
+            if (longNames) editHostName(s, b.field, hostName);
+            else editField(s, b, e, editName);
         } else if ((under != 0 && under == b.save) || ch == 'S' || ch == 's') {
             save = true;
             break;
@@ -165,14 +214,16 @@ int showFileInfo(Shell& s, int index) {
         s.m.pump(1);
     }
 
-    const int renamed = save ? renameEntry(s, w, e, editName) : 0;
+    int renamed = 0;
+    if (save) renamed = longNames ? renameHostEntry(s, w, e, hostName) : renameEntry(s, w, e, editName);
     waitRelease(s);
     s.m.hidePointer();
     for (WinHandle h : {b.cancel, b.save, b.field, b.box}) {
         s.kit.activate(h);
         s.kit.close();
     }
-    if (renamed) showRenamed(s, index);
+    if (renamed && longNames) showRenamedHost(s, index, hostName);
+    else if (renamed) showRenamed(s, index);
     takeBoundary(s);
     s.m.showPointer();
     return 1;

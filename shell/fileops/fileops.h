@@ -174,6 +174,10 @@ enum class InfoMode { window = 1, drive = 2, file = 5 };
 int showInfo(Shell& s, InfoMode mode, int index);
 // showInfo of one file, once the pointer is hidden and the reserve released.
 int showFileInfo(Shell& s, int window);
+// The long-name view's name field (the active kit window): the host name shown, cut
+// with a mark; and the edit of the name in it, Enter keeping and Esc dropping the edit.
+void showHostNameField(Shell& s, const std::string& name);
+void editHostName(Shell& s, WinHandle field, std::string& name);
 int makeDirectory(Shell& s, int window);
 
 } // namespace vd

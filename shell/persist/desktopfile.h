@@ -20,4 +20,14 @@ constexpr size_t kPathBuffer = 81;         // icon paths, program paths, window 
 constexpr size_t kExtensionBuffer = 6;
 constexpr size_t kProgramNameBuffer = 14;
 
+// A window's multiColumn number also carries the long-name view: 0 and 1 as always
+// (the 8.3 view), 2 and 3 for the long-name view with multiColumn 0 and 1. A reader that
+// knows only 0 and 1 takes 2 and 3 as multiple columns in the 8.3 view.
+constexpr int kLongNamesSingle = 2;
+constexpr int kLongNamesMulti = 3;
+
+struct DirWindow;
+// The multiColumn number a window is saved with.
+int savedColumns(const DirWindow& w);
+
 } // namespace vd

@@ -19,6 +19,7 @@
 #include "shell/persist/persist.h"
 #include "shell/settings/trust.h"
 #include "shell/programs/desktopicons.h"
+#include "shell/programs/relations.h"
 
 namespace vd {
 
@@ -267,6 +268,10 @@ bool loadDirWindow(Shell& s, DesktopReader& in, int i, Fit& fit) {
     w.height = static_cast<int16_t>(frame.bottom - frame.top - 1);
     w.width = static_cast<int16_t>(frame.right - frame.left - 1);
     w.multiColumn = multiColumn != 0 ? 1 : 0;
+    if (multiColumn == kLongNamesSingle || multiColumn == kLongNamesMulti) {
+        w.longNames = true;
+        w.multiColumn = static_cast<int16_t>(multiColumn - kLongNamesSingle);
+    }
     // The file carries no colours; the rest of a new record is as a fresh window's.
     w.dirColor = s.cfg.defaultDirColor;
     w.fileColor = s.cfg.defaultFileColor;
@@ -399,7 +404,11 @@ void loadDesktop(Shell& s) {
     const std::string path = desktopFilePath(s, temporary ? DesktopFile::temporary : DesktopFile::saved);
     struct stat st;
     if (s.dataDir.empty() || ::stat(path.c_str(), &st) != 0) {
-        if (!temporary) s.block->restarted = 1;  // the desktop starts empty
+        // A first start: the desktop starts empty but for the relations to the viewer.
+        if (!temporary) {
+            s.block->restarted = 1;
+            if (s.firstStartRelations) addViewerRelations(s);
+        }
         return;
     }
     // The whole file is read at once and finished before anything is built from it: a

@@ -13,6 +13,11 @@
 
 namespace vd {
 
+int savedColumns(const DirWindow& w) {
+    const int multi = w.multiColumn != 0 ? 1 : 0;
+    return w.longNames ? kLongNamesSingle + multi : w.multiColumn;
+}
+
 namespace {
 
 struct DesktopWriter {
@@ -75,7 +80,8 @@ std::string desktopText(Shell& s) {
 
     w.number(static_cast<int>(d.dirWindows.size()));
     for (const auto& win : d.dirWindows) {
-        for (int v : {win->left, win->top, win->height, win->width, win->multiColumn, win->sortOrder, win->viewType})
+        for (int v : {int{win->left}, int{win->top}, int{win->height}, int{win->width}, savedColumns(*win),
+                      int{win->sortOrder}, int{win->viewType}})
             w.number(v);
         w.text(win->path, kPathBuffer);
         if (win->active) noteActive(win->left, win->top);

@@ -26,6 +26,9 @@ constexpr const char* kCommandPrompt = "Type EXIT to return to Vardeck$_$p$g";
 struct RunState {
     bool relation = false;
     int relationIndex = -1;
+    std::string programWord;   // a relation run's program, as the interpreter is to find it
+    std::string programPath;   // the window path the relation's program was chosen in
+    int16_t relationPause = 0;
     int savedDrive = 0;
     int programDrive = 0;
     std::string savedDir;      // as DOS reports it: no drive, no leading backslash
@@ -121,21 +124,20 @@ bool prepareRelation(Shell& s, const std::string& location, const std::string& c
         return false;
     }
     r.documentPath = dirPartOf(location) + command;
-    const Relation& rel = *s.desk.relations[r.relationIndex];
-    r.programDrive = driveOf(rel.programPath);
+    r.programDrive = driveOf(r.programPath);
     if (r.programDrive < 0) r.programDrive = r.savedDrive;
     if (!makeCurrent(s, r.programDrive) || !s.dos.getCurrentDir(r.programDrive, r.savedDir)) {
         prepFailed(s, r, "Bad or missing disk where application should be");
         return false;
     }
-    return enterDirectoryOf(s, dirPartOf(rel.programPath), r);
+    return enterDirectoryOf(s, dirPartOf(r.programPath), r);
 }
 
 // The pause setting for this run: the relation's, the icon's that is run or that a file
 // was dropped onto, else the user's option as it stands.
 void setRunPause(Shell& s, const RunState& r, WinHandle activeBefore) {
     if (r.relation) {
-        s.block->pauseAfterRun = s.desk.relations[r.relationIndex]->pause;
+        s.block->pauseAfterRun = r.relationPause;
         return;
     }
     int e = findWindow(s, activeBefore, lookupRunPause);
@@ -154,12 +156,21 @@ int startInterpreter(Shell& s, bool inPlace, const std::string& host, const std:
 // Starts the interpreter with the command tail. Overlay: the shell's process becomes
 // the interpreter's; this returns only when that failed. False when it could not be
 // started (reported).
-bool startRun(Shell& s, bool overlay, const std::string& tail) {
+bool startRun(Shell& s, bool overlay, const std::string& tail, const RunState& r) {
     std::string host = comspecHostPath(s);
+    std::vector<std::string> argv;
+    std::string document;
+    if (r.relation && !r.programWord.empty() && r.programWord[0] == '/') {
+        // The system's program outside every drive, which the interpreter cannot name:
+        // started itself, with the document's host path.
+        host = s.dos.toHost(r.documentPath, document) ? r.programWord : std::string();
+        argv = {host, document};
+    } else {
+        // "/c" and the rest of the tail as one argument: the interpreter splits it.
+        argv = {host, "/c", tail.substr(4)};
+    }
     bool started = false;
     if (!host.empty()) {
-        // "/c" and the rest of the tail as one argument: the interpreter splits it.
-        std::vector<std::string> argv{host, "/c", tail.substr(4)};
         if (overlay) {
             noteHandOver(s.block, true);
             startInterpreter(s, true, host, argv);
@@ -201,9 +212,8 @@ void run(Shell& s, const std::string& command, const std::string& argument, RunS
 
     // 4-5. The interactive interpreter reminds the user of the way back.
     if (!r.relation && command == "COMMAND.COM") s.dos.setEnv("PROMPT", kCommandPrompt);
-    std::string tail = r.relation ? commandTail(s.desk.relations[r.relationIndex]->programName, r.documentPath)
-                                  : commandTail(command, argument);
-    startRun(s, overlay, tail);
+    std::string tail = r.relation ? commandTail(r.programWord, r.documentPath) : commandTail(command, argument);
+    startRun(s, overlay, tail, r);
 
     // 7-9. Back from the program (or from a start that failed).
     if (!r.relation) s.dos.setEnv("PROMPT", kPrompt);
@@ -242,10 +252,33 @@ void runProgram(Shell& s, const std::string& location, const std::string& comman
         if (!program && ext.empty()) r.relationIndex = findRelation(s, ext);
         r.relation = !program;
     }
+    if (r.relation && r.relationIndex >= 0) {
+        const Relation& rel = *s.desk.relations[r.relationIndex];
+        r.programWord = relationProgramWord(s, rel);
+        r.programPath = rel.programPath;
+        r.relationPause = rel.pause;
+        if (r.programWord.empty()) {
+            messageBox(s, "Selected program not found");
+            s.desk.droppedIcon = -1;
+            return;
+        }
+    }
     if (!r.relation || r.relationIndex >= 0) {
         bool ready = r.relation ? prepareRelation(s, location, command, r) : prepareProgram(s, location, r);
         if (ready) run(s, command, argument, r);
     }
+    s.desk.droppedIcon = -1;
+}
+
+void viewDocument(Shell& s, const std::string& location, const std::string& name) {
+    RunState r;
+    r.relation = true;
+    r.programWord = systemProgramWord(s, kViewerName);
+    if (r.programWord.empty()) {
+        messageBox(s, "Could not find VARVIEW - Aborting request...");
+        return;
+    }
+    if (prepareRelation(s, location, name, r)) run(s, name, "", r);
     s.desk.droppedIcon = -1;
 }
 

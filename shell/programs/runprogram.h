@@ -14,6 +14,10 @@ namespace vd {
 void runProgram(Shell& s, const std::string& location, const std::string& command,
                 const std::string& argument);
 
+// Runs the system's viewer on the file `name` in the directory of `location`, whatever
+// its extension, as a run through a relation to the viewer (no pause after it).
+void viewDocument(Shell& s, const std::string& location, const std::string& name);
+
 // The command tail the interpreter gets: a blank, "/c" and the words joined by single
 // blanks (" /c WP.EXE  " for WP.EXE with the argument " "); an empty argument ends it.
 std::string commandTail(const std::string& command, const std::string& argument);

@@ -8,8 +8,11 @@ import unittest
 from tmuxdriver import Tmux
 from vardeck_env import DesktopDirs, have_programs
 
-# The C: window as it first opens, with its sizes shown after Alt-S.
-SAVED = "61 22 1 5 22 67 0 0 1 6 5 12 27 1 1 3 C:\\*.*\n6 5 0 "
+# The relations to the viewer a first start brings, and the C: window as it first
+# opens, with its sizes shown after Alt-S.
+VIEWER = "".join("%s\n%s\nVARVIEW\n\n0 " % pair for pair in (
+    (".TXT", ".LOG"), (".MD", ".INI"), (".CFG", ".CSV"), (".JSO", ".XML"), ("", "")))
+SAVED = "61 22 1 5 22 67 0 5 " + VIEWER + "1 6 5 12 27 1 1 3 C:\\*.*\n6 5 0 "
 
 
 @unittest.skipUnless(have_programs(), "VARDECK_BIN not set")

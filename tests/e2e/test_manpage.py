@@ -1,4 +1,4 @@
-"""The manual pages vardeck(1), varcmd(1) and varprefs(1): groff formats each without a
+"""The manual pages vardeck(1), varcmd(1), varprefs(1) and varview(1): groff formats each without a
 warning, man shows each within 80 columns with its sections, and the table of the 26
 settings in vardeck(1) names them, in file order and with their defaults, as the shell's
 settings record does. varshell(1) is vardeck(1) under the shell's name."""
@@ -21,6 +21,8 @@ PAGES = {
                 "SEE ALSO"], "varcmd - Vardeck's DOS-style command interpreter"),
     "varprefs": (["NAME", "SYNOPSIS", "DESCRIPTION", "FILES", "EXIT STATUS", "SEE ALSO"],
                  "varprefs - edit the settings of the Vardeck desktop"),
+    "varview": (["NAME", "SYNOPSIS", "DESCRIPTION", "KEYS", "FILES", "EXIT STATUS", "SEE ALSO"],
+                "varview - view a file of any size as text or in hex"),
 }
 
 

@@ -22,7 +22,7 @@ SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file_
 CMAKE = os.environ.get("CMAKE") or shutil.which("cmake") or "cmake"
 CPACK = os.environ.get("CPACK") or shutil.which("cpack") or "cpack"
 
-PROGRAMS = ["vardeck", "varshell", "varcmd", "varprefs"]
+PROGRAMS = ["vardeck", "varshell", "varcmd", "varprefs", "varview"]
 MANPAGES = ["share/man/man1/%s.1.gz" % p for p in PROGRAMS]
 # Below the prefix.
 FILES = (["bin/" + p for p in PROGRAMS] + MANPAGES +

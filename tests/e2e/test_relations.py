@@ -56,7 +56,8 @@ class RelationsTest(unittest.TestCase):
         rows = screen.split("\n")
         self.assertEqual(rows[1][28:38], "  [cancel]")
         self.assertEqual(rows[2][28:32], "TOOL")
-        self.assertEqual(rows[4][27], "\u255a")  # one relation: the list ends on row 4
+        # TOOL, then the five relations to the viewer of the first start: the list ends on row 9.
+        self.assertEqual(rows[9][27], "\u255a")
         self.assertEqual(t.cell(1, 30).attr, TITLE)
         t.keys("Down")
         t.wait_cell(2, 28, lambda cell: cell.attr == TITLE)

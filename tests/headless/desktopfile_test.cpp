@@ -286,6 +286,42 @@ TEST_F(DesktopFileTest, TemporaryDesktopCarriesTheRestartAndIsDeleted) {
     }
 }
 
+// The long-name view travels in a window's multiColumn number: 2 and 3 stand for 0 and 1
+// in that view, so a window in the 8.3 view is written as always (the test above). It
+// comes back after a restart, and the file is written back byte for byte.
+TEST_F(DesktopFileTest, TheLongNameViewComesBackWithItsWindow) {
+    cdrive.write("SUB/A long name.txt", "l");
+    std::string file = kHandWritten;
+    const std::string eightThree = "2 6 5 12 27 1 1 0 C:\\*.*\n20 3 10 30 0 2 1 C:\\SUB\\*.TXT\n";
+    const std::string longView = "2 6 5 12 27 3 1 0 C:\\*.*\n20 3 10 30 2 2 1 C:\\SUB\\*.TXT\n";
+    file.replace(file.find(eightThree), eightThree.size(), longView);
+    data.write("VARDECK.DSK", file);
+    auto before = restart(0);
+    before->start();
+    ASSERT_TRUE(before->problems.empty());
+    const auto& wins = before->shell.desk.dirWindows;
+    ASSERT_EQ(wins.size(), 2u);
+    EXPECT_TRUE(wins[0]->longNames && wins[1]->longNames);
+    EXPECT_EQ(wins[0]->multiColumn, 1);
+    EXPECT_EQ(wins[1]->multiColumn, 0);
+    EXPECT_EQ(wins[1]->entryCount, 4);  // ".", "..", NOTE.TXT and the long name
+    EXPECT_EQ(saveDesktop(before->shell, DesktopFile::temporary), 1);
+    EXPECT_EQ(slurp(tmp()), file);
+
+    block->pauseAfterRun = 0;  // the run's own setting: no pause prompt
+    auto next = restart(1);
+    next->start();
+    ASSERT_EQ(next->shell.desk.dirWindows.size(), 2u);
+    EXPECT_TRUE(next->shell.desk.dirWindows[1]->longNames);
+    EXPECT_EQ(next->shell.desk.dirWindows[1]->multiColumn, 0);
+    // Back in the 8.3 view, the window is written as before.
+    next->kit.activate(next->shell.desk.dirWindows[0]->handle);
+    toggleLongNames(next->shell, 0);
+    toggleLongNames(next->shell, 1);
+    EXPECT_EQ(saveDesktop(next->shell, DesktopFile::temporary), 1);
+    EXPECT_EQ(slurp(tmp()), kHandWritten);
+}
+
 TEST_F(DesktopFileTest, TheRestartedShellReadsOnlyTheTemporaryDesktop) {
     data.write("VARDECK.DSK", kHandWritten);
     block->restarted = 1;

@@ -69,6 +69,9 @@ protected:
         dos->selectDrive(current);
         shell = std::make_unique<Shell>(m, kit, *dos, block);
         shell->dataDir = data.path;
+        // A first start's desktop without the viewer's relations: the empty one the other
+        // tests start from.
+        shell->firstStartRelations = false;
     }
     void start(std::vector<DriveMapEntry> map = {}) {
         if (!shell) makeShell(std::move(map));

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/cp437.h"
+#include "platform/glyphs.h"
 #include "platform/termout.h"
 
 namespace vd {
@@ -241,12 +242,21 @@ private:
             ASSERT_FALSE(bold_ && colors16_) << "bold used with 16 colours";
             value = fg_ | (bold_ ? 8 : 0) | (bg_ << 4) | (blink_ ? 0x80 : 0);
         }
-        grid_[row_][col_] = {cp, value};
+        // As xterm does: a glyph written over half of a double-width one blanks its other half.
+        const int width = glyphWidth(cp) == 2 ? 2 : 1;
+        ASSERT_LE(col_ + width, cols_) << "a double-width glyph past the last column";
+        auto& row = grid_[row_];
+        for (int c = col_; c < col_ + width; ++c) {
+            if (row[c].first == kWideTail && c > 0) row[c - 1].first = U' ';
+            if (c + 1 < cols_ && row[c + 1].first == kWideTail) row[c + 1].first = U' ';
+        }
+        row[col_] = {cp, value};
+        if (width == 2) row[col_ + 1] = {kWideTail, value};
         written.insert({row_, col_});
-        if (col_ == cols_ - 1)
+        if (col_ + width >= cols_)
             pending_ = true;  // xterm keeps the cursor on the last column
         else
-            ++col_;
+            col_ += width;
     }
 
     int cols_;
@@ -442,6 +452,62 @@ TEST(TermRenderer, RandomFramesShowExactly) {
                 r.render(s, p, out);
                 t.apply(out);
                 ASSERT_NO_FATAL_FAILURE(expectShows(t, s, p, mode)) << "frame " << frame << " cols " << cols;
+            }
+        }
+    }
+}
+
+// Cells beyond CP437 among CP437 ones: narrow code points, double-width glyphs (code
+// point and right half), halves left alone by what was drawn over them. The terminal
+// shows a whole glyph where both halves are on screen (in its left half's colours, the
+// pointer on both halves), a blank for a lone half, and every other cell as it is.
+TEST(TermRenderer, RandomFramesWithWideGlyphsShowExactly) {
+    std::mt19937 rng(77u);
+    TermRenderer r;
+    TermModel t(kCols, ColorMode::kColors16);
+    Screen s = sampleScreen();
+    PointerImage p{true, 0, 0};
+    const char32_t narrow[] = {U'Δ', U'\u2026', U'ł'}, wide[] = {U'日', U'本', U'\U0001F600'};
+    for (int frame = 0; frame < 400; ++frame) {
+        for (int k = static_cast<int>(rng() % 20); k > 0; --k) {
+            const int row = static_cast<int>(rng() % kRows), col = static_cast<int>(rng() % kCols);
+            const auto attr = static_cast<uint8_t>(rng() & 0x7F);
+            switch (rng() % 4) {
+            case 0: s.at(row, col) = Cell{static_cast<uint8_t>(rng()), attr}; break;
+            case 1: s.at(row, col) = Cell{'?', attr, narrow[rng() % 3]}; break;
+            case 2: s.at(row, col) = Cell{' ', attr, kWideTail}; break;  // a lone right half
+            default:
+                s.at(row, col) = Cell{'?', attr, wide[rng() % 3]};
+                if (col + 1 < kCols) s.at(row, col + 1) = Cell{' ', attr, kWideTail};
+            }
+        }
+        p.shown = rng() % 3 != 0;
+        p.row = static_cast<int>(rng() % kRows);
+        p.col = static_cast<int>(rng() % kCols);
+        if (frame % 131 == 60) r.invalidate();
+        std::string out;
+        r.render(s, p, out);
+        ASSERT_NO_FATAL_FAILURE(t.apply(out)) << "frame " << frame;
+        for (int row = 0; row < kRows; ++row) {
+            Cell target[kCols];
+            for (int c = 0; c < kCols; ++c) target[c] = s.at(row, c);
+            auto head = [&](int c) {
+                return c >= 0 && c + 1 < kCols && target[c].wide != 0 && target[c].wide != kWideTail &&
+                       glyphWidth(target[c].wide) == 2 && target[c + 1].wide == kWideTail;
+            };
+            if (p.shown && p.row == row) {
+                target[p.col].attr ^= 0x77;
+                if (head(p.col)) target[p.col + 1].attr = target[p.col].attr;
+                else if (head(p.col - 1)) target[p.col - 1].attr = target[p.col].attr;
+            }
+            for (int c = 0; c < kCols; ++c) {
+                char32_t cp = target[c].wide == 0 ? cp437ToUnicode(target[c].ch) : target[c].wide;
+                int attr = target[c].attr;
+                if (head(c - 1)) cp = kWideTail, attr = target[c - 1].attr;
+                else if (cp == kWideTail || (glyphWidth(cp) == 2 && !head(c))) cp = U' ';
+                ASSERT_EQ(static_cast<uint32_t>(t.at(row, c).first), static_cast<uint32_t>(cp))
+                    << "frame " << frame << " row " << row << " col " << c;
+                ASSERT_EQ(t.at(row, c).second, attr) << "frame " << frame << " row " << row << " col " << c;
             }
         }
     }
