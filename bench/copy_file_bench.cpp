@@ -1,20 +1,28 @@
-// The copy engine on one 1 GiB file: copyFile (its 65400-byte buffer, the kernel copy,
-// the Esc checks and the bar of a big file) against `cp` of the same file, in paired runs
-// in alternating order; and the peak resident memory of a shell copying 64 MiB and 1 GiB.
-// Goals: at least 0.95 times cp's speed; a peak that does not grow with the file.
+// Copying one 1 GiB file with the real programs: vardeck in a pseudo-terminal, the file
+// dragged from the C: window onto the D: window and the question answered, from the drop
+// until the copy stands complete under its name; against `cp` of the same file into the
+// same place as a whole process. Interleaved pairs, medians with min and max, CPU beside
+// wall, PSS beside RSS (the shell's peak, which must not grow with the file). Then Esc
+// typed a while into a copy: the time until the question is on the screen.
+// Goals: at most 1.0 times cp's wall time; Esc answered within 0.2 s.
 //
-//   copy_file_bench [ROUNDS]       all figures (default 5 paired runs)
-//   copy_file_bench --rss DIR      (internal) one shell copies DIR/src.bin; prints VmHWM
+//   copy_file_bench [PAIRS]            (default 9)
+//   copy_file_bench --ours-only [RUNS] vardeck alone (VDBENCH_ATTACH: a profiler on the shell)
 #include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cstring>
 
 #include "bench/bench_shell.h"
+#include "bench/dropsession.h"
 
 namespace {
 
+constexpr double kGoal = 1.0;
+constexpr double kEscGoalMs = 200;
+constexpr int kEscAfterMs = 100;  // into the copy
 constexpr size_t kMiB = size_t(1) << 20;
+constexpr size_t kFileSize = 1024 * kMiB;
 
 // Bytes that do not compress or deduplicate, written out before any clock starts.
 bool makeFile(const std::string& path, size_t size) {
@@ -31,89 +39,94 @@ bool makeFile(const std::string& path, size_t size) {
     return ::close(fd) == 0;
 }
 
-void settle(const std::string& dst) {
-    ::unlink(dst.c_str());
-    ::sync();
-}
+struct Scene {
+    std::string root = vdbench::makeTemp("copyfile");
+    std::string c = root + "/c", d = root + "/d";
+    std::string src = c + "/src.bin", dst = d + "/src.bin";
+    dropbench::Desk desk;
+    std::string vardeck = dropbench::vardeckPath();
 
-// One copyFile in a shell with its progress box open, as copy and move call it.
-double timeCopyFile(const std::string& root, bool& ok) {
-    bench::HeadlessShell h(root);
-    vd::progressBox(h.shell, "COPYING...", 1, 0);
-    h.shell.ops.progress = h.kit.active();
-    auto t0 = bench::Clock::now();
-    vd::CopyResult r = vd::copyFile(h.shell, "C:\\SRC.BIN", "C:\\DST.BIN");
-    double ms = bench::msSince(t0);
-    ok = r == vd::CopyResult::copied;
-    return ms;
-}
-
-// Peak resident KiB of a fresh process copying root/src.bin.
-long peakOfCopy(const std::string& root) {
-    const char* self = "/proc/self/exe";
-    int pipefd[2];
-    if (pipe(pipefd) != 0) return -1;
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_adddup2(&fa, pipefd[1], 1);
-    const char* argv[] = {self, "--rss", root.c_str(), nullptr};
-    pid_t pid = 0;
-    int rc = posix_spawn(&pid, self, &fa, nullptr, const_cast<char* const*>(argv), environ);
-    posix_spawn_file_actions_destroy(&fa);
-    ::close(pipefd[1]);
-    if (rc != 0) return ::close(pipefd[0]), -1;
-    char buf[64] = {};
-    ssize_t n = ::read(pipefd[0], buf, sizeof buf - 1);
-    ::close(pipefd[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return n > 0 ? std::atol(buf) : -1;
-}
+    bool make() {
+        if (root.size() <= 1 || ::mkdir(c.c_str(), 0755) != 0 || ::mkdir(d.c_str(), 0755) != 0) return false;
+        if (!makeFile(src, kFileSize)) return false;
+        desk = dropbench::makeDesk(c, d, "SRC.BIN", dropbench::DropOn::window);
+        return desk.ok();
+    }
+    void fresh() const {
+        ::unlink(dst.c_str());
+        ::sync();
+    }
+    bool equal() const { return bench::timeProgram({"cmp", "-s", src, dst}) > 0; }
+    dropbench::Run cp(bool samplePss = false) const { return dropbench::runProgram({"cp", src, dst}, samplePss); }
+    dropbench::Run ours() const {
+        dropbench::Vardeck v;
+        if (!v.begin(vardeck, desk, {"C:\\", "D:\\", "SRC.BIN"})) return {};
+        dropbench::Run r = dropbench::dropAndWait(v, desk, "About to", d, "src.bin", true);
+        if (v.quit() != 0 || !equal()) r.wallMs = -1;
+        return r;
+    }
+    // Esc typed kEscAfterMs into a copy: ms until the question shows, -1 when it did not
+    // (or the copy was not dropped); `clean` tells that Abort left nothing at the target.
+    double escAnswer(bool& clean) const {
+        clean = false;
+        dropbench::Vardeck v;
+        dropbench::Clock::time_point dropped;
+        if (!v.begin(vardeck, desk, {"C:\\", "D:\\", "SRC.BIN"}) || !v.drag(desk, dropped)) return -1;
+        if (!v.waitShown({"About to"}, 10000) || !v.send("\r") || !v.takeFor(kEscAfterMs) || !v.send("\x1b")) return -1;
+        auto typed = dropbench::Clock::now();
+        if (!v.waitShown({"ESC key was pressed"}, 5000)) return v.fail("Esc was not answered"), -1;
+        double ms = vdbench::msSince(typed);
+        if (!v.send("a") || !v.waitShown({"0 Files", "0 Files"}, 5000)) {}
+        v.quit();
+        clean = ::access(dst.c_str(), F_OK) != 0 && bench::timeProgram({"sh", "-c", "[ -z \"$(ls -A " + d + ")\" ]"}) > 0;
+        return ms;
+    }
+};
 
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 3 && std::strcmp(argv[1], "--rss") == 0) {
-        bench::HeadlessShell h(argv[2]);
-        bool ok = vd::copyFile(h.shell, "C:\\SRC.BIN", "C:\\DST.BIN") == vd::CopyResult::copied;
-        std::printf("%ld\n", ok ? bench::statusKiB("VmHWM") : -1L);
-        return ok ? 0 : 1;
-    }
-    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
-    std::string root = bench::makeTemp("copyfile");
-    std::string src = root + "/src.bin", dst = root + "/dst.bin";
-    if (root.empty() || !makeFile(src, 1024 * kMiB)) {
-        std::fprintf(stderr, "could not make the 1 GiB file\n");
+    const bool oursOnly = argc > 1 && std::string(argv[1]) == "--ours-only";
+    if (oursOnly) ++argv, --argc;
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
+    Scene sc;
+    if (!sc.make()) {
+        std::fprintf(stderr, "copy_file_bench: could not make the 1 GiB file and the desktop\n");
+        vdbench::removeTree(sc.root);
         return 1;
     }
-    bench::Pairs runs;
-    bool ran = bench::pairedRuns(
-        rounds, [&] { settle(dst); }, [&] { return bench::timeProgram({"cp", src, dst}); },
-        [&](bool& whole) {
-            double ms = timeCopyFile(root, whole);
-            whole = whole && bench::timeProgram({"cmp", "-s", src, dst}) > 0;
-            return ms;
-        },
-        runs);
-    if (!ran) {
-        std::fprintf(stderr, "a run failed\n");
-        return 1;
+    if (oursOnly) {
+        std::vector<dropbench::Run> runs;
+        for (int r = 0; r < rounds; ++r) {
+            sc.fresh();
+            runs.push_back(sc.ours());
+        }
+        vdbench::removeTree(sc.root);
+        vdbench::removeTree(sc.desk.home);
+        auto wall = dropbench::spread(dropbench::field(runs, &dropbench::Run::wallMs));
+        std::printf("vardeck alone, %d runs: wall %.1f ms (min %.1f, max %.1f)\n", rounds, wall.median, wall.min,
+                    wall.max);
+        return wall.min > 0 ? 0 : 1;
     }
-    settle(dst);
-    long hwmBig = peakOfCopy(root);
-    settle(dst);
-    if (!makeFile(src, 64 * kMiB)) return 1;
-    long hwmSmall = peakOfCopy(root);
-    bench::removeTree(root);
-
-    double mc = bench::median(runs.theirs), mo = bench::median(runs.ours);
-    std::printf("copy of one 1 GiB file, %d paired runs\n", rounds);
-    std::printf("  cp        median %8.1f ms (%.0f MB/s)\n", mc, 1024.0 / mc * 1000);
-    std::printf("  copyFile  median %8.1f ms (%.0f MB/s)%s\n", mo, 1024.0 / mo * 1000,
-                runs.whole ? "" : "  (COPY NOT EQUAL)");
-    std::printf("  speed against cp: %.2fx of medians, %.2fx median of pairs (goal >= 0.95)\n",
-                mc / mo, bench::median(runs.ratios));
-    std::printf("  peak resident (VmHWM): %.1f MB copying 64 MiB, %.1f MB copying 1 GiB (goal: no growth)\n",
-                static_cast<double>(hwmSmall) / 1024.0, static_cast<double>(hwmBig) / 1024.0);
-    return runs.whole ? 0 : 1;
+    dropbench::Pairs p = dropbench::pairs(rounds, [&] { sc.fresh(); }, [&] { return sc.cp(); }, [&] { return sc.ours(); });
+    sc.fresh();
+    dropbench::Run cpMem = sc.cp(true);
+    dropbench::Run ourMem = p.ours.empty() ? dropbench::Run{} : p.ours.back();
+    std::vector<double> esc;
+    bool clean = true;
+    for (int k = 0; k < 3; ++k) {
+        sc.fresh();
+        bool c = false;
+        esc.push_back(sc.escAnswer(c));
+        clean = clean && c;
+    }
+    vdbench::removeTree(sc.root);
+    vdbench::removeTree(sc.desk.home);
+    bool met = dropbench::report("copy of one 1 GiB file, from the drop", "cp", p, kGoal, cpMem, ourMem);
+    auto e = dropbench::spread(esc);
+    bool escMet = e.min >= 0 && e.max <= kEscGoalMs;
+    std::printf("  Esc typed %d ms into the copy: the question after %.1f ms (min %.1f, max %.1f of 3)%s; goal <= %.0f ms: %s\n",
+                kEscAfterMs, e.median, e.min, e.max, clean ? "" : " (ABORT LEFT SOMETHING AT THE TARGET)", kEscGoalMs,
+                escMet ? "met" : "NOT MET");
+    return p.ok && met && escMet && clean ? 0 : 1;
 }

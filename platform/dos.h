@@ -83,6 +83,7 @@ struct FindState;   // a directory listing in progress
 struct DirListing;  // the names a listing gave, held
 class TreeDir;      // an open directory of a tree walk (dos_tree.h)
 struct TreeEntry;   // an entry of one
+struct BatchCopy;   // what copyFilesIn did with one
 struct EntryStamp;  // an entry's identity, size and times, as a move copied it
 
 struct FindData {
@@ -279,6 +280,11 @@ public:
     // file the listing showed read-only.
     int removeEntry(const TreeDir& dir, const TreeEntry& entry);
     int removeSubdir(const TreeDir& dir, const TreeEntry& entry);  // only an empty one
+    // Files and links of `dir` removed as removeEntry removes them, by a few threads at
+    // once (dos_treeremove.cpp); none with a fault hook set. After one that could not be
+    // removed no further one is begun. Returns how many from the start were dealt with
+    // (removed[k] tells each); none after them was begun.
+    size_t removeFilesIn(const TreeDir& dir, const std::vector<const TreeEntry*>& files, std::vector<char>& removed);
     // Subdirectory hostName of `dir`, made (or the one there, not a link) and opened; it
     // may be a mount point. dosName names it in messages. A new one takes mode's
     // permission bits under the umask, the owner's read, write and search always.
@@ -310,6 +316,19 @@ public:
     // link as a link, not what it names). `dir` stays open until the copy is committed or
     // closed.
     int createCopyIn(const TreeDir& dir, const std::string& hostName, int source);
+    // Whether copyFilesIn serves copies into `to` (dos_copybatch.cpp): a directory of a
+    // hidden tree copy, no fault hook, no file-size limit.
+    int copiesAtOnce(const TreeDir& to);
+    // Regular files of `from` copied into `to` (see copiesAtOnce) under their host names
+    // by several threads at once, each as copyData and commitCopy copy it: every byte,
+    // the permission bits, the time, a source changed meanwhile not copied, nothing of a
+    // failed copy left. A file that needs more (holes, a bar of its own, a question, a
+    // name taken) is left out untouched for the caller to copy alone; after a failure no
+    // further file is begun. `interrupt` is called on this thread about every 50 ms while
+    // the copies run: true begins no further file. Returns how many files from the start
+    // were dealt with (out[k] tells each); none after them was begun.
+    size_t copyFilesIn(const TreeDir& from, const std::vector<const TreeEntry*>& files, const TreeDir& to,
+                       std::vector<BatchCopy>& out, const std::function<bool()>& interrupt);
     // 1 when a directory of id `id` is `top` or lies in the tree below it as a walk
     // reaches it (not through links, not into other mounts); else 0.
     int treeHolds(const TreeDir& top, const FileId& id);

@@ -96,6 +96,13 @@ struct EntryStamp {
     bool operator==(const EntryStamp&) const = default;
 };
 
+// What Dos::copyFilesIn did with one file: copied (`source` as it was copied), or left
+// out untouched.
+struct BatchCopy {
+    bool copied = false;
+    EntryStamp source;
+};
+
 // The open directories from a walk's top down to where it is. Below a few dozen levels
 // the upper ones are closed, and opened again through ".." (checked by device and inode)
 // when the walk comes back up to them, so that any depth takes a bounded number of

@@ -38,6 +38,13 @@ constexpr int kHiddenNameAttempts = 100;
 // What tells a file changed: its identity, size and modification and change times.
 EntryStamp stampOf(const struct stat& st);
 
+// Work items 0..count-1 done by a few threads at once, in order of their start
+// (dos_copybatch.cpp): `work` does one and says whether the others may go on; once one
+// says no, or `interrupt` (called on this thread about every 50 ms) says yes, no further
+// item is begun. Returns how many items from the start were done; none after them began.
+size_t workAtOnce(size_t count, unsigned mostThreads, const std::function<bool(size_t item, char* buffer)>& work,
+                  size_t bufferSize, const std::function<bool()>& interrupt);
+
 // The DOS attributes of a host entry of this mode.
 uint8_t attrOf(mode_t mode);
 std::string joinDos(const std::vector<std::string>& comps);

@@ -13,7 +13,6 @@ namespace vd {
 
 namespace {
 
-constexpr size_t kBufferSize = 65400;
 // Files above this size are copied with an Esc check and a progress bar between chunks.
 constexpr int64_t kBigFile = int64_t(32) << 20;
 // Between chunks the Esc check comes once the clock has ticked (a tick is 55 ms), and
@@ -26,7 +25,7 @@ constexpr int kBarCells = 20;
 class CopyBuffer {
 public:
     explicit CopyBuffer(Shell& s) : s_(s) {
-        size_ = kBufferSize;
+        size_ = kCopyBufferSize;
         if (s.m.alloc.available < size_) size_ = static_cast<size_t>(s.m.alloc.available);
         // No memory to spare at all is an allocation that fails, not an empty buffer.
         if (size_ == 0 || !s.m.alloc.take(size_)) return;

@@ -47,6 +47,8 @@ struct CopySources;
 void deleteMoved(Shell& s, const CopySources& from, const MoveRecord& record);
 
 // --- the copy engine --------------------------------------------------------------------
+// The copy engine's buffer: what one copy takes from the allocation point.
+constexpr size_t kCopyBufferSize = 65400;
 // What copying one item came to: the whole operation stops, the item was not copied (the
 // operation goes on), or it was copied.
 enum class CopyResult { stop, skipped, copied };
