@@ -16,8 +16,10 @@
 #include "launcher/resident.h"
 #include "launcher/saved_terminal.h"
 #include "platform/dos.h"
+#include "platform/netdrive.h"
 #include "platform/process.h"
 #include "platform/screen.h"
+#include "platform/trust.h"
 
 extern char** environ;
 
@@ -28,8 +30,8 @@ namespace {
 constexpr int64_t kQuickEndMs = 2000;
 constexpr int kQuickEndsToGiveUp = 5;
 
-// Exit codes: standard input or output is no terminal; a VARDECK_DRIVES that cannot be
-// used, or arguments that cannot be.
+// Exit codes: standard input or output is no terminal; a drive map that cannot be used,
+// or arguments that cannot be.
 constexpr int kNoTerminal = 1;
 constexpr int kBadDriveSetting = 2;
 constexpr int kBadArguments = 2;
@@ -55,19 +57,58 @@ int64_t monotonicMs() {
     return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
 
-// A VARDECK_DRIVES the shell could not use in full would leave the user on the default
-// drives without knowing it: it is reported instead, naming the entry.
+// An entry printed as it was given, but for control characters: a refused entry must not
+// act on the terminal.
+std::string shown(const std::string& text) {
+    std::string r;
+    for (char c : text) r += static_cast<unsigned char>(c) < 0x20 || c == 0x7f ? '?' : c;
+    return r;
+}
+
+void printForms(const char* each, const char* apart) {
+    std::fprintf(stderr,
+                 "vardeck: %s X=/absolute/dir, X=ssh://[user@]host[:port]/path or X=rclone:remote:path\n"
+                 "vardeck: (X a drive letter)%s.\n",
+                 each, apart);
+}
+
+// A drive map the shell could not use in full would leave the user on the default drives
+// without knowing it: it is reported instead, naming the entry. VARDECK_DRIVES wins over
+// the drive-map file; a file that another user could have written is not used either.
 bool driveSettingUsable() {
-    const char* setting = std::getenv("VARDECK_DRIVES");
-    if (setting == nullptr) return true;
     std::string unusable;
-    std::vector<vd::DriveMapEntry> map = vd::Dos::parseDriveMap(setting, &unusable);
-    if (unusable.empty() && !map.empty()) return true;
-    if (!unusable.empty())
-        std::fprintf(stderr, "vardeck: VARDECK_DRIVES: the entry \"%s\" cannot be used.\n", unusable.c_str());
-    else
-        std::fputs("vardeck: VARDECK_DRIVES names no drive.\n", stderr);
-    std::fputs("vardeck: each entry is X=/absolute/dir (X a drive letter), separated by \";\".\n", stderr);
+    if (const char* setting = std::getenv("VARDECK_DRIVES")) {
+        std::vector<vd::DriveMapEntry> map = vd::Dos::parseDriveMap(setting, &unusable);
+        if (unusable.empty() && !map.empty()) return true;
+        if (!unusable.empty())
+            std::fprintf(stderr, "vardeck: VARDECK_DRIVES: the entry \"%s\" cannot be used.\n", shown(unusable).c_str());
+        else
+            std::fputs("vardeck: VARDECK_DRIVES names no drive.\n", stderr);
+        printForms("each entry is", ", separated by \";\"");
+        return false;
+    }
+    const std::string path = vd::Dos::driveFilePath();
+    std::string text;
+    switch (vd::readTrustedFile(path, vd::Dos::kDriveFileLimit, text)) {
+    case vd::Trust::Trusted: break;
+    case vd::Trust::Unreadable: return true;  // no file: the default drives
+    case vd::Trust::ForeignOwner:
+        std::fprintf(stderr, "vardeck: %s belongs to another user; it is not used.\n", shown(path).c_str());
+        return false;
+    case vd::Trust::Writable:
+        std::fprintf(stderr, "vardeck: other users can write to %s; it is not used.\n", shown(path).c_str());
+        return false;
+    case vd::Trust::OpenDirectory:
+        std::fprintf(stderr, "vardeck: other users can change the directory of %s; it is not used.\n",
+                     shown(path).c_str());
+        return false;
+    }
+    int line = 0;
+    vd::Dos::parseDriveFile(text, &unusable, &line);
+    if (unusable.empty()) return true;
+    std::fprintf(stderr, "vardeck: %s, line %d: the entry \"%s\" cannot be used.\n", shown(path).c_str(), line,
+                 shown(unusable).c_str());
+    printForms("each line is", "");
     return false;
 }
 
@@ -114,6 +155,13 @@ int main(int argc, char** argv) {
         return kNoTerminal;
     }
     vd::removeStaleBlocks();
+    // Network drives are mounted by the shell on first use, in this launcher's session
+    // directory; those of launchers that are gone are unmounted first.
+    vd::sweepStaleSessions();
+    // The directories are made at the first mount.
+    const std::string own = vd::sessionName(getpid());
+    const std::string session = own.empty() ? "" : vd::mountBasePath() + "/" + own;
+    if (!session.empty()) setenv(vd::kMountSessionVar, session.c_str(), 1);
     vd::SavedTerminal tty;
     vd::saveTerminal(tty);
 
@@ -176,6 +224,7 @@ int main(int argc, char** argv) {
         }
     }
     vd::finishTerminal(tty);
+    if (!session.empty()) vd::unmountSession(session);
     vd::detachResidentBlock(block);
     vd::removeResidentBlock(address);
     return code;

@@ -8,6 +8,7 @@
 #include <cerrno>
 
 #include "platform/internal/dos_impl.h"
+#include "platform/netdrive.h"
 
 namespace vd {
 
@@ -18,10 +19,15 @@ using namespace dosinternal;
 // asked all the same.
 int Dos::Impl::ready(int d, bool known) {
     DriveMapEntry* e = drive(d);
+    notReadyReason.clear();
     if (!e) return fail(kErrBadDrive);
     struct stat st {};
     if (!known && e->followsMedia && (e->hostRoot.empty() || ::stat(e->hostRoot.c_str(), &st) != 0))
         e->hostRoot = Dos::findMedium(user, dosinternal::readMounts());
+    if (!known && !e->remote.empty() && !netReady(*e)) {
+        critical = true;
+        return fail(kErrNotReady);
+    }
     if (!e->hostRoot.empty()) {
         if (faulted("stat", e->hostRoot) || (!known && ::stat(e->hostRoot.c_str(), &st) != 0)) {
             if (errno == EIO) return hostError(EIO);
@@ -56,6 +62,8 @@ Dos::~Dos() {
         if (f.copy) impl_->dropCopy(f);
         else if (f.fd >= 0) ::close(f.fd);
     }
+    // Mounts of a session of its own (no launcher to end them) end with the object.
+    if (impl_->ownSession && impl_->mounted) unmountSession(impl_->mountSession);
 }
 
 void Dos::adoptHostWorkingDirectory() {

@@ -43,6 +43,10 @@ struct DriveMapEntry {
     // The root is the first medium mounted under /media/$USER or /run/media/$USER, looked
     // up again whenever the drive is found not ready (a medium inserted meanwhile).
     bool followsMedia = false;
+    // A network drive: its target as the drive map gave it ("ssh://host/path" or
+    // "rclone:remote:path", netdrive.h). hostRoot is empty until the drive is first used;
+    // it is then mounted and hostRoot is its mount point.
+    std::string remote{};
 };
 
 // DOS error codes as lastError() reports them.
@@ -156,18 +160,29 @@ using CriticalHandler = std::function<bool()>;
 
 class Dos {
 public:
-    // A map given explicitly (tests), or the default: VARDECK_DRIVES when set, else A:
-    // the first medium under /media/$USER or /run/media/$USER, C: /, D: $HOME.
+    // A map given explicitly (tests), or the default: VARDECK_DRIVES when set, else the
+    // drive-map file when there is one that may be trusted, else A: the first medium
+    // under /media/$USER or /run/media/$USER, C: /, D: $HOME.
     // Starts on C: (else the first drive) at its root; the host working directory is
     // left alone until a drive or directory is changed or adopted.
     explicit Dos(std::vector<DriveMapEntry> map);
     static std::vector<DriveMapEntry> defaultDriveMap();
     // The parts of defaultDriveMap, for tests. A VARDECK_DRIVES value: entries
-    // "X=/host/dir" separated by ";" (an empty directory: no medium); A: and B: are
-    // removable. Entries that are not a letter and an absolute directory are left out,
-    // and the first of them is put in *unusable (when given).
+    // "X=/host/dir" separated by ";" (an empty directory: no medium), or a network drive
+    // "X=ssh://[user@]host[:port]/path" or "X=rclone:remote:path"; A: and B: are
+    // removable. Entries that are not a letter and an absolute directory or a usable
+    // network drive are left out, and the first of them is put in *unusable (when given).
     static std::vector<DriveMapEntry> parseDriveMap(const std::string& setting,
                                                     std::string* unusable = nullptr);
+    // The same for the text of a drive-map file: one entry a line (a ";" belongs to the
+    // entry), blank lines and lines starting with "#" ignored; *line is the number of the
+    // first unusable entry's line.
+    static std::vector<DriveMapEntry> parseDriveFile(const std::string& text, std::string* unusable = nullptr,
+                                                     int* line = nullptr);
+    // The drive-map file: "drives" in the data directory.
+    static std::string driveFilePath();
+    // Its size limit: what is longer is cut there.
+    static constexpr size_t kDriveFileLimit = 64 * 1024;
     // The map without VARDECK_DRIVES, from the user name, the home directory and the
     // text of the mount table (/proc/self/mounts).
     static std::vector<DriveMapEntry> defaultDriveMapFor(const std::string& user,
@@ -196,6 +211,9 @@ public:
     uint16_t equipmentList() const;                 // bit 0 and bits 6-7: floppy count
     int floppyCount() const;
     int freeSpace(int drive, DiskFree& out);
+    // Why the drive a call looked at last is not ready when it is a network drive that
+    // could not be mounted, in a few words (at most kReasonWidth of netdrive.h); else "".
+    const std::string& notReadyReason() const;
 
     // --- directories ------------------------------------------------------------------
     // Sets the current dir of its drive; fails for a directory whose DOS path after the

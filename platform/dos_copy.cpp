@@ -495,6 +495,13 @@ int Dos::Impl::placeCopy(OpenFile& f) {
         return committed(f);
     }
     if (errno == EEXIST) return fail(kErrFileExists);
+    // Nor second names (rclone's mounts answer EIO, FAT EPERM): a rename where nothing
+    // stands now, the best such a file system allows.
+    if (errno == EPERM || errno == EOPNOTSUPP || errno == ENOSYS || errno == EIO) {
+        struct stat st {};
+        if (::fstatat(at, c.place.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return fail(kErrFileExists);
+        if (errno == ENOENT && ::renameat(at, c.temp.c_str(), at, c.place.c_str()) == 0) return committed(f);
+    }
     return hostError(errno, kErrPathNotFound);
 }
 

@@ -401,6 +401,10 @@ void DirCache::pinTyped(const std::string& host, const std::string& dos) {
 void DirCache::gone(std::string_view host) {
     uint32_t h = host_.find(host, hostKey());
     if (h != kNoRecord) recs_[h].gone_ = true;
+    // The latest read's order no longer tells the directory, whatever its times say (a
+    // FUSE file system may keep them).
+    std::vector<uint32_t>().swap(lastOrder_);
+    haveOrder_ = false;
 }
 
 // --- forgetting ----------------------------------------------------------------------------
@@ -454,8 +458,14 @@ size_t DirCache::forget(std::vector<uint32_t>* order) {
         if (recs_[i].dos_[0] != 0) dos_.emplace(i, dosKey());
         if (!recs_[i].tomb()) host_.emplace(i, hostKey());
     }
-    if (order)
-        for (uint32_t& i : *order) i = renumber[i];
+    // An order reused from the last read may hold an entry this layer removed since where
+    // the directory's times did not tell (a FUSE file system that keeps them): it goes.
+    if (order) {
+        size_t left = 0;
+        for (uint32_t i : *order)
+            if (renumber[i] != kNoRecord) (*order)[left++] = renumber[i];
+        order->resize(left);
+    }
     // The latest read's order keeps what it holds: present entries, never forgotten
     // unless this layer took them away since, and then the table is no longer fresh.
     size_t still = 0;

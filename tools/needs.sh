@@ -13,10 +13,12 @@ set -u
 
 # Building the programs: what `make run` installs.
 BUILD="build-essential cmake ninja-build pkg-config libncurses-dev"
+# Network drives: sshfs for SSH hosts, rclone for the storage it speaks, both on FUSE.
+NET="sshfs rclone fuse3"
 # The unit and headless tests (GoogleTest) and what tests/e2e/needs.py checks for the
 # end-to-end tests, lintian for the package test among them.
-TEST="$BUILD libgtest-dev python3 tmux xvfb xterm xdotool groff-base man-db dpkg dpkg-dev
-  file binutils python3-pil fonts-dejavu-core lintian"
+TEST="$BUILD $NET libgtest-dev python3 tmux xvfb xterm xdotool groff-base man-db dpkg dpkg-dev
+  file binutils python3-pil fonts-dejavu-core lintian openssh-server"
 # CPack's Debian generator reads the programs' libraries with dpkg-shlibdeps and file.
 PACKAGE="$BUILD dpkg-dev file"
 FUZZ="$BUILD clang libclang-rt-14-dev"
@@ -33,7 +35,7 @@ if [ "${1:-}" = --list ]; then
 fi
 [ $# -eq 1 ] || usage
 case "$1" in
-    run) packages=$BUILD ;;
+    run) packages="$BUILD $NET" ;;
     test) packages=$TEST ;;
     package) packages=$PACKAGE ;;
     fuzz) packages=$FUZZ ;;

@@ -289,6 +289,14 @@ struct Dos::Impl {
     // `known` a directory of the drive has just been found as it was: the medium is
     // there, and only the fault hook is asked.
     int ready(int d, bool known = false);
+    // A network drive mounted, or found mounted (dos_drives.cpp): false, with its reason
+    // kept, when it cannot be.
+    bool netReady(DriveMapEntry& e);
+    // The session directory network drives are mounted in; "" until one is first used.
+    std::string mountSession;
+    bool ownSession = false;  // this process's own: its mounts end with this object
+    bool mounted = false;     // a network drive was mounted or found mounted
+    std::string notReadyReason;
 
     // --- tables and paths (dos_paths.cpp) --------------------------------------------
     std::shared_ptr<DirCache> cacheFor(const std::string& dirHost);

@@ -11,6 +11,9 @@ std::string trimRoot(std::string root);
 std::string userName();
 // The text of /proc/self/mounts.
 std::string readMounts();
+// A mount table's field with its escapes (\ooo for blanks, tabs, newlines and
+// backslashes) undone.
+std::string unescapeMount(const std::string& s);
 // dir + "/" + name, without doubling the slash of the root.
 inline std::string join(const std::string& dir, std::string_view name) {
     std::string r;

@@ -67,6 +67,8 @@ bool criticalErrorHandler(Shell& s) {
     s.kit.open(boxRect(s, 8, 20, 16, 59), kBorderSingleHorzDoubleVert, 0x4F, 0x4E);
     s.kit.printCentered(1, 0xCE, "E R R O R");
     s.kit.printCentered(2, 0x4F, "Check the drive or diskette");
+    // A network drive that could not be mounted says why, on the line above the buttons.
+    if (!s.dos.notReadyReason().empty()) s.kit.printCentered(3, 0x4F, s.dos.notReadyReason());
     WinHandle cancel = openRedButton(s, 29, 38, "Cancel");
     WinHandle retry = openRedButton(s, 42, 50, "Retry");
     s.m.showPointer();

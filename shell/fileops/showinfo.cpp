@@ -13,6 +13,9 @@ namespace {
 
 uint8_t color(int16_t setting) { return static_cast<uint8_t>(setting); }
 
+// The box's columns inside its border.
+constexpr size_t kInnerWidth = 45;
+
 // What the box shows besides the disk figures.
 struct InfoFigures {
     int64_t totalSize = 0, available = 0;
@@ -83,6 +86,19 @@ void printValues(Shell& s, InfoMode mode, const InfoFigures& f) {
     printFigure(s, 9, 34, f.sum);
 }
 
+// A network drive's box names the remote the drive stands for on its top line, cut to
+// the box's width; a local drive's box leaves that line blank.
+void printRemote(Shell& s, int drive) {
+    std::string remote;
+    for (const DriveMapEntry& e : s.dos.driveMap())
+        if (driveOfLetter(e.letter) == drive) remote = e.remote;
+    if (remote.empty()) return;
+    for (char& c : remote)
+        if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7f) c = '?';
+    if (remote.size() > kInnerWidth) remote = remote.substr(0, kInnerWidth - 3) + "...";
+    s.kit.printCentered(0, color(s.cfg.valueColor), remote);
+}
+
 void printLabels(Shell& s, InfoMode mode) {
     const uint8_t label = color(s.cfg.titleColor);
     s.kit.print(1, 2, label, "Total Disk Size");
@@ -140,6 +156,7 @@ int showDiskInfo(Shell& s, InfoMode mode, int index) {
     s.kit.clear(text);
     printValues(s, mode, f);
     printLabels(s, mode);
+    printRemote(s, drive);
 
     WinHandle button = s.kit.open(boxRect(s, 15, 34, 17, 45), kBorderDoubleHorzSingleVert,
                                   color(s.cfg.dialogBorderColor), text);

@@ -13,13 +13,6 @@
 
 namespace vd {
 
-std::string defaultDataDir() {
-    const char* xdg = std::getenv("XDG_CONFIG_HOME");
-    if (xdg && *xdg) return std::string(xdg) + "/vardeck";
-    const char* home = std::getenv("HOME");
-    return std::string(home && *home ? home : ".") + "/.config/vardeck";
-}
-
 std::vector<std::string> systemSettingsDirs(const std::string& programDir) {
     std::vector<std::string> dirs;
     const char* xdg = std::getenv("XDG_CONFIG_DIRS");

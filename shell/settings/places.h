@@ -4,12 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/datadir.h"
 #include "platform/dos.h"
 
 namespace vd {
 
-// The user's data directory: $XDG_CONFIG_HOME/vardeck, default ~/.config/vardeck.
-std::string defaultDataDir();
 // The system's settings directories, looked in after the user's own places: vardeck in
 // each absolute directory of $XDG_CONFIG_DIRS (default /etc/xdg), then the installed
 // programs' data directory, share/vardeck beside the directory `programDir` (their bin).

@@ -25,6 +25,7 @@ PACKAGES = {
     "lintian": "lintian",
     "module:PIL": "python3-pil",
     FONT: "fonts-dejavu-core",
+    "/usr/sbin/sshd": "openssh-server",
 }
 
 

@@ -5,6 +5,7 @@
 
 #include "fuzz_check.h"
 #include "platform/dos.h"
+#include "platform/netdrive.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string all(reinterpret_cast<const char*>(data), size);
@@ -22,11 +23,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(e.hostRoot.empty() || e.hostRoot[0] == '/');
         FUZZ_CHECK(e.hostRoot.size() <= 1 || e.hostRoot.back() != '/');
         FUZZ_CHECK(e.removable == (e.letter == 'A' || e.letter == 'B'));
+        // A network drive: a target the strict parser takes, no root until it is mounted.
+        vd::NetRemote remote;
+        FUZZ_CHECK(e.remote.empty() || (vd::parseNetRemote(e.remote, remote) && e.hostRoot.empty()));
     }
     FUZZ_CHECK(unusable.size() <= setting.size());
     // The same setting without a report of what was left out gives the same map.
     const std::vector<vd::DriveMapEntry> plain = vd::Dos::parseDriveMap(setting);
     FUZZ_CHECK(plain.size() == map.size());
+    // The same text as a drive-map file, one entry a line, gives no more drives than the
+    // entries it has, and reports a line within the text.
+    std::string fileUnusable;
+    int line = 0;
+    const std::vector<vd::DriveMapEntry> file = vd::Dos::parseDriveFile(setting, &fileUnusable, &line);
+    FUZZ_CHECK(file.size() <= 26);
+    FUZZ_CHECK(fileUnusable.empty() == (line == 0));
 
     if (!map.empty()) {
         // A view over it: each drive answers, none is more than its map says. The roots

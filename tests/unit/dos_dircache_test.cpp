@@ -333,6 +333,17 @@ TEST_F(DosDirFresh, AListingOfAnUnchangedDirectoryTakesTheLatestReadsOrder) {
     EXPECT_FALSE(c.orderOfLastRead(dirStat(), again));
 }
 
+TEST_F(DosDirFresh, AnEntryThisLayerRemovedEndsTheLatestOrder) {
+    // As on a file system that keeps a directory's times when an entry goes (rclone's
+    // mounts): the entry is not unlinked, the table only told.
+    for (const char* n : {"Long name one.text", "Long name two.text", "SHORT.TXT"}) touch(n);
+    DirCache c;
+    std::vector<uint32_t> order = readAndNote(c), again;
+    c.giveBackOrder(std::move(order), c.generation());
+    c.gone("SHORT.TXT");
+    EXPECT_FALSE(c.orderOfLastRead(dirStat(), again));
+}
+
 TEST_F(DosDirFresh, NoLatestOrderRightAfterAChangeNorAfterAnotherRead) {
     touch("Long name one.text");
     DirCache c;
