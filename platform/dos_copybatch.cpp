@@ -77,6 +77,16 @@ bool copyBytes(int in, int out, off_t size, char* buf) {
     return true;
 }
 
+// True when `in` gives nothing past `size`: a file of the kernel's (or of a network file
+// system) may hold more than its size tells, which only a read to its end copies whole.
+bool endsAt(int in, off_t size, char* buf) {
+    for (;;) {
+        ssize_t r = pread(in, buf, 1, size);
+        if (r < 0 && errno == EINTR) continue;
+        return r == 0;
+    }
+}
+
 bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
 // Removes name of dir while it is still the open file `fd`.
@@ -109,7 +119,10 @@ Outcome copyOne(int from, int to, const char* name, mode_t umask, char* buf, Ent
         return Outcome::leftOut;
     }
     struct stat now {};
-    bool ok = copyBytes(in, out, src.st_size, buf) && ::fstat(in, &now) == 0 && stampOf(now) == stampOf(src);
+    const bool copied = copyBytes(in, out, src.st_size, buf);
+    // More than its size said: its copy goes, and the engine copies it alone.
+    const bool more = copied && !endsAt(in, src.st_size, buf);
+    bool ok = copied && !more && ::fstat(in, &now) == 0 && stampOf(now) == stampOf(src);
     if (ok) {
         // The source's bits under the umask, never without the owner's read and write.
         mode_t mode = src.st_mode & kPermissionBits & ~umask;
@@ -124,7 +137,7 @@ Outcome copyOne(int from, int to, const char* name, mode_t umask, char* buf, Ent
         removeClosed(to, name, src);
     }
     ::close(in);
-    if (!ok) return Outcome::failed;
+    if (!ok) return more ? Outcome::leftOut : Outcome::failed;
     stamp = stampOf(src);
     return Outcome::copied;
 }
@@ -167,6 +180,9 @@ size_t workAtOnce(size_t count, unsigned mostThreads, const std::function<bool(s
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     const size_t workers = std::min<size_t>({mostThreads, cores, count});
     std::vector<std::thread> threads;
+    // Room for every thread first: growing the vector while threads run could throw
+    // with them still running.
+    threads.reserve(workers);
     for (size_t k = 0; k < workers; ++k) {
         try {
             {

@@ -20,12 +20,18 @@ bool validHostName(const std::string& name) {
 }
 
 // Where the host has no RENAME_NOREPLACE, a second name and the first one removed: a
-// link cannot replace an entry either. Directories cannot take a second name.
+// link cannot replace an entry either. A directory cannot take a second name: an empty
+// directory of this process takes the new name first, which a rename may replace (and
+// not one that holds anything).
 int linkInstead(int dirFd, const char* from, const char* to) {
     struct stat st {};
     if (fstatat(dirFd, from, &st, AT_SYMLINK_NOFOLLOW) != 0) return -1;
     if (S_ISDIR(st.st_mode)) {
-        errno = EACCES;
+        if (mkdirat(dirFd, to, S_IRWXU) != 0) return -1;
+        if (renameat(dirFd, from, dirFd, to) == 0) return 0;
+        const int err = errno == ENOTEMPTY ? EEXIST : errno;
+        unlinkat(dirFd, to, AT_REMOVEDIR);
+        errno = err;
         return -1;
     }
     if (linkat(dirFd, from, dirFd, to, 0) != 0) return -1;

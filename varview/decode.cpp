@@ -156,6 +156,19 @@ std::vector<Glyph> decodeLine(std::string_view line, Encoding enc, bool unicodeT
     return out;
 }
 
+std::string terminalText(std::string_view text, bool unicodeTerminal) {
+    std::string out;
+    for (const Glyph& g : decodeLine(text, Encoding::Utf8, unicodeTerminal)) {
+        if (!unicodeTerminal) {
+            out += g.ch < 0x80 ? static_cast<char>(g.ch) : static_cast<char>(kUnshown);
+            continue;
+        }
+        appendUtf8(out, g.ch);
+        if (g.mark) appendUtf8(out, g.mark);
+    }
+    return out;
+}
+
 std::vector<uint32_t> wrapRows(const std::vector<Glyph>& glyphs, int width) {
     std::vector<uint32_t> rows{0};
     if (width < 2) width = 2;

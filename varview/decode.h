@@ -3,6 +3,7 @@
 // to a terminal, and the rows the glyphs fall into at a given width.
 #pragma once
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -30,6 +31,11 @@ struct Glyph {
 // The glyphs of a line. `unicodeTerminal`: the terminal shows any character; otherwise
 // only those code page 437 has, the rest as kUnshown.
 std::vector<Glyph> decodeLine(std::string_view line, Encoding enc, bool unicodeTerminal);
+
+// `text` (a file name) as bytes that are safe to send to a terminal: each character as
+// decodeLine shows it, so no control reaches the terminal; only ASCII where the terminal
+// takes no UTF-8.
+std::string terminalText(std::string_view text, bool unicodeTerminal);
 
 // The first glyph of each row when the glyphs are wrapped at `width` columns (at least
 // one row, starting at 0). A wide glyph that does not fit goes to the next row.

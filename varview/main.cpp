@@ -1,6 +1,7 @@
 // varview: the viewer. Shows a file of any size as text or in hex in the desktop's
 // colours, on the whole terminal, until Esc or q.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "kit/kit.h"
 #include "platform/internal/tickclock.h"
 #include "varview/colors.h"
+#include "varview/decode.h"
 #include "varview/frame.h"
 #include "varview/source.h"
 #include "varview/terminal.h"
@@ -45,10 +47,9 @@ int main(int argc, char** argv) {
     FileSource src;
     std::string why;
     if (!src.open(path, why)) {
-        // The name as it may be sent to a terminal: no control characters.
-        std::string shown = path;
-        for (char& c : shown)
-            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+        // The name as it may be sent to a terminal: no control characters (C1 ones too).
+        const std::string shown =
+            terminalText(path, localeIsUtf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG")));
         std::fprintf(stderr, "varview: cannot show %s: %s\n", shown.c_str(), why.c_str());
         return 1;
     }

@@ -3,6 +3,8 @@ README.TXT shows its text in varview and q returns to the desktop; a binary file
 the hex view on a terminal larger than 80x25, its escape sequences shown, never acted on."""
 
 import os
+import re
+import subprocess
 import unittest
 
 from tmuxdriver import Tmux
@@ -45,6 +47,26 @@ class VarviewTest(unittest.TestCase):
         t.wait_for(lambda s: "Welcome" not in s and "README.TXT" in s and " Options " in s)
         t.keys("M-x")
         self.assertEqual(t.wait_exit(), 0)
+
+    def test_a_name_it_cannot_show_reaches_the_terminal_without_controls(self):
+        dirs = DesktopDirs(self, "vd-e2e-view-")
+        # A directory (refused) whose name holds C0 and C1 controls, raw and as UTF-8.
+        name = b"d\x1b[2J\xc2\x9b2J\x9d0;t\x07 Gr\xc3\xbc\xc3\x9fe"
+        path = os.path.join(os.fsencode(dirs.cdrive), name)
+        os.mkdir(path)
+        cases = (  # the locale, what may not reach the terminal, what it still shows
+            ("C.UTF-8", rb"[\x00-\x09\x0b-\x1f\x7f]|\xc2[\x80-\x9f]", "Gr\u00fc\u00dfe".encode()),
+            ("C", rb"[\x00-\x09\x0b-\x1f\x7f-\xff]", b" Gr??e"),
+        )
+        for lang, unsafe, kept in cases:
+            with self.subTest(lang=lang):
+                env = dict(dirs.env, LANG=lang, LC_ALL="", LC_CTYPE="")
+                r = subprocess.run([os.path.join(BIN, "varview"), path], env=env, stdin=subprocess.DEVNULL,
+                                   capture_output=True, timeout=30)
+                self.assertEqual(r.returncode, 1)
+                self.assertIn(b"cannot show", r.stderr)
+                self.assertIn(kept, r.stderr)
+                self.assertIsNone(re.search(unsafe, r.stderr), r.stderr)
 
     def test_a_binary_file_in_hex(self):
         dirs = DesktopDirs(self, "vd-e2e-view-")

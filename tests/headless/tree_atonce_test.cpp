@@ -31,6 +31,11 @@ protected:
         TwoDriveCopyTest::TearDown();
     }
     static std::string fileName(int k) { return "f" + std::to_string(k) + ".dat"; }
+    // Mounts of this test go into a mount namespace of this process alone.
+    static void privateMounts() {
+        if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            FAIL() << "needs root (CAP_SYS_ADMIN) for a private mount namespace (unshare -m): " << std::strerror(errno);
+    }
     // SRC\TREE: plain files of many sizes and modes with times of their own (read-only
     // ones too, which a move's delete keeps), in the tree and in a subdirectory, beside a
     // file with holes, a link and a hidden file.
@@ -145,10 +150,8 @@ TEST_F(TreeAtOnceTest, EscIsAnsweredBetweenTheFiles) {
 }
 
 TEST_F(TreeAtOnceTest, AFileThatFailsIsToldAloneAndLeavesNothing) {
-    // A small file system of its own, in a mount namespace of this process.
-    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
-        FAIL() << "needs root (CAP_SYS_ADMIN) for a private mount namespace (unshare -m): " << std::strerror(errno);
-    }
+    // A small file system of its own.
+    ASSERT_NO_FATAL_FAILURE(privateMounts());
     fs::create_directories(dpath("small"));
     ASSERT_EQ(mount("tmpfs", dpath("small").c_str(), "tmpfs", 0, "size=1m"), 0) << std::strerror(errno);
     mounted = dpath("small");
@@ -167,6 +170,23 @@ TEST_F(TreeAtOnceTest, AFileThatFailsIsToldAloneAndLeavesNothing) {
         EXPECT_EQ(readText(dpath("small/tree/" + n)), slurp("src/tree/" + n)) << n;
     }
     EXPECT_EQ(hostNames("src/tree").size(), 12u);
+}
+
+TEST_F(TreeAtOnceTest, AFileThatHoldsMoreThanItsSizeSaysArrivesWhole) {
+    // A kernel file tells a size of 0 and still gives its text.
+    const char* kernelFile = "/proc/sys/kernel/ostype";
+    std::string text = readText(kernelFile);
+    ASSERT_FALSE(text.empty());
+    ASSERT_NO_FATAL_FAILURE(privateMounts());
+    fs::remove_all(path("src"));
+    for (int k = 0; k < 4; ++k) put("src/tree/" + fileName(k), pattern(100, static_cast<unsigned>(k)));
+    ASSERT_EQ(mount(kernelFile, path("src/tree/" + fileName(2)).c_str(), nullptr, MS_BIND, nullptr), 0)
+        << std::strerror(errno);
+    mounted = path("src/tree/" + fileName(2));
+    EXPECT_EQ(send(false), 1);
+    EXPECT_EQ(dslurp("dst/tree/" + fileName(2)), text);
+    for (int k : {0, 1, 3}) EXPECT_EQ(dslurp("dst/tree/" + fileName(k)), slurp("src/tree/" + fileName(k)));
+    noCopiesLeft();
 }
 
 TEST_F(TreeAtOnceTest, ADeleteRemovesTheFilesBeforeTheFirstReadOnlyOneAndStopsThere) {
