@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -30,6 +31,7 @@ public:
     Clock::time_point started;
     std::string text;  // the screen text written so far
     size_t bytes = 0;  // all bytes written so far
+    rusage usage{};    // once it has ended: the CPU of the program and the children it waited for
 
     PtySession() = default;
     PtySession(const PtySession&) = delete;
@@ -114,7 +116,7 @@ public:
         auto until = Clock::now() + std::chrono::milliseconds(ms);
         while (Clock::now() < until) {
             int status = 0;
-            if (waitpid(pid, &status, WNOHANG) == pid) {
+            if (wait4(pid, &status, WNOHANG, &usage) == pid) {
                 pid = -1;
                 return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
             }
@@ -132,22 +134,35 @@ public:
     }
 
 private:
+    // A repeat (CSI n b) writes the last character n more times.
     void appendText(const char* data, size_t n) {
         for (size_t i = 0; i < n; ++i) {
             char c = data[i];
             if (esc_ == 0) {
-                if (c == '\x1b') esc_ = 1;
-                else text += c;
+                if (c == '\x1b') {
+                    esc_ = 1;
+                    param_ = 0;
+                } else {
+                    text += c;
+                    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) last_.clear();
+                    last_ += c;
+                }
             } else if (esc_ == 1) {
                 esc_ = (c == '[') ? 2 : (c == ']') ? 3 : 0;
             } else if (esc_ == 2) {
-                if (c >= 0x40 && c <= 0x7E) esc_ = 0;
+                if (c >= '0' && c <= '9') param_ = param_ * 10 + (c - '0');
+                if (c >= 0x40 && c <= 0x7E) {
+                    esc_ = 0;
+                    if (c == 'b')
+                        for (int k = 0; k < std::max(param_, 1); ++k) text += last_;
+                }
             } else if (c == '\x07' || c == '\\') {  // the end of an OSC string
                 esc_ = 0;
             }
         }
     }
-    int esc_ = 0;
+    int esc_ = 0, param_ = 0;
+    std::string last_;  // the last character written
 };
 
 } // namespace vdbench

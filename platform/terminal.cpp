@@ -126,6 +126,7 @@ bool TerminalBackend::start() {
     opts.colors = colorModeFor(term, caps);
     opts.hideCursor = caps.civis;
     opts.showCursor = caps.cnorm;
+    opts.repeat = caps.rep;
     d.renderer = TermRenderer(opts);
     d.decoder = InputDecoder();
     for (auto& k : caps.keys) d.decoder.addKey(std::move(k.first), k.second);

@@ -41,6 +41,9 @@ bool mouseFor(std::string_view term, const TermCaps& caps) {
 namespace vd {
 namespace {
 
+// rep as xterm has it: the character, then CSI count-1 b.
+constexpr const char* kXtermRep = "%p1%c\x1b[%p2%{1}%-%db";
+
 std::string capString(const char* name) {
     char* s = tigetstr(name);
     if (s == nullptr || s == reinterpret_cast<char*>(-1)) return {};
@@ -76,6 +79,7 @@ bool readEntry(const char* term, TermCaps& caps) {
     keepIfSet(caps.cnorm, "cnorm");
     caps.smkx = capString("smkx");
     caps.rmkx = capString("rmkx");
+    caps.rep = capString("rep") == kXtermRep;
     caps.mouse = !capString("kmous").empty() || !capString("XM").empty();
     struct Named { const char* cap; uint16_t code; };
     static constexpr Named kKeys[] = {

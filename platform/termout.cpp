@@ -143,11 +143,14 @@ bool wideHead(const Cell* row, int c, int cols) {
 
 }  // namespace
 
+void TermRenderer::setAttr(uint8_t attr, std::string& out) {
+    if (attr == attr_) return;
+    appendSgr(out, attr, attr_, opts_.colors);
+    attr_ = attr;
+}
+
 void TermRenderer::putCell(const Cell& t, std::string& out) {
-    if (t.attr != attr_) {
-        appendSgr(out, t.attr, attr_, opts_.colors);
-        attr_ = t.attr;
-    }
+    setAttr(t.attr, out);
     if (t.wide == 0) appendCp437(out, t.ch);
     else if (t.wide == kWideTail || glyphWidth(t.wide) != 1) out.push_back(' ');  // half a glyph
     else appendUtf8(out, t.wide);
@@ -175,14 +178,33 @@ void TermRenderer::renderWideRow(int r, int cols, std::string& out) {
             putCell(target[c], out);
             continue;
         }
-        if (target[c].attr != attr_) {
-            appendSgr(out, target[c].attr, attr_, opts_.colors);
-            attr_ = target[c].attr;
-        }
+        setAttr(target[c].attr, out);
         appendUtf8(out, target[c].wide);
         col_ += 2;
         ++c;
     }
+}
+
+int TermRenderer::repeatRun(int r, int c, int cols, std::string& out) {
+    const size_t rowAt = static_cast<size_t>(r * cols);
+    const Cell& t = target_[rowAt + static_cast<size_t>(c)];
+    if (t.wide != 0) return c;
+    // The run ends after the last of its cells the terminal does not show yet.
+    int end = c + 1;
+    for (int k = c + 1; k < cols && target_[rowAt + static_cast<size_t>(k)] == t; ++k)
+        if (!valid_ || !(shown_[rowAt + static_cast<size_t>(k)] == t)) end = k + 1;
+    std::string glyph;
+    appendCp437(glyph, t.ch);
+    std::string rep = "\x1b[";
+    appendNum(rep, end - c - 1);
+    rep.push_back('b');
+    if (rep.size() >= glyph.size() * static_cast<size_t>(end - c - 1)) return c;
+    moveTo(r, c, out);
+    setAttr(t.attr, out);
+    out += glyph;
+    out += rep;
+    col_ += end - c;
+    return end;
 }
 
 void TermRenderer::render(const Screen& screen, const PointerImage& ptr, std::string& out) {
@@ -226,6 +248,13 @@ void TermRenderer::render(const Screen& screen, const PointerImage& ptr, std::st
             const size_t i = rowAt + static_cast<size_t>(c);
             const Cell& t = target_[i];
             if (valid_ && shown_[i] == t) continue;
+            if (opts_.repeat) {
+                int next = repeatRun(r, c, cols, out);
+                if (next > c) {
+                    c = next - 1;
+                    continue;
+                }
+            }
             moveTo(r, c, out);
             putCell(t, out);
         }

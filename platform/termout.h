@@ -19,6 +19,9 @@ struct TermOutOptions {
     ColorMode colors = ColorMode::kColors16;
     std::string hideCursor = "\x1b[?25l";  // terminfo civis
     std::string showCursor = "\x1b[?25h";  // terminfo cnorm
+    // terminfo rep in xterm's form: CSI n b repeats the character just written n times,
+    // so a run of one character (blanks, a frame's lines) is written once.
+    bool repeat = false;
 };
 
 // SGR for an attribute byte. With `prev` >= 0 (the attribute the terminal is in) only
@@ -54,6 +57,10 @@ private:
     void moveTo(int row, int col, std::string& out);
     void putCell(const Cell& t, std::string& out);  // one cell at the terminal cursor
     void renderWideRow(int row, int cols, std::string& out);
+    void setAttr(uint8_t attr, std::string& out);
+    // Writes the run of cells like target_[row, c] from column `c` as the character and a
+    // repeat, where that is shorter; returns the column after the run, `c` when it is not.
+    int repeatRun(int row, int c, int cols, std::string& out);
 
     TermOutOptions opts_;
     // The part of the screen the terminal shows: the smaller of the two in each axis.

@@ -24,6 +24,7 @@ struct TermCaps {
     std::string civis = "\x1b[?25l", cnorm = "\x1b[?25h";
     std::string smkx, rmkx;
     std::vector<std::pair<std::string, uint16_t>> keys;
+    bool rep = false;    // rep in xterm's form: CSI n b repeats the last character
     bool mouse = false;  // the entry says the terminal reports the mouse (kmous or XM)
 };
 

@@ -111,11 +111,12 @@ TEST(TermSgr, MonochromePointerAlwaysShows) {
 // Interprets what the renderer sends: cursor moves, CR LF, SGR, clear, cursor
 // visibility and UTF-8 text, on a grid of (code point, attribute). Anything else, and
 // any scroll or wrap, counts as a fault. Without colours a cell holds only its look:
-// 0x08 bold, 0x100 reverse video, and any colour or blink code is a fault.
+// 0x08 bold, 0x100 reverse video, and any colour or blink code is a fault. With `rep`
+// CSI n b right after a character writes it n more times; without it that is a fault.
 class TermModel {
 public:
-    explicit TermModel(int cols, ColorMode mode)
-        : cols_(cols), colors16_(mode == ColorMode::kColors16), mono_(mode == ColorMode::kMono) {
+    explicit TermModel(int cols, ColorMode mode, bool rep = false)
+        : cols_(cols), colors16_(mode == ColorMode::kColors16), mono_(mode == ColorMode::kMono), rep_(rep) {
         grid_.assign(kRows, std::vector<std::pair<char32_t, int>>(cols, {U'?', -1}));
     }
 
@@ -144,12 +145,15 @@ public:
                 params.push_back(v);
                 ASSERT_LT(j, s.size());
                 csi(priv, params, s[j]);
+                last_ = 0;
                 i = j + 1;
             } else if (c == '\r') {
+                last_ = 0;
                 col_ = 0;
                 pending_ = false;
                 ++i;
             } else if (c == '\n') {
+                last_ = 0;
                 ASSERT_LT(row_, kRows - 1) << "line feed on the bottom row scrolls";
                 ++row_;
                 pending_ = false;
@@ -207,6 +211,13 @@ private:
                 for (auto& cell : row) cell = {U' ', -2};
             ++clears;
             break;
+        case 'b': {
+            ASSERT_TRUE(rep_) << "a repeat on a terminal without it";
+            ASSERT_NE(last_, 0u) << "a repeat not right after a character";
+            const char32_t cp = last_;
+            for (int n = arg(0, 1); n > 0; --n) ASSERT_NO_FATAL_FAILURE(put(cp));
+            break;
+        }
         case 'm': sgr(p); break;
         default: FAIL() << "unexpected CSI final " << f;
         }
@@ -237,11 +248,8 @@ private:
             FAIL() << "text past the last column wraps";
             return;
         }
-        int value = (bold_ ? 0x08 : 0) | (rev_ ? 0x100 : 0);
-        if (!mono_) {
-            ASSERT_FALSE(bold_ && colors16_) << "bold used with 16 colours";
-            value = fg_ | (bold_ ? 8 : 0) | (bg_ << 4) | (blink_ ? 0x80 : 0);
-        }
+        ASSERT_FALSE(!mono_ && bold_ && colors16_) << "bold used with 16 colours";
+        const int value = this->value();
         // As xterm does: a glyph written over half of a double-width one blanks its other half.
         const int width = glyphWidth(cp) == 2 ? 2 : 1;
         ASSERT_LE(col_ + width, cols_) << "a double-width glyph past the last column";
@@ -251,6 +259,7 @@ private:
             if (c + 1 < cols_ && row[c + 1].first == kWideTail) row[c + 1].first = U' ';
         }
         row[col_] = {cp, value};
+        last_ = cp;
         if (width == 2) row[col_ + 1] = {kWideTail, value};
         written.insert({row_, col_});
         if (col_ + width >= cols_)
@@ -259,8 +268,15 @@ private:
             col_ += width;
     }
 
+    // The attribute a cell written now takes.
+    int value() const {
+        if (mono_) return (bold_ ? 0x08 : 0) | (rev_ ? 0x100 : 0);
+        return fg_ | (bold_ ? 8 : 0) | (bg_ << 4) | (blink_ ? 0x80 : 0);
+    }
+
     int cols_;
-    bool colors16_, mono_;
+    bool colors16_, mono_, rep_;
+    char32_t last_ = 0;  // the character just written, 0 after anything else
     std::vector<std::vector<std::pair<char32_t, int>>> grid_;
     int row_ = 0, col_ = 0;
     bool pending_ = false;
@@ -455,6 +471,57 @@ TEST(TermRenderer, RandomFramesShowExactly) {
             }
         }
     }
+}
+
+// Frames of runs of one character (blanks, frame lines) and of text: with the repeat
+// the terminal ends up showing every frame exactly, and without it none is sent.
+TEST(TermRenderer, RunsShowExactlyWithAndWithoutRepeat) {
+    for (bool rep : {false, true}) {
+        for (ColorMode mode : {ColorMode::kColors16, ColorMode::kColors8, ColorMode::kMono}) {
+            std::mt19937 rng(99u + static_cast<unsigned>(mode) + (rep ? 10u : 0u));
+            TermRenderer r(TermOutOptions{mode, "\x1b[?25l", "\x1b[?25h", rep});
+            TermModel t(kCols, mode, rep);
+            Screen s = sampleScreen();
+            PointerImage p{true, 0, 0};
+            for (int frame = 0; frame < 200; ++frame) {
+                int changes = static_cast<int>(rng() % 12);
+                for (int k = 0; k < changes; ++k) {
+                    int row = static_cast<int>(rng() % kRows);
+                    int col = static_cast<int>(rng() % kCols);
+                    int run = 1 + static_cast<int>(rng() % 60);
+                    uint8_t attr = static_cast<uint8_t>(rng() % 4 == 0 ? rng() : 0x17);
+                    const uint8_t one[] = {' ', 0xCD, 0xB0, 'x'};
+                    bool text = rng() % 3 == 0;
+                    uint8_t ch = one[rng() % 4];
+                    for (int c = col; c < std::min(kCols, col + run); ++c)
+                        s.at(row, c) = Cell{static_cast<uint8_t>(text ? 'A' + rng() % 26 : ch), attr};
+                }
+                p.row = static_cast<int>(rng() % kRows);
+                p.col = static_cast<int>(rng() % kCols);
+                if (frame % 31 == 7) r.invalidate();
+                std::string out;
+                r.render(s, p, out);
+                t.apply(out);
+                ASSERT_NO_FATAL_FAILURE(expectShows(t, s, p, mode)) << "frame " << frame << " rep " << rep;
+            }
+        }
+    }
+}
+
+// A full repaint with the repeat writes a row of one character as that character and a
+// repeat, and comes to a fraction of the bytes.
+TEST(TermRenderer, FullRepaintWithRepeatWritesRunsOnce) {
+    TermRenderer plain, repeating(TermOutOptions{ColorMode::kColors16, "\x1b[?25l", "\x1b[?25h", true});
+    TermModel t(kCols, ColorMode::kColors16, true);
+    Screen s = sampleScreen();
+    PointerImage p{true, 12, 39};
+    std::string withRepeat, without;
+    plain.render(s, p, without);
+    repeating.render(s, p, withRepeat);
+    t.apply(withRepeat);
+    expectShows(t, s, p);
+    EXPECT_NE(withRepeat.find("\x1b[0;30;47m \x1b[79b"), std::string::npos);  // the top row
+    EXPECT_LT(withRepeat.size() * 4, without.size());
 }
 
 // Cells beyond CP437 among CP437 ones: narrow code points, double-width glyphs (code
