@@ -58,6 +58,8 @@ constexpr uint16_t F7 = 0x4100, F8 = 0x4200, F9 = 0x4300, F10 = 0x4400;
 constexpr uint16_t AltC = 0x2E00, AltD = 0x2000, AltE = 0x1200, AltF = 0x2100, AltI = 0x1700;
 constexpr uint16_t AltM = 0x3200, AltN = 0x3100, AltP = 0x1900, AltR = 0x1300, AltS = 0x1F00;
 constexpr uint16_t AltX = 0x2D00, AltL = 0x2600;
+// Ctrl with a letter: the letter's scan code and its control character.
+constexpr uint16_t CtrlC = 0x2E03, CtrlV = 0x2F16, CtrlX = 0x2D18;
 constexpr uint16_t AltH = 0x2300;
 }  // namespace keys
 

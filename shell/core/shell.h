@@ -47,6 +47,23 @@ struct FileOpsState {
     MoveRecord* record = nullptr; // a move that copies notes here what it copied whole
 };
 
+// One file or directory Ctrl-C or Ctrl-X took: by its host name, and by what it was then,
+// so that an entry renamed, deleted or replaced since is told, never another one taken.
+struct ClipItem {
+    std::string host;   // host name in the clipboard's directory
+    std::string name;   // DOS name as it was taken, for messages
+    FileId id;          // device and inode as it was taken
+    bool isFile = true;
+};
+
+// What Ctrl-C (to copy) or Ctrl-X (to move) took, for Ctrl-V; a move empties it.
+struct ClipboardState {
+    std::string hostDir;  // the host directory the items were taken from
+    std::string dosDir;   // its DOS path then, with a trailing backslash ("C:\SRC\")
+    std::vector<ClipItem> items;  // none: nothing taken
+    bool move = false;
+};
+
 struct Shell {
     Shell(Machine& machine, Kit& textKit, Dos& dosLayer, ResidentBlock* resident)
         : m(machine), kit(textKit), dos(dosLayer), block(resident) {}
@@ -61,6 +78,7 @@ struct Shell {
     Desktop desk;
     MenuState menus;
     FileOpsState ops;
+    ClipboardState clip;
 
     // The user's data directory (host path) holding VARDECK.CFG, VARDECK.DSK, VARDECK.TMP.
     std::string dataDir;

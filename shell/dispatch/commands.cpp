@@ -10,6 +10,8 @@
 #include "shell/desktop/desktop.h"
 #include "shell/dirwin/dirwin.h"
 #include "shell/dispatch/dispatch.h"
+#include "shell/dispatch/keymenu.h"
+#include "shell/fileops/clipboard.h"
 #include "shell/fileops/fileops.h"
 #include "shell/persist/persist.h"
 #include "shell/programs/desktopicons.h"
@@ -255,6 +257,21 @@ const Command kCommands[] = {
     // Enter opens the active drive icon's drive, as Ins does.
     {.key = keys::Enter, .needs = kNeedsDriveIcon,
      .run = [](Shell& s, const Target& t) { openDirWindow(s, t.drive->letter); }, .help = "Open the drive"},
+
+    // --- the menus by keys, and the clipboard ----------------------------------------------
+    {.key = keys::F9, .run = [](Shell& s, const Target&) { menusByKeys(s); }, .help = "Open the menus"},
+    {.key = keys::CtrlC, .needs = kNeedsDirWindow,
+     .run = [](Shell& s, const Target& t) { takeToClipboard(s, t.index, false); }, .help = "Copy to clipboard"},
+    {.key = keys::CtrlX, .needs = kNeedsDirWindow,
+     .run = [](Shell& s, const Target& t) { takeToClipboard(s, t.index, true); }, .help = "Cut to clipboard"},
+    // Into the active directory window's directory, or a drive icon's root.
+    {.key = keys::CtrlV, .needs = kNeedsDirWindow | kNeedsDriveIcon,
+     .when = [](const Shell& s, const Target&) { return clipboardHolds(s); },
+     .run = [](Shell& s, const Target& t) {
+         if (t.dir) pasteIntoWindow(s, t.index);
+         else pasteOnDrive(s, t.index);
+     },
+     .help = "Paste here"},
 
     // --- the keyboard cursor, and the keys that act on its entry ------------------------
     // Scrolling as without a cursor (a row, a window's rows, or as far as there are

@@ -1,5 +1,5 @@
-// Copy and move of a directory window's selection into a target directory: files one by
-// one, directory trees through the tree walk. A move on one drive renames; a move to
+// Copy and move of a directory window's selection, or of what the clipboard took, into a
+// target directory: files one by one, directory trees through the tree walk. A move on one drive renames; a move to
 // another drive copies and then deletes the sources, only when nothing was skipped, and
 // of those only what is still as it was copied.
 #include <cctype>
@@ -45,10 +45,10 @@ int driveOfPath(const std::string& path) {
 }
 
 // Is a directory of that name in the target: listed there when the drop went onto a
-// subdirectory entry, else among the target window's own entries. The tree is made
+// subdirectory entry or there is no target window, else among the window's own entries. The tree is made
 // under the host name of `source`, which may stand there under another DOS name (the
 // aliases of two directories need not agree): that counts too.
-bool sameNameDir(Shell& s, const DirWindow& target, bool intoEntry, const std::string& targetDir,
+bool sameNameDir(Shell& s, const DirWindow* target, bool intoEntry, const std::string& targetDir,
                  const std::string& name, const std::string& source) {
     std::string longName, dirHost, there;
     uint8_t attr = 0;
@@ -56,13 +56,13 @@ bool sameNameDir(Shell& s, const DirWindow& target, bool intoEntry, const std::s
         s.dos.fromHost(dirHost + (dirHost.back() == '/' ? "" : "/") + longName, there) &&
         s.dos.getAttributes(there, attr) && (attr & kAttrDirectory))
         return true;
-    if (intoEntry) {
+    if (intoEntry || !target) {
         for (const Listed& e : listDir(s, targetDir))
             if (e.isDir && e.name == name) return true;
         return false;
     }
-    for (int i = 0; i < target.entryCount; ++i)
-        if (!target.entries[i].isFile && name == target.entries[i].name) return true;
+    for (int i = 0; i < target->entryCount; ++i)
+        if (!target->entries[i].isFile && name == target->entries[i].name) return true;
     return false;
 }
 
@@ -118,18 +118,17 @@ void cannotMove(Shell& s, const std::string& dosPath) {
 namespace {
 
 // Whether a move from sourceDir into targetDir can rename: the two directories and every
-// selected directory lie on one mount. Else it copies and deletes, as to another drive.
+// directory of the sources lie on one mount. Else it copies and deletes, as to another drive.
 // A directory that cannot be opened is left to the move itself to report.
-bool oneMount(Shell& s, const DirWindow& source, const std::string& sourceDir, const std::string& targetDir) {
+bool oneMount(Shell& s, const CopySources& source, const std::string& sourceDir, const std::string& targetDir) {
     TreeDir from, to;
     if (!s.dos.openTree(trimDir(sourceDir), from) || !s.dos.openTree(targetDir, to)) return true;
     auto same = [&](const TreeDir& d) { return d.id().dev == to.id().dev && d.mount() == to.mount(); };
     if (!same(from)) return false;
-    for (int i = 0; i < source.entryCount; ++i) {
-        const FileEntry& e = source.entries[i];
+    for (const SourceItem& e : source.items) {
         TreeEntry found;
         TreeDir dir;
-        if (!e.selected || e.isFile || !s.dos.findEntry(from, e.name, found) ||
+        if (e.isFile || !s.dos.findEntry(from, e.name, found) ||
             found.kind != TreeEntry::Kind::directory || !s.dos.openSubdir(from, found, dir, true))
             continue;
         if (!same(dir)) return false;
@@ -183,43 +182,84 @@ void keepOriginals(Shell& s) {
     s.ops.movedInPlace = false;
 }
 
+namespace {
+
+// Is a clipboard item still the entry it took: its DOS name names the same host name and
+// the same entry (a link itself, not what it names). Else it is told, and nothing is
+// taken in its place.
+bool stillTaken(Shell& s, const CopySources& from, const SourceItem& item) {
+    if (item.host.empty()) return true;
+    const std::string path = from.drive + from.dir + item.name;
+    TreeDir dir;
+    TreeEntry entry;
+    EntryStamp now;
+    if (!s.dos.openTree(trimDir(from.drive + from.dir), dir) || !s.dos.findEntry(dir, item.name, entry) ||
+        entry.host != item.host || !s.dos.stampEntry(dir, entry.host, now)) {
+        tellPath(s, path, " is no longer there!  Skipping...");
+        return false;
+    }
+    if (now.id == item.id) return true;
+    tellPath(s, path, " was replaced since it was taken!  Skipping...");
+    return false;
+}
+
+} // namespace
+
 int copyMove(Shell& s, int sourceWindow, int targetWindow, int targetEntry) {
+    DirWindow* source = s.desk.dirWindows[sourceWindow].get();
+    CopySources from;
+    PathParts sp = splitPath(source->path);
+    from.drive = sp.drive;
+    from.dir = sp.dir;
+    from.window = source;
+    for (int i = 0; i < source->entryCount; ++i) {
+        const FileEntry& e = source->entries[i];
+        if (!e.selected) continue;
+        SourceItem& item = from.items.emplace_back();
+        item.name = e.name;
+        item.isFile = e.isFile;
+    }
+    CopyInto to;
+    to.window = s.desk.dirWindows[targetWindow].get();
+    to.entry = targetEntry;
+    return copyMoveItems(s, from, to, s.core.moveFlag);
+}
+
+int copyMoveItems(Shell& s, const CopySources& from, const CopyInto& to, bool move) {
     FileOpsState& ops = s.ops;
     ops.keepOriginals = false;
     ops.movedInPlace = false;
     ops.overwriteAnswer = Overwrite::unasked;
     deleteScratchFile(s);
-    DirWindow* source = s.desk.dirWindows[sourceWindow].get();
-    DirWindow* target = s.desk.dirWindows[targetWindow].get();
+    DirWindow* target = to.window;
 
     int files = 0, dirs = 0;
-    for (int i = 0; i < source->entryCount; ++i)
-        if (source->entries[i].selected) ++(source->entries[i].isFile ? files : dirs);
-    bool move = s.core.moveFlag;
+    for (const SourceItem& e : from.items) ++(e.isFile ? files : dirs);
     if ((move ? s.cfg.confirmMove : s.cfg.confirmCopy) && !confirmBox(s, move ? "MOVE" : "COPY", files, dirs))
         return 0;
 
-    std::string targetDir = windowDir(*target);
-    bool intoEntry = targetEntry >= 0 && !target->entries[targetEntry].isFile;
-    if (intoEntry) targetDir += target->entries[targetEntry].name;
+    std::string targetDir = target ? windowDir(*target) : to.dir;
+    bool intoEntry = target && to.entry >= 0 && !target->entries[to.entry].isFile;
+    if (intoEntry) targetDir += target->entries[to.entry].name;
     else targetDir = trimDir(targetDir);
-    std::string sourceDir = windowDir(*source);
-    PathParts sp = splitPath(source->path);
+    std::string sourceDir = from.drive + from.dir;
 
     if (!s.dos.changeDir(targetDir)) {
         messageBox(s, "Target path not found... CANCELLING");
-        s.kit.activate(target->handle);
-        closeDirWindow(s, *target);
+        if (target) {
+            s.kit.activate(target->handle);
+            closeDirWindow(s, *target);
+        }
         return 0;
     }
-    bool sameDrive = driveOfPath(sp.drive) == driveOfPath(targetDir);
-    bool inPlace = move && sameDrive && oneMount(s, *source, sourceDir, targetDir);
+    bool sameDrive = driveOfPath(from.drive) == driveOfPath(targetDir);
+    bool inPlace = move && sameDrive && oneMount(s, from, sourceDir, targetDir);
     // A move that copies notes what it copied, for the delete after it.
     MoveRecord record;
     if (move && !inPlace) {
-        TreeDir from;
-        record.known = s.dos.openTree(trimDir(sourceDir), from) == 1;
-        record.dir = from.id();
+        TreeDir dir;
+        record.known = s.dos.openTree(trimDir(sourceDir), dir) == 1;
+        record.dir = dir.id();
         ops.record = &record;
     }
     struct Unnote {
@@ -229,22 +269,26 @@ int copyMove(Shell& s, int sourceWindow, int targetWindow, int targetEntry) {
     progressBox(s, inPlace ? "MOVING..." : "COPYING...", files, dirs);
     ops.progress = s.kit.active();
 
-    for (int i = 0; i < source->entryCount; ++i) {
-        const FileEntry& e = source->entries[i];
-        if (!e.selected) continue;
+    for (const SourceItem& e : from.items) {
+        if (!stillTaken(s, from, e)) {
+            keepOriginals(s);
+            --(e.isFile ? files : dirs);
+            updateProgress(s, files, dirs);
+            continue;
+        }
         if (!e.isFile) {
-            if (sameNameDir(s, *target, intoEntry, targetDir, e.name, sp.drive + sp.dir + e.name)) {
+            if (sameNameDir(s, target, intoEntry, targetDir, e.name, sourceDir + e.name)) {
                 messageBox(s, "Directory of same name exists... SKIPPING");
                 ops.keepOriginals = true;
             } else {
-                if (!walkTree(s, sp.drive, sp.dir, targetDir, indexOf(s, source), i, inPlace ? TreeMode::moveInPlace : TreeMode::copy)) break;
+                if (!walkTree(s, from.drive, from.dir, targetDir, e.name, inPlace ? TreeMode::moveInPlace : TreeMode::copy)) break;
                 if (inPlace) ops.movedInPlace = ops.keepOriginals = true;
             }
             updateProgress(s, files, --dirs);
             continue;
         }
-        std::string from = sp.drive + sp.dir + e.name;
-        std::string to = joinPath(targetDir, e.name);
+        std::string source = sourceDir + e.name;
+        std::string destination = joinPath(targetDir, e.name);
         std::string current;
         if (!s.dos.getCurrentDir(driveOfPath(targetDir), current)) {
             s.kit.close();
@@ -255,7 +299,7 @@ int copyMove(Shell& s, int sourceWindow, int targetWindow, int targetEntry) {
             moveInPlace(s, trimDir(sourceDir), targetDir, e.name);
         } else {
             CopiedItem copied;
-            CopyResult result = escAborts(s) ? CopyResult::stop : copyFile(s, from, to, ops.record ? &copied : nullptr);
+            CopyResult result = escAborts(s) ? CopyResult::stop : copyFile(s, source, destination, ops.record ? &copied : nullptr);
             if (result == CopyResult::copied && ops.record) {
                 copied.name = e.name;
                 noteCopied(s, std::move(copied));
@@ -270,13 +314,13 @@ int copyMove(Shell& s, int sourceWindow, int targetWindow, int targetEntry) {
     ops.progress = 0;
     if (move) {
         if (!ops.keepOriginals) {
-            int index = indexOf(s, source);
-            if (index >= 0) deleteMoved(s, index, record);
+            // A source window closed meanwhile keeps its originals.
+            if (!from.window || indexOf(s, from.window) >= 0) deleteMoved(s, from, record);
         } else if (!ops.movedInPlace) {
             messageBox(s, "Item(s) were skipped... NOT DELETING ORIGINALS");
         }
     }
-    refresh(s, source, target, sourceDir, targetDir);
+    refresh(s, from.window, target, sourceDir, targetDir);
     return 1;
 }
 

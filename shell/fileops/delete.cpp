@@ -8,9 +8,9 @@
 
 namespace vd {
 
-int enterDeleteDir(Shell& s, const DirWindow& w, std::string& dir) {
+int enterDeleteDir(Shell& s, const std::string& windowPath, std::string& dir) {
     s.m.hidePointer();
-    PathParts p = splitPath(w.path);
+    PathParts p = splitPath(windowPath);
     if (!p.drive.empty()) s.dos.selectDrive(std::toupper(static_cast<unsigned char>(p.drive[0])) - 'A');
     dir = p.drive + p.dir;
     if (p.dir.size() > 1) dir.pop_back();  // C:\DOS, but C:\ for the root
@@ -25,7 +25,7 @@ int enterDeleteDir(Shell& s, const DirWindow& w, std::string& dir) {
 void deleteSelection(Shell& s, int window) {
     DirWindow& w = *s.desk.dirWindows[window];
     std::string dir;
-    if (!enterDeleteDir(s, w, dir)) return;
+    if (!enterDeleteDir(s, w.path, dir)) return;
 
     int files = 0, dirs = 0;
     for (int i = 0; i < w.entryCount; ++i)

@@ -41,9 +41,10 @@ public:
 private:
     MoveRecord* record_;
 };
-// The delete that ends a move to another drive: of the window's selection, only what the
-// record holds and is unchanged. What stays is told once and keeps the originals.
-void deleteMoved(Shell& s, int window, const MoveRecord& record);
+struct CopySources;
+// The delete that ends a move to another drive: of the sources, only what the record
+// holds and is unchanged. What stays is told once and keeps the originals.
+void deleteMoved(Shell& s, const CopySources& from, const MoveRecord& record);
 
 // --- the copy engine --------------------------------------------------------------------
 // The copy engine's buffer: what one copy takes from the allocation point.
@@ -85,10 +86,10 @@ void deleteSelection(Shell& s, int window);
 // The selection of directory window `window` deleted as a drop on the DEL icon deletes
 // it, then cleared (unless a re-read that found no memory has closed the window).
 void deleteDropped(Shell& s, int window);
-// The first steps of a delete: the window's drive made current and its directory entered
+// The first steps of a delete: the drive of a window's path made current and its directory entered
 // (`dir`, without a trailing backslash but for a root). 0 after "No such directory": the
 // window has been read again and moveFlag cleared.
-int enterDeleteDir(Shell& s, const DirWindow& w, std::string& dir);
+int enterDeleteDir(Shell& s, const std::string& windowPath, std::string& dir);
 int deleteTree(Shell& s, const std::string& name);  // 1 done, 0 cancelled
 // Deletes the listed files of an open directory of a tree: 0 all deleted, -1 cancelled.
 int deleteFilesIn(Shell& s, const TreeDir& dir, const std::vector<TreeEntry>& listed);
@@ -100,11 +101,41 @@ void progressBox(Shell& s, const std::string& verb, int files, int dirs);
 void updateProgress(Shell& s, int files, int dirs);
 
 // --- copy and move --------------------------------------------------------------------------
+// What a copy or move takes: entries of one directory by their DOS names, as a window's
+// selection or the clipboard gives them.
+struct SourceItem {
+    std::string name;   // DOS name in the directory
+    bool isFile = true;
+    // The clipboard's: the host name and identity the entry must still have when its
+    // turn comes, else it is told and left out. Without a host name it is not checked.
+    std::string host;
+    FileId id;
+};
+struct CopySources {
+    std::string drive, dir;        // "C:", "\SRC\"
+    std::vector<SourceItem> items;
+    DirWindow* window = nullptr;   // the window they are selected in, read again after; or none
+};
+// Where they go: a directory window's directory (or the subdirectory entry dropped on),
+// or a directory no window is asked about (a drive's root).
+struct CopyInto {
+    DirWindow* window = nullptr;
+    int entry = -1;   // the window's entry, -1 for its directory
+    std::string dir;  // without a window: the directory ("D:\")
+};
+// The selection of window `sourceWindow` copied (or moved, by moveFlag) into window
+// `targetWindow`, or its subdirectory entry `targetEntry` (-1 none), as a drop does.
 int copyMove(Shell& s, int sourceWindow, int targetWindow, int targetEntry);
+// The copy or move of `from` into `to` through the confirmation, overwrite, progress and
+// problem boxes; the windows showing either directory are read again. 0 when cancelled
+// before anything was done.
+int copyMoveItems(Shell& s, const CopySources& from, const CopyInto& to, bool move);
 // How a tree walk handles a tree: moved by renames on its own drive and mount, or copied.
 enum class TreeMode { moveInPlace, copy };
+// Directory `name` of sourceDrive + sourceDir (which ends with a backslash) into the
+// directory `target`.
 int walkTree(Shell& s, const std::string& sourceDrive, const std::string& sourceDir,
-             const std::string& target, int sourceWindow, int entryIndex, TreeMode mode);
+             const std::string& target, const std::string& name, TreeMode mode);
 Overwrite askOverwrite(Shell& s, const std::string& name);
 // The box for an entry a move by rename had to leave where it is.
 void cannotMove(Shell& s, const std::string& dosPath);

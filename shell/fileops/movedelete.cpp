@@ -135,28 +135,25 @@ int deleteNotedTree(MoveDelete& d, const TreeDir& parent, const CopiedItem& top)
 
 } // namespace
 
-void deleteMoved(Shell& s, int window, const MoveRecord& record) {
-    DirWindow& w = *s.desk.dirWindows[window];
+void deleteMoved(Shell& s, const CopySources& from, const MoveRecord& record) {
     std::string dir;
-    if (!enterDeleteDir(s, w, dir)) {
+    if (!enterDeleteDir(s, from.drive + from.dir, dir)) {
         s.ops.keepOriginals = true;
         return;
     }
 
     int files = 0, dirs = 0;
-    for (int i = 0; i < w.entryCount; ++i)
-        if (w.entries[i].selected) ++(w.entries[i].isFile ? files : dirs);
+    for (const SourceItem& e : from.items) ++(e.isFile ? files : dirs);
     progressBox(s, "DELETING...", files, dirs);
     MoveDelete d{s};
     TreeDir here;
     // The directory the items were copied from, or nothing at all.
     bool same = record.known && s.dos.openTree(dir, here) && here.id() == record.dir;
-    // The items the copy noted by their names, which a window's entries do not repeat.
+    // The items the copy noted by their names, which the sources do not repeat.
     std::unordered_map<std::string, const CopiedItem*> copied;
     for (const CopiedItem& c : record.items) copied[c.name] = &c;
-    for (int i = 0; i < w.entryCount; ++i) {
-        const FileEntry& e = w.entries[i];
-        if (!e.selected || e.name[0] == '.') continue;
+    for (const SourceItem& e : from.items) {
+        if (e.name.empty() || e.name[0] == '.') continue;
         auto noted = copied.find(e.name);
         const CopiedItem* item = noted == copied.end() ? nullptr : noted->second;
         if (!same || !item) {
@@ -177,7 +174,8 @@ void deleteMoved(Shell& s, int window, const MoveRecord& record) {
         s.ops.keepOriginals = true;
         messageBox(s, "Item(s) changed since they were copied... NOT DELETING THEM");
     }
-    readDirectory(s, w, window);
+    for (size_t i = 0; i < s.desk.dirWindows.size(); ++i)
+        if (s.desk.dirWindows[i].get() == from.window) readDirectory(s, *from.window, static_cast<int>(i));
     s.m.showPointer();
     s.core.moveFlag = false;
 }

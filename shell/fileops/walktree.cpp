@@ -165,9 +165,7 @@ int place(Shell& s, const TreeDir& dest, TreeDir& made, int done) {
 } // namespace
 
 int walkTree(Shell& s, const std::string& sourceDrive, const std::string& sourceDir,
-             const std::string& target, int sourceWindow, int entryIndex, TreeMode mode) {
-    const FileEntry& entry = s.desk.dirWindows[sourceWindow]->entries[entryIndex];
-    std::string name = entry.name;
+             const std::string& target, const std::string& name, TreeMode mode) {
     std::string tree = sourceDrive + sourceDir + name;
     auto intoItself = [&] {
         messageBox(s, "Cannot move a directory into itself!  Cancelling...");

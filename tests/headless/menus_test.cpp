@@ -445,5 +445,112 @@ TEST_F(MenuTest, MarksAndToggledTexts) {
     EXPECT_EQ(flags(*shell), "1|1100000101|00000|0000000|1000111|");
 }
 
+// --- the menus by keys -----------------------------------------------------------------
+
+class KeyMenuTest : public MenuTest {
+protected:
+    void SetUp() override {
+        MenuTest::SetUp();
+        openC();  // a directory window active: File has dimmed items and separators
+        t = hb.ticks() + 5;
+        baseWindows = kit.windowCount();
+    }
+    uint32_t press(std::initializer_list<uint16_t> codes) {
+        for (uint16_t code : codes) {
+            t += 6;
+            hb.key(t, code);
+        }
+        return t;
+    }
+    // The item of the open pull-down (the front window at `left`) shown lit, -1 none;
+    // -2 when more than one is.
+    static int litItem(const Snap& snap, const PullDown& pd) {
+        int lit = -1;
+        for (int k = 0; k < pd.bottom - 2; ++k) {
+            if (at(snap, k + 2, pd.column + 1) != kLit) continue;
+            lit = lit < 0 ? k : -2;
+        }
+        return lit;
+    }
+};
+
+constexpr uint16_t kF9 = keys::F9, kL = keys::Left, kR = keys::Right, kU = keys::Up, kD = keys::Down;
+
+// F9 opens the first menu with its first enabled item lit; Left and Right go round the
+// menus, Up and Down round the enabled items, over separators and dimmed items.
+TEST_F(KeyMenuTest, KeysMoveBetweenMenusAndTheirEnabledItems) {
+    struct Case {
+        std::vector<uint16_t> keys;
+        int menu;  // kPullDowns
+        int lit;
+    } cases[] = {
+        {{kF9}, 0, 0},
+        {{kF9, kR}, 1, 1},                      // Open is dimmed: Show Info
+        {{kF9, kL}, 4, 0},                      // round to Options
+        {{kF9, kR, kR, kR, kR, kR}, 0, 0},      // and round the other way
+        {{kF9, kL, kR}, 0, 0},
+        {{kF9, kR, kD}, 1, 3},                  // over the separator
+        {{kF9, kR, kD, kD, kD}, 1, 6},
+        {{kF9, kR, kD, kD, kD, kD}, 1, 9},      // over dimmed Format and a separator
+        {{kF9, kR, kD, kD, kD, kD, kD}, 1, 1},  // round to the top
+        {{kF9, kR, kU}, 1, 9},                  // round to the bottom
+        {{kF9, kR, kR, kU}, 2, 4},              // View: over its separator
+        {{kF9, kR, kR, kR, kD, kD}, 3, 2},      // Sort by Size
+        {{kF9, kU, kD}, 0, 0},                  // Info's one item stays lit
+    };
+    std::vector<const Snap*> seen;
+    for (const Case& c : cases) {
+        uint32_t last = 0;
+        for (uint16_t k : c.keys) last = press({k});
+        seen.push_back(&after(last));
+        press({keys::Esc});
+    }
+    run();
+    for (size_t i = 0; i < seen.size(); ++i) {
+        SCOPED_TRACE(i);
+        const PullDown& pd = kPullDowns[cases[i].menu];
+        ASSERT_TRUE(seen[i]->taken);
+        EXPECT_EQ(seen[i]->windows, baseWindows + 1);
+        EXPECT_EQ(seen[i]->front.left, pd.column);
+        EXPECT_EQ(at(*seen[i], 0, pd.column + 1), kLit);
+        EXPECT_EQ(litItem(*seen[i], pd), cases[i].lit);
+    }
+    EXPECT_EQ(kit.windowCount(), baseWindows);
+}
+
+// Enter runs the lit item as a click on it does; Esc closes the menu, used up, with the
+// screen as it was; a click outside closes it and does nothing else; the pointer, once
+// it moves, lights and chooses as in any menu.
+TEST_F(KeyMenuTest, EnterRunsTheItemEscAndClicksClose) {
+    DirWindow& w = *shell->desk.dirWindows[0];
+    const Snap& before = after(t);
+    press({kF9, kR, kR, kR, kD, kD, keys::Enter});  // Sort by Size
+    const Snap& sorted = after(t);
+    press({kF9, kR, kD});
+    const Snap& closed = after(press({keys::Esc}));
+    press({kF9});
+    clickAt(23, 7);  // the drive icon: not reached
+    const Snap& clickedOut = after(t);
+    press({kF9, kR, kR});
+    moveTo(3, 20);  // View's Show Size
+    const Snap& pointed = after(t);
+    clickAt(3, 20);
+    moveTo(15, 60);
+    run();
+    ASSERT_TRUE(before.taken && sorted.taken && closed.taken && clickedOut.taken && pointed.taken);
+    EXPECT_EQ(w.sortOrder, sortSize);
+    EXPECT_EQ(sorted.windows, baseWindows);
+    for (int r = 0; r < 25; ++r) {
+        EXPECT_EQ(closed.screen.rowText(r), sorted.screen.rowText(r)) << r;
+        for (int c = 0; c < 80; ++c) ASSERT_EQ(at(closed, r, c), at(sorted, r, c)) << r << "," << c;
+    }
+    EXPECT_EQ(clickedOut.windows, baseWindows);
+    EXPECT_EQ(kit.active(), w.handle);
+    EXPECT_EQ(litItem(pointed, kPullDowns[2]), 1);
+    EXPECT_TRUE(showsSize(w.viewType));
+    EXPECT_EQ(kit.windowCount(), baseWindows);
+    EXPECT_FALSE(kit.keyReady());
+}
+
 } // namespace
 } // namespace vd::test
