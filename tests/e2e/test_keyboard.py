@@ -1,7 +1,8 @@
 """A session by keys alone in tmux: Tab and Enter open the C: drive, the cursor keys
 and Enter go into a directory, Insert selects two files and takes one back, F8 deletes
-the other through the confirmation, Enter leaves through "..", a typed name finds the
-script and Enter runs it, and Alt-X quits; the files are checked on disk."""
+the other through the confirmation, Ctrl-C takes a file, Enter leaves through "..",
+Ctrl-V copies the file there, a typed name finds the script and Enter runs it, and
+Alt-X quits; the files are checked on disk."""
 
 import os
 import time
@@ -98,12 +99,25 @@ class KeyboardSessionTest(unittest.TestCase):
         self.status("2 Files in 23 bytes")
         self.assertEqual(sorted(os.listdir(os.path.join(self.cdrive, "WORK"))), ["B.TXT", "C.TXT"])
 
+        # Ctrl-C takes the cursor's file, C.TXT (nothing is selected).
+        self.cursor_on("C.TXT")
+        t.keys("C-c")
+
         # Home and Right reach "..": Enter leaves, the cursor back on WORK.
         t.keys("Home")
         t.keys("Right")
         t.keys("Enter")
         t.wait_for(lambda s: "C:\\*.*" in self.title(s) and "HELLO.SH" in s)
         self.cursor_on("WORK")
+
+        # Ctrl-V copies it here through the confirmation; the original stays.
+        t.keys("C-v")
+        t.wait_for("About to COPY")
+        t.keys("Enter")
+        t.wait_for(lambda s: "About to COPY" not in s and entry_cell(s, "C.TXT", TOP, LEFT, BOTTOM, RIGHT))
+        with open(os.path.join(self.cdrive, "C.TXT")) as f:
+            self.assertEqual(f.read(), "xxx")
+        self.assertEqual(sorted(os.listdir(os.path.join(self.cdrive, "WORK"))), ["B.TXT", "C.TXT"])
 
         # A typed "h" finds the script, and Enter runs it.
         t.literal("h")
