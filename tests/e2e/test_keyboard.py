@@ -1,8 +1,8 @@
 """A session by keys alone in tmux: Tab and Enter open the C: drive, the cursor keys
 and Enter go into a directory, Insert selects two files and takes one back, F8 deletes
 the other through the confirmation, Ctrl-C takes a file, Enter leaves through "..",
-Ctrl-V copies the file there, a typed name finds the script and Enter runs it, and
-Alt-X quits; the files are checked on disk."""
+Ctrl-V copies the file there, a typed name finds the script and Enter runs it, F9 and
+the menu keys sort the window by size, and Alt-X quits; the files are checked on disk."""
 
 import os
 import time
@@ -36,6 +36,7 @@ class KeyboardSessionTest(unittest.TestCase):
         self.dirs.file("WORK/B.TXT", "x" * 20)
         self.dirs.file("WORK/C.TXT", "x" * 3)
         os.chmod(self.dirs.file("hello.sh", SCRIPT), 0o755)
+        self.dirs.file("BIG.DAT", "x" * 500)
         self.marks = os.path.join(self.dirs.tmp, "marks")
         with open(os.path.join(self.dirs.data, "VARDECK.CFG"), "w") as f:
             f.write(wait_mode_config())
@@ -130,6 +131,23 @@ class KeyboardSessionTest(unittest.TestCase):
         t.wait_for(lambda s: " Options " in s and "C:\\*.*" in self.title(s))
         with open(self.marks) as f:
             self.assertEqual(f.read().split(), ["ran"])
+
+        # F9 opens Info; Right three times reaches Sort, whose first item is lit; Down
+        # twice lights Sort by Size and Enter sorts: BIG.DAT moves after HELLO.SH.
+        def before(s, first, second):
+            a = entry_cell(s, first, TOP, LEFT, BOTTOM, RIGHT)
+            b = entry_cell(s, second, TOP, LEFT, BOTTOM, RIGHT)
+            return a is not None and b is not None and a < b
+
+        t.wait_for(lambda s: before(s, "BIG.DAT", "HELLO.SH"))
+        t.keys("F9")
+        for _ in range(3):
+            t.keys("Right")
+        t.wait_for("Sort by Size")
+        t.keys("Down")
+        t.keys("Down")
+        t.keys("Enter")
+        t.wait_for(lambda s: "Sort by Size" not in s and before(s, "HELLO.SH", "BIG.DAT"))
 
         t.keys("M-x")
         self.assertEqual(t.wait_exit(), 0)
