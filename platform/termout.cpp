@@ -195,6 +195,9 @@ int TermRenderer::repeatRun(int r, int c, int cols, std::string& out) {
         if (!valid_ || !(shown_[rowAt + static_cast<size_t>(k)] == t)) end = k + 1;
     std::string glyph;
     appendCp437(glyph, t.ch);
+    // Only a plain ASCII character is repeated: tmux, among others, repeats nothing after
+    // a UTF-8 character, and a frame line would come out short.
+    if (glyph.size() != 1) return c;
     std::string rep = "\x1b[";
     appendNum(rep, end - c - 1);
     rep.push_back('b');

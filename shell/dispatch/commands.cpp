@@ -303,7 +303,7 @@ const Command kCommands[] = {
     // Last: the rows of single keys above take their characters first ('-', ' ', '?').
     {.keyClass = isNameKey, .needs = kNeedsDirWindow, .when = cursorIsShown,
      .run = [](Shell& s, const Target& t) { jumpTyped(s, t.index, t.key); },
-     .help = "Jump to a name", .keyText = "A-Z 0-9"},
+     .help = "Jump to a name", .keyText = "A-Z0-9"},
 };
 
 // Whether one of the objects `c` needs is the active one.

@@ -388,7 +388,7 @@ TEST_P(KeyHelpBox, ShowsEveryKeyCentredUntilAKey) {
     EXPECT_GT(lines.size(), 40u);
     for (const std::string& line : lines) EXPECT_NE(all.find(line), std::string::npos) << line;
     EXPECT_NE(all.find("Alt-H  This key help"), std::string::npos);
-    EXPECT_NE(all.find("A-Z 0-9Jump to a name"), std::string::npos);
+    EXPECT_NE(all.find("A-Z0-9 Jump to a name"), std::string::npos);
     // The frame as far from the left edge as from the right, and from the top as from
     // the bottom (within a cell).
     int top = -1, bottom = -1, left = -1, right = -1;

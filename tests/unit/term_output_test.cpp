@@ -521,7 +521,14 @@ TEST(TermRenderer, FullRepaintWithRepeatWritesRunsOnce) {
     t.apply(withRepeat);
     expectShows(t, s, p);
     EXPECT_NE(withRepeat.find("\x1b[0;30;47m \x1b[79b"), std::string::npos);  // the top row
-    EXPECT_LT(withRepeat.size() * 4, without.size());
+    EXPECT_LT(withRepeat.size() * 2, without.size());
+    // A repeat follows only a plain ASCII character: tmux repeats nothing after UTF-8.
+    for (size_t at = withRepeat.find("b"); at != std::string::npos; at = withRepeat.find('b', at + 1)) {
+        size_t start = withRepeat.rfind("\x1b[", at);
+        if (start == std::string::npos || start == 0) continue;
+        if (withRepeat.find_first_not_of("0123456789", start + 2) != at) continue;
+        EXPECT_LT(static_cast<unsigned char>(withRepeat[start - 1]), 0x80u) << "a repeat after UTF-8 at " << start;
+    }
 }
 
 // Cells beyond CP437 among CP437 ones: narrow code points, double-width glyphs (code
