@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/glyphs.h"
+
 namespace vd::varview {
 
 enum class Encoding : uint8_t { Utf8, Cp437 };
@@ -18,7 +20,6 @@ Encoding detectEncoding(std::string_view head, bool whole);
 bool looksBinary(std::string_view head);
 
 constexpr int kTabWidth = 8;
-constexpr char32_t kUnshown = U'?';
 
 struct Glyph {
     char32_t ch = U' ';
@@ -29,7 +30,7 @@ struct Glyph {
 };
 
 // The glyphs of a line. `unicodeTerminal`: the terminal shows any character; otherwise
-// only those code page 437 has, the rest as kUnshown.
+// only those code page 437 has, the rest as kUnshown ("?").
 std::vector<Glyph> decodeLine(std::string_view line, Encoding enc, bool unicodeTerminal);
 
 // `text` (a file name) as bytes that are safe to send to a terminal: each character as
@@ -40,8 +41,5 @@ std::string terminalText(std::string_view text, bool unicodeTerminal);
 // The first glyph of each row when the glyphs are wrapped at `width` columns (at least
 // one row, starting at 0). A wide glyph that does not fit goes to the next row.
 std::vector<uint32_t> wrapRows(const std::vector<Glyph>& glyphs, int width);
-
-// Columns a code point takes on a terminal: 0 for a combining mark, 2 for a wide one.
-int columnsOf(char32_t cp);
 
 }  // namespace vd::varview
