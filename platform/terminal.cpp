@@ -10,7 +10,6 @@
 #include <cerrno>
 #include <cstdint>
 #include <csignal>
-#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
@@ -116,10 +115,7 @@ bool TerminalBackend::start() {
     termios saved{};
     if (::tcgetattr(STDIN_FILENO, &saved) != 0) return false;
 
-    const char* env = std::getenv("TERM");
-    const std::string term = env != nullptr ? env : "";
-    TermCaps caps;
-    if (!dumbTerm(term)) loadTermCaps(term.c_str(), caps);
+    auto [term, caps] = envTermCaps();
     d.mouse = mouseFor(term, caps);
 
     TermOutOptions opts;
@@ -138,14 +134,7 @@ bool TerminalBackend::start() {
                  caps.rmkx + caps.rmcup;
     if (d.leaveSeq.size() > kRestoreRoom) d.leaveSeq.resize(kRestoreRoom);
 
-    d.raw = saved;
-    d.raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
-    d.raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
-    d.raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
-    d.raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
-    d.raw.c_cflag |= CS8;
-    d.raw.c_cc[VMIN] = 1;
-    d.raw.c_cc[VTIME] = 0;
+    d.raw = rawModes(saved);
 
     prepareRestore(d.leaveSeq, saved);
     d.resize.open();

@@ -2,11 +2,19 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 
 namespace vd {
 
 bool dumbTerm(std::string_view term) { return term.empty() || term == "dumb"; }
+
+EnvTerm envTermCaps() {
+    EnvTerm t;
+    if (const char* env = std::getenv("TERM")) t.term = env;
+    if (!dumbTerm(t.term)) loadTermCaps(t.term.c_str(), t.caps);
+    return t;
+}
 
 bool xtermFamily(std::string_view term) {
     static constexpr std::string_view kPrefixes[] = {

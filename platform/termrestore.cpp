@@ -80,6 +80,18 @@ void prepareRestore(const std::string& leaveSeq, const termios& saved) {
     std::memcpy(g_restore.seq, leaveSeq.data(), g_restore.seqLen);
 }
 
+termios rawModes(const termios& saved) {
+    termios raw = saved;
+    raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+    raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+    raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+    raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
+    raw.c_cflag |= CS8;
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    return raw;
+}
+
 const termios& savedModes() { return g_restore.saved; }
 
 void setArmed(bool on) { g_restore.armed = on ? 1 : 0; }

@@ -41,10 +41,7 @@ bool ViewTerminal::start() {
     termios saved{};
     if (::tcgetattr(STDIN_FILENO, &saved) != 0) return false;
 
-    const char* env = std::getenv("TERM");
-    const std::string term = env != nullptr ? env : "";
-    TermCaps caps;
-    if (!dumbTerm(term)) loadTermCaps(term.c_str(), caps);
+    auto [term, caps] = envTermCaps();
     mouse_ = mouseFor(term, caps);
     colors_ = colorModeFor(term, caps);
     unicode_ = localeIsUtf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
@@ -54,16 +51,9 @@ bool ViewTerminal::start() {
     leaveSeq_ = std::string(mouse_ ? kMouseOff : "") + "\x1b[0m" + caps.cnorm + caps.rmkx + caps.rmcup;
     if (leaveSeq_.size() > kRestoreRoom) leaveSeq_.resize(kRestoreRoom);
 
-    termios raw = saved;
-    raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
-    raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
     // No signals from the keyboard: Ctrl+Z would stop the viewer with the terminal
-    // still raw; Ctrl+C arrives as a key.
-    raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
-    raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
-    raw.c_cflag |= CS8;
-    raw.c_cc[VMIN] = 1;
-    raw.c_cc[VTIME] = 0;
+    // still raw.
+    const termios raw = rawModes(saved);
 
     prepareRestore(leaveSeq_, saved);
     resize_.open();

@@ -49,4 +49,12 @@ bool mouseFor(std::string_view term, const TermCaps& caps);
 // TERM unset (passed as empty) or "dumb": a terminal without any capabilities.
 bool dumbTerm(std::string_view term);
 
+// The terminal TERM in the environment names ("" when unset) and its entry (none read
+// for a dumb terminal).
+struct EnvTerm {
+    std::string term;
+    TermCaps caps;
+};
+EnvTerm envTermCaps();
+
 }  // namespace vd

@@ -17,6 +17,9 @@ void writeAll(const char* p, size_t n);
 // What restoring writes (at most kRestoreRoom bytes of leaveSeq) and the modes it puts
 // back on standard input.
 void prepareRestore(const std::string& leaveSeq, const termios& saved);
+// `saved` made raw: bytes as they come, eight bits, no echo, no output processing and
+// no signals from the keyboard (Ctrl+C arrives as a key).
+termios rawModes(const termios& saved);
 // The modes standard input had before the terminal was taken.
 const termios& savedModes();
 // The terminal is in our modes: restoring does something only then.
