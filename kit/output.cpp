@@ -6,9 +6,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "kit/glyphcells.h"
 #include "kit/kit.h"
-#include "platform/cp437.h"
-#include "platform/glyphs.h"
 
 namespace vd {
 
@@ -43,27 +42,9 @@ int Kit::putGlyphs(Window& w, int row, int col, uint8_t attr, std::u32string_vie
         first = std::min(first, c);
         last = std::max(last, c);
     };
-    int c = col;
-    for (char32_t cp : text) {
-        if (c >= end) break;
-        if (cp >= 0x20 && cp < 0x7F) {  // ASCII, the most of most names
-            put(c++, Cell{static_cast<uint8_t>(cp), attr});
-            continue;
-        }
-        const int width = glyphWidth(cp);
-        if (width == 0) continue;
-        if (const int code = unicodeToCp437(cp); code > 0) {
-            put(c, Cell{static_cast<uint8_t>(code), attr});
-        } else if (width == 1) {
-            put(c, Cell{'?', attr, cp});
-        } else if (c + 1 < end) {
-            put(c, Cell{'?', attr, cp});
-            put(++c, Cell{' ', attr, kWideTail});
-        } else {
-            put(c, Cell{' ', attr});  // only its left half would fit
-        }
-        ++c;
-    }
+    std::vector<Cell> cells = glyphCells(text, attr);
+    cutGlyphCells(cells, static_cast<size_t>(end - col));
+    for (size_t i = 0; i < cells.size(); ++i) put(col + static_cast<int>(i), cells[i]);
     if (last >= first) repaintCells(w, row + in, first + in, last + in);
     error = kKitOk;
     return 1;

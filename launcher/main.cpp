@@ -139,7 +139,7 @@ bool readArguments(int argc, char** argv, std::string& size) {
                          value.c_str());
             return false;
         }
-        size = std::to_string(parsed.cols) + "x" + std::to_string(parsed.rows);
+        size = vd::screenSizeText(parsed);
     }
     return true;
 }

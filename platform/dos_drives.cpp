@@ -107,8 +107,8 @@ std::string dosinternal::userName() {
     return {};
 }
 
-std::string dosinternal::readMounts() {
-    std::ifstream in("/proc/self/mounts");
+std::string dosinternal::readWholeFile(const char* path) {
+    std::ifstream in(path);
     std::stringstream ss;
     ss << in.rdbuf();
     return ss.str();

@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <fstream>
 #include <sstream>
 
 #include "platform/internal/dos_internal.h"
@@ -22,12 +21,7 @@ constexpr int kUnmountTimeoutMs = 5000;
 // The mount point is the fifth field of a line of /proc/self/mountinfo.
 constexpr int kMountPointField = 5;
 
-std::string readMountInfo() {
-    std::ifstream in("/proc/self/mountinfo");
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+std::string readMountInfo() { return dosinternal::readWholeFile("/proc/self/mountinfo"); }
 
 // The empty directories of a session (its mount points), the files of ssh's messages and
 // the session itself removed; a directory with anything in it, or still a mount point,

@@ -36,6 +36,10 @@ bool parseScreenSize(const std::string& text, ScreenSize& size) {
     return true;
 }
 
+std::string screenSizeText(ScreenSize size) {
+    return std::to_string(size.cols) + "x" + std::to_string(size.rows);
+}
+
 void Screen::resize(ScreenSize size) {
     if (size.rows == rows_ && size.cols == cols_) return;
     cells.resize(size.rows, size.cols, Cell{});

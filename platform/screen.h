@@ -53,6 +53,8 @@ private:
 // "WxH" (columns x rows, "132x43") as a size of at least 80x25; false for anything
 // else.
 bool parseScreenSize(const std::string& text, ScreenSize& size);
+// A size in the form parseScreenSize reads ("132x43").
+std::string screenSizeText(ScreenSize size);
 // The option that fixes the desktop's size, as the launcher passes it to the shell.
 inline constexpr const char* kSizeOption = "--size";
 

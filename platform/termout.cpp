@@ -188,23 +188,22 @@ void TermRenderer::renderWideRow(int r, int cols, std::string& out) {
 int TermRenderer::repeatRun(int r, int c, int cols, std::string& out) {
     const size_t rowAt = static_cast<size_t>(r * cols);
     const Cell& t = target_[rowAt + static_cast<size_t>(c)];
-    if (t.wide != 0) return c;
+    // Only a plain ASCII character is repeated: tmux, among others, repeats nothing after
+    // a UTF-8 character, and a frame line would come out short. Checked before the run is
+    // measured, so a changed frame line costs no scan of its rest at each of its cells.
+    const char32_t glyph = cp437ToUnicode(t.ch);
+    if (t.wide != 0 || glyph >= 0x80) return c;
     // The run ends after the last of its cells the terminal does not show yet.
     int end = c + 1;
     for (int k = c + 1; k < cols && target_[rowAt + static_cast<size_t>(k)] == t; ++k)
         if (!valid_ || !(shown_[rowAt + static_cast<size_t>(k)] == t)) end = k + 1;
-    std::string glyph;
-    appendCp437(glyph, t.ch);
-    // Only a plain ASCII character is repeated: tmux, among others, repeats nothing after
-    // a UTF-8 character, and a frame line would come out short.
-    if (glyph.size() != 1) return c;
     std::string rep = "\x1b[";
     appendNum(rep, end - c - 1);
     rep.push_back('b');
-    if (rep.size() >= glyph.size() * static_cast<size_t>(end - c - 1)) return c;
+    if (rep.size() >= static_cast<size_t>(end - c - 1)) return c;
     moveTo(r, c, out);
     setAttr(t.attr, out);
-    out += glyph;
+    out.push_back(static_cast<char>(glyph));
     out += rep;
     col_ += end - c;
     return end;

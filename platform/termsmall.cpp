@@ -11,15 +11,15 @@
 
 #include "platform/internal/terminal_impl.h"
 #include "platform/internal/tickclock.h"
+#include "platform/screen.h"
 
 namespace vd {
 namespace {
 
 // The notice wrapped at blanks to the terminal's width, however narrow.
 std::string noticeText(int cols, int rows, ScreenSize least) {
-    std::string text = "Please enlarge the terminal to at least " + std::to_string(least.cols) + "x" +
-                       std::to_string(least.rows) + " (it is " + std::to_string(cols) + "x" +
-                       std::to_string(rows) + " now).";
+    std::string text = "Please enlarge the terminal to at least " + screenSizeText(least) + " (it is " +
+                       screenSizeText({rows, cols}) + " now).";
     std::string shown;
     size_t width = static_cast<size_t>(std::max(cols, 1)), line = 0;
     size_t pos = 0;

@@ -9,8 +9,10 @@ namespace vd::dosinternal {
 std::string trimRoot(std::string root);
 // The user name ($USER, else the password entry).
 std::string userName();
+// The whole text of a file such as one of /proc ("" when it cannot be read).
+std::string readWholeFile(const char* path);
 // The text of /proc/self/mounts.
-std::string readMounts();
+inline std::string readMounts() { return readWholeFile("/proc/self/mounts"); }
 // A mount table's field with its escapes (\ooo for blanks, tabs, newlines and
 // backslashes) undone.
 std::string unescapeMount(const std::string& s);
