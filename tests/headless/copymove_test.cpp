@@ -448,9 +448,8 @@ TEST_F(CopyMoveTest, DropsOntoAnotherWindowAndOntoASubdirectoryOfTheSame) {
     put("src/c.txt", "c");
     put("src/sub/keep.txt", "k");
     std::filesystem::create_directories(path("dst"));
-    int src = openWin("C:\\SRC"), dst = openWin("C:\\DST");
-    ASSERT_EQ(reopenDirWindow(*shell, win(dst), {5, 45, 18, 73}), 1);
-    kit.activate(win(src).handle);
+    auto [src, dst] = sideBySide();
+    ASSERT_FALSE(HasFailure());
     auto rowOf = [&](int i, int k) { return win(i).top + 1 + (k - win(i).firstShown) / win(i).columns; };
     auto colOf = [&](int i, int k) { return win(i).left + 1 + (k % win(i).columns) * (win(i).columnWidth + 3); };
     uint32_t t = hb.ticks() + 5;
