@@ -203,6 +203,9 @@ protected:
         return i;
     }
     DirWindow& win(int i) { return *shell->desk.dirWindows[static_cast<size_t>(i)]; }
+    void closeAll() {
+        while (!shell->desk.dirWindows.empty()) closeDirWindow(*shell, win(0));
+    }
     // Windows on C:\SRC and C:\DST side by side, DST on the right, SRC active.
     std::pair<int, int> sideBySide() {
         int src = openWin("C:\\SRC"), dst = openWin("C:\\DST");

@@ -24,7 +24,7 @@ TEST_F(DeleteUnlistableTest, SkipKeepsItAndGoesOnAbortEndsTheDelete) {
         std::filesystem::remove_all(path("src"));
         boxes.clear();
         answers.clear();
-        while (!shell->desk.dirWindows.empty()) closeDirWindow(*shell, win(0));
+        closeAll();
         put("src/tree/sub/keep.txt", "k");
         put("src/tree/top.txt", "t");
         put("src/later.txt", "l");
