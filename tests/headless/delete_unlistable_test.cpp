@@ -33,8 +33,7 @@ TEST_F(DeleteUnlistableTest, SkipKeepsItAndGoesOnAbortEndsTheDelete) {
         shell->cfg.confirmDelete = 0;
         shell->core.moveFlag = false;
         answers[box] = {c.answer};
-        std::string op = c.op;
-        dos->setFaultHook([op](const char* o, const std::string& p) { return op == o && p.ends_with("/tree/sub") ? EACCES : 0; });
+        onCall(c.op, "/tree/sub", [](int) { return EACCES; });
         deleteSelection(*shell, src);
         dos->setFaultHook(nullptr);
         std::string what = std::string(c.op) + " " + c.answer;
