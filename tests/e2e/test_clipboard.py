@@ -9,7 +9,7 @@ import subprocess
 import unittest
 
 from tmuxdriver import Tmux
-from vardeck_env import DesktopDirs, double_click, have_programs, temp_dir
+from vardeck_env import DesktopDirs, double_click, have_programs
 
 
 @unittest.skipUnless(have_programs(), "VARDECK_BIN not set")
@@ -17,13 +17,11 @@ class ClipboardTest(unittest.TestCase):
     def setUp(self):
         self.dirs = DesktopDirs(self, "vd-e2e-clip-")
         self.cdrive = self.dirs.cdrive
-        self.ddrive = temp_dir(self, "vd-e2e-clip-d-")
-        self.dirs.env["VARDECK_DRIVES"] = "C=%s;D=%s" % (self.cdrive, self.ddrive)
+        self.ddrive = self.dirs.drive(self, "D", "vd-e2e-clip-d-")
         # Name order A, B, C; size order A, C, B.
         self.data = {"A.TXT": b"a", "B.TXT": bytes(range(256)) * 20, "C.TXT": b"c" * 100}
         for name, content in self.data.items():
-            with open(os.path.join(self.cdrive, name), "wb") as f:
-                f.write(content)
+            self.dirs.file(name, content)
         self.t = Tmux()
         self.addCleanup(self.t.close)
         self.dirs.start(self.t)

@@ -9,7 +9,7 @@ import time
 import unittest
 
 from tmuxdriver import Tmux
-from vardeck_env import DesktopDirs, double_click, have_programs, locate_entry, temp_dir
+from vardeck_env import DesktopDirs, double_click, have_programs, locate_entry
 
 HOLD = 0.3  # longer than the 3-tick hold delay
 
@@ -19,16 +19,14 @@ class CopyMoveTest(unittest.TestCase):
     def setUp(self):
         self.dirs = DesktopDirs(self, "vd-e2e-copy-")
         self.cdrive = self.dirs.cdrive
-        self.ddrive = temp_dir(self, "vd-e2e-d-")
-        self.dirs.env["VARDECK_DRIVES"] = "C=%s;D=%s" % (self.cdrive, self.ddrive)
+        self.ddrive = self.dirs.drive(self, "D", "vd-e2e-d-")
         self.data = {
             "A.TXT": bytes(range(256)) * 300,
             "My Document.docx": b"a long name\n" * 50,
             "C.TXT": b"moved along\n",
         }
         for name, content in self.data.items():
-            with open(os.path.join(self.cdrive, name), "wb") as f:
-                f.write(content)
+            self.dirs.file(name, content)
         self.t = Tmux()
         self.addCleanup(self.t.close)
         self.dirs.start(self.t)

@@ -8,7 +8,7 @@ import time
 import unittest
 
 from tmuxdriver import Tmux
-from vardeck_env import DesktopDirs, have_programs, locate_entry, temp_dir
+from vardeck_env import DesktopDirs, double_click, have_programs, locate_entry, temp_dir
 
 TOP, LEFT, BOTTOM, RIGHT = 5, 6, 18, 34
 DEL = (23, 63)
@@ -65,8 +65,7 @@ class DeleteTest(unittest.TestCase):
 
     def test_drag_onto_del_asks_and_deletes_on_ok(self):
         t = self.t
-        t.send_bytes(t.sgr_mouse("press", 23, 7) + t.sgr_mouse("release", 23, 7) +
-                     t.sgr_mouse("press", 23, 7) + t.sgr_mouse("release", 23, 7))
+        double_click(t, 23, 7)
         t.wait_for("C:\\*.*")
         self.wait_status("2 Files in 120 bytes")
 

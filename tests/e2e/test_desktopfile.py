@@ -6,7 +6,7 @@ import time
 import unittest
 
 from tmuxdriver import Tmux
-from vardeck_env import DesktopDirs, have_programs
+from vardeck_env import DesktopDirs, double_click, have_programs
 
 # The relations to the viewer a first start brings, and the C: window as it first
 # opens, with its sizes shown after Alt-S.
@@ -41,8 +41,7 @@ class DesktopFileTest(unittest.TestCase):
 
     def test_f7_then_a_new_launcher_restores_the_desktop(self):
         t = self.tmux()
-        t.send_bytes(t.sgr_mouse("press", 23, 7) + t.sgr_mouse("release", 23, 7) +
-                     t.sgr_mouse("press", 23, 7) + t.sgr_mouse("release", 23, 7))
+        double_click(t, 23, 7)
         t.wait_for("C:\\*.*")
         t.wait_for("1 Files in 100 bytes")
         t.keys("M-s")

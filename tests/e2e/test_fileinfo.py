@@ -8,7 +8,7 @@ import time
 import unittest
 
 from tmuxdriver import Tmux
-from vardeck_env import DesktopDirs, have_programs, locate_entry
+from vardeck_env import DesktopDirs, double_click, have_programs, locate_entry
 
 TOP, LEFT, BOTTOM, RIGHT = 5, 6, 18, 34
 FILE_SELECTED = 0x41
@@ -29,8 +29,7 @@ class FileInfoTest(unittest.TestCase):
 
     def open_c(self):
         t = self.t
-        t.send_bytes(t.sgr_mouse("press", 23, 7) + t.sgr_mouse("release", 23, 7) +
-                     t.sgr_mouse("press", 23, 7) + t.sgr_mouse("release", 23, 7))
+        double_click(t, 23, 7)
         t.wait_for("2 Files in 2100 bytes")
 
     def locate(self, name):

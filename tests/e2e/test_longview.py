@@ -5,7 +5,7 @@ its place after it, and Alt-L again brings the 8.3 names back."""
 import unittest
 
 from tmuxdriver import Tmux
-from vardeck_env import DesktopDirs, have_programs
+from vardeck_env import DesktopDirs, double_click, have_programs
 
 NAME = "Grüße an Alice – 日本.txt"   # 25 cells: the two ideographs take two each
 TOP, LEFT, WIDTH = 5, 6, 27
@@ -24,8 +24,7 @@ class LongViewTest(unittest.TestCase):
 
     def test_alt_l_shows_the_long_utf8_name(self):
         t = self.t
-        t.send_bytes(t.sgr_mouse("press", 23, 7) + t.sgr_mouse("release", 23, 7) +
-                     t.sgr_mouse("press", 23, 7) + t.sgr_mouse("release", 23, 7))
+        double_click(t, 23, 7)
         t.wait_for("2 Files in 6 bytes")
         self.assertNotIn(NAME, t.text())
         t.keys("M-l")

@@ -161,10 +161,13 @@ class NetDriveTest(unittest.TestCase):
         self.assertEqual(len(mounts_under(self.runtime)), 1)
         launcher = t.program_pid()
         shell = children_named(launcher, "varshell")
+        self.assertEqual(len(shell), 1)
         os.kill(launcher, signal.SIGKILL)
         deadline = time.monotonic() + 10
-        while shell and os.path.exists("/proc/%d" % shell[0]) and time.monotonic() < deadline:
+        while os.path.exists("/proc/%d" % shell[0]) and time.monotonic() < deadline:
             time.sleep(0.05)
+        # Only once the shell is gone does a mount still there count as left behind.
+        self.assertFalse(os.path.exists("/proc/%d" % shell[0]), "varshell outlived its launcher")
         self.assertEqual(len(mounts_under(self.runtime)), 1)  # left behind
         t.close()
 

@@ -30,8 +30,7 @@ class RelationsTest(unittest.TestCase):
 
     def test_establish_then_edit_shows_the_relation(self):
         t = self.t
-        t.send_bytes(t.sgr_mouse("press", 23, 7) + t.sgr_mouse("release", 23, 7) +
-                     t.sgr_mouse("press", 23, 7) + t.sgr_mouse("release", 23, 7))
+        double_click(t, 23, 7)
         t.wait_for("2 Files in")
         r, c = self.locate("TOOL")
         t.click(r, c + 1)

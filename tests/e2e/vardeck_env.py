@@ -40,10 +40,17 @@ class DesktopDirs:
         self.env = {"XDG_CONFIG_HOME": self.config, "VARDECK_DRIVES": "C=" + self.cdrive}
 
     def file(self, rel, content=""):
+        """A file on the C: drive holding `content` (text or bytes)."""
         path = os.path.join(self.cdrive, rel)
         os.makedirs(os.path.dirname(path), exist_ok=True)
-        with open(path, "w") as f:
+        with open(path, "wb" if isinstance(content, bytes) else "w") as f:
             f.write(content)
+        return path
+
+    def drive(self, test, letter, prefix):
+        """A temporary directory of the test's own as one more drive; its path."""
+        path = temp_dir(test, prefix)
+        self.env["VARDECK_DRIVES"] += ";%s=%s" % (letter, path)
         return path
 
     def start(self, tmux, env=None):

@@ -14,6 +14,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/shell_fixture.h"
@@ -202,6 +203,16 @@ protected:
         return i;
     }
     DirWindow& win(int i) { return *shell->desk.dirWindows[static_cast<size_t>(i)]; }
+    void closeAll() {
+        while (!shell->desk.dirWindows.empty()) closeDirWindow(*shell, win(0));
+    }
+    // Windows on C:\SRC and C:\DST side by side, DST on the right, SRC active.
+    std::pair<int, int> sideBySide() {
+        int src = openWin("C:\\SRC"), dst = openWin("C:\\DST");
+        EXPECT_EQ(reopenDirWindow(*shell, win(dst), {5, 45, 18, 73}), 1);
+        kit.activate(win(src).handle);
+        return {src, dst};
+    }
     int entry(int i, const std::string& name) {
         for (int k = 0; k < win(i).entryCount; ++k)
             if (name == win(i).entries[k].name) return k;

@@ -99,7 +99,7 @@ TEST_F(CopyMoveTest, FaultMatrixForCopyAndMoveToAnotherDrive) {
             std::filesystem::create_directories(dpath("dst"));
             std::ofstream(dpath("dst/b.txt")) << "old b";
             if (c.bReadOnly) chmod(dpath("dst/b.txt").c_str(), 0444);
-            while (!shell->desk.dirWindows.empty()) closeDirWindow(*shell, win(0));
+            closeAll();
             int src = openWin("C:\\SRC"), dst = openWin("D:\\DST");
             select(src, {"A.TXT", "B.TXT", "C.TXT"});
             if (c.err) failNth(c.op, c.ending, c.nth, c.err);
@@ -143,7 +143,7 @@ TEST_F(CopyMoveTest, EscResumedThenAbortedMidTree) {
         std::filesystem::remove_all(dpath("dst"));
         for (int k = 1; k <= 8; ++k) put("src/tree/f" + std::to_string(k) + ".txt", pattern(1000, k));
         std::filesystem::create_directories(dpath("dst"));
-        while (!shell->desk.dirWindows.empty()) closeDirWindow(*shell, win(0));
+        closeAll();
         int src = openWin("C:\\SRC"), dst = openWin("D:\\DST");
         select(src, {"TREE"});
         // Esc typed while the third file is copied, and again during the fifth.
@@ -172,7 +172,7 @@ TEST_F(CopyMoveTest, AMoveInPlaceOntoExistingNamesAsksWithAndWithoutTheMark) {
             put(std::string("dst/") + n, std::string("old ") + n);
         }
         readOnly("dst/c.txt");
-        while (!shell->desk.dirWindows.empty()) closeDirWindow(*shell, win(0));
+        closeAll();
         int src = openWin("C:\\SRC"), dst = openWin("C:\\DST");
         select(src, {"A.TXT", "B.TXT", "C.TXT", "D.TXT"});
         boxes.clear();
@@ -234,7 +234,7 @@ TEST_F(CopyMoveTest, ADirectoryIntoItselfOrItsOwnSubdirectoryIsCancelled) {
     } cases[] = {{"C:\\D", false}, {"C:\\D\\SUB", false}, {"C:\\ALIAS", false}, {"C:\\ALIAS\\SUB", true},
                  {"C:\\D\\SUB", true}};
     for (const Case& c : cases) {
-        while (!shell->desk.dirWindows.empty()) closeDirWindow(*shell, win(0));
+        closeAll();
         int root = openWin("C:\\"), target = openWin(c.target);
         select(root, {"D"});
         boxes.clear();
@@ -267,7 +267,7 @@ TEST_F(CopyMoveTest, ATreeMovedInPlaceLeavesItsHiddenFileAndTheDirectoriesAboveI
     put("src/two/.hidden", "h");
     put("src/two/w.txt", "w");
     std::filesystem::create_directories(dpath("dst"));
-    while (!shell->desk.dirWindows.empty()) closeDirWindow(*shell, win(0));
+    closeAll();
     src = openWin("C:\\SRC");
     dst = openWin("D:\\DST");
     select(src, {"TWO"});
@@ -448,9 +448,8 @@ TEST_F(CopyMoveTest, DropsOntoAnotherWindowAndOntoASubdirectoryOfTheSame) {
     put("src/c.txt", "c");
     put("src/sub/keep.txt", "k");
     std::filesystem::create_directories(path("dst"));
-    int src = openWin("C:\\SRC"), dst = openWin("C:\\DST");
-    ASSERT_EQ(reopenDirWindow(*shell, win(dst), {5, 45, 18, 73}), 1);
-    kit.activate(win(src).handle);
+    auto [src, dst] = sideBySide();
+    ASSERT_FALSE(HasFailure());
     auto rowOf = [&](int i, int k) { return win(i).top + 1 + (k - win(i).firstShown) / win(i).columns; };
     auto colOf = [&](int i, int k) { return win(i).left + 1 + (k % win(i).columns) * (win(i).columnWidth + 3); };
     uint32_t t = hb.ticks() + 5;

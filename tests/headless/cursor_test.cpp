@@ -14,9 +14,9 @@
 namespace vd::test {
 namespace {
 
-constexpr uint16_t kUp = 0x4800, kDown = 0x5000, kLeft = 0x4B00, kRight = 0x4D00;
-constexpr uint16_t kPgUp = 0x4900, kPgDn = 0x5100, kHome = 0x4700, kEnd = 0x4F00;
-constexpr uint16_t kEnter = 0x1C0D, kIns = 0x5200, kF8 = 0x4200, kAltC = 0x2E00, kF3 = 0x3D00;
+constexpr uint16_t kUp = keys::Up, kDown = keys::Down, kLeft = keys::Left, kRight = keys::Right;
+constexpr uint16_t kPgUp = keys::PgUp, kPgDn = keys::PgDn, kHome = keys::Home, kEnd = keys::End;
+constexpr uint16_t kEnter = keys::Enter, kIns = keys::Ins, kF8 = keys::F8, kAltC = keys::AltC, kF3 = keys::F3;
 constexpr uint16_t kOk = 0x184F, kCancel = 0x2E43;
 
 class CursorTest : public DirWinTest {

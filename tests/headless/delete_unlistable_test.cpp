@@ -24,7 +24,7 @@ TEST_F(DeleteUnlistableTest, SkipKeepsItAndGoesOnAbortEndsTheDelete) {
         std::filesystem::remove_all(path("src"));
         boxes.clear();
         answers.clear();
-        while (!shell->desk.dirWindows.empty()) closeDirWindow(*shell, win(0));
+        closeAll();
         put("src/tree/sub/keep.txt", "k");
         put("src/tree/top.txt", "t");
         put("src/later.txt", "l");
@@ -33,8 +33,7 @@ TEST_F(DeleteUnlistableTest, SkipKeepsItAndGoesOnAbortEndsTheDelete) {
         shell->cfg.confirmDelete = 0;
         shell->core.moveFlag = false;
         answers[box] = {c.answer};
-        std::string op = c.op;
-        dos->setFaultHook([op](const char* o, const std::string& p) { return op == o && p.ends_with("/tree/sub") ? EACCES : 0; });
+        onCall(c.op, "/tree/sub", [](int) { return EACCES; });
         deleteSelection(*shell, src);
         dos->setFaultHook(nullptr);
         std::string what = std::string(c.op) + " " + c.answer;

@@ -6,7 +6,7 @@
 namespace vd::test {
 namespace {
 
-constexpr uint16_t kEnter = 0x1C0D, kF8 = 0x4200;
+constexpr uint16_t kEnter = keys::Enter, kF8 = keys::F8;
 
 class IconKeysTest : public IconTest {
 protected:

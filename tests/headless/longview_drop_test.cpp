@@ -11,9 +11,8 @@ TEST_F(LongViewDropTest, ARowPicksItsEntryAndADropCopiesIt) {
     put("src/A long name to copy.txt", "data");
     put("src/another.txt", "x");
     std::filesystem::create_directories(path("dst"));
-    int src = openWin("C:\\SRC"), dst = openWin("C:\\DST");
-    ASSERT_EQ(reopenDirWindow(*shell, win(dst), {5, 45, 18, 73}), 1);
-    kit.activate(win(src).handle);
+    auto [src, dst] = sideBySide();
+    ASSERT_FALSE(HasFailure());
     keyDispatch(*shell, keys::AltL);
     ASSERT_TRUE(win(src).longNames);
     const int k = entry(src, "ALONGN~1.TXT");

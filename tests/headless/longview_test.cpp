@@ -13,7 +13,7 @@
 namespace vd::test {
 namespace {
 
-constexpr uint16_t kBackspace = 0x0E08, kEnter = 0x1C0D, kAltN = 0x3100;
+constexpr uint16_t kBackspace = keys::Backspace, kEnter = keys::Enter, kAltN = keys::AltN;
 
 const std::string k255(std::string(251, 'a') + ".txt");
 

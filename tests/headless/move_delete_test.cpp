@@ -49,7 +49,7 @@ TEST_F(MoveDeleteTest, WhatChangedOrAppearedDuringTheCopyStays) {
         fs::remove(dpath("a.txt"));
         fs::remove(dpath("b.txt"));
         boxes.clear();
-        while (!shell->desk.dirWindows.empty()) closeDirWindow(*shell, win(0));
+        closeAll();
         for (const std::string& f : c.files) put("src/" + f, "DATA " + f);
         int src = openWin("C:\\SRC"), dst = openWin("D:\\");
         for (const char* n : c.selection) select(src, {n});
@@ -92,7 +92,7 @@ TEST_F(MoveDeleteTest, ASourceDirectorySwappedForALinkIsNotEntered) {
         fs::remove_all(dpath("tree"));
         fs::remove(dpath("a.txt"));
         boxes.clear();
-        while (!shell->desk.dirWindows.empty()) closeDirWindow(*shell, win(0));
+        closeAll();
         put("src/" + c.moved, "MINE");
         put("victim/" + c.moved, "VICTIM");
         std::string victim = path(c.swapped == "src" ? "victim" : "victim/tree");

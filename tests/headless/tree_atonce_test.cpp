@@ -68,7 +68,7 @@ protected:
     int send(bool move) {
         fs::remove_all(dpath("dst"));
         fs::create_directories(dpath("dst"));
-        while (!shell->desk.dirWindows.empty()) closeDirWindow(*shell, win(0));
+        closeAll();
         int src = openWin("C:\\SRC"), dst = openWin("D:\\DST");
         select(src, {"TREE"});
         boxes.clear();
@@ -156,7 +156,7 @@ TEST_F(TreeAtOnceTest, AFileThatFailsIsToldAloneAndLeavesNothing) {
     ASSERT_EQ(mount("tmpfs", dpath("small").c_str(), "tmpfs", 0, "size=1m"), 0) << std::strerror(errno);
     mounted = dpath("small");
     for (int k = 0; k < 12; ++k) put("src/tree/" + fileName(k), pattern(200000, static_cast<unsigned>(k)));
-    while (!shell->desk.dirWindows.empty()) closeDirWindow(*shell, win(0));
+    closeAll();
     int src = openWin("C:\\SRC"), dst = openWin("D:\\SMALL");
     select(src, {"TREE"});
     answers["Ran out of disk space on"] = {'A'};
@@ -191,7 +191,7 @@ TEST_F(TreeAtOnceTest, AFileThatHoldsMoreThanItsSizeSaysArrivesWhole) {
 
 TEST_F(TreeAtOnceTest, ADeleteRemovesTheFilesBeforeTheFirstReadOnlyOneAndStopsThere) {
     for (int k = 0; k < kPlainFiles; ++k) put("tree/" + fileName(k), "x");
-    while (!shell->desk.dirWindows.empty()) closeDirWindow(*shell, win(0));
+    closeAll();
     int w = openWin("C:\\");
     // The listing's order decides which come before the read-only one.
     std::vector<TreeEntry> listed;

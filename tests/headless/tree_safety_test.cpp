@@ -104,9 +104,6 @@ protected:
         std::ofstream(outside.path + "/sub/deep.txt") << "deep";
         chmod((outside.path + "/sub/deep.txt").c_str(), 0600);
     }
-    void closeAll() {
-        while (!shell->desk.dirWindows.empty()) closeDirWindow(*shell, win(0));
-    }
     // C:\SRC\TREE copied or moved into an empty DST of w's drive; the host path of DST.
     std::string sendTree(const Where& w) {
         std::string dst = w.drive == 'C' ? path("dst") : dpath("dst");

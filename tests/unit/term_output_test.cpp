@@ -437,6 +437,23 @@ TEST(TermRenderer, HardwareCursor) {
     EXPECT_EQ(out, "\x1b[?25l");
 }
 
+// Frames made by `change` from the last (the pointer and the cursor included), the
+// renderer's memory dropped at frames at, at + every, ...: the terminal shows each one.
+template <class Change>
+void expectFramesShow(TermRenderer& r, TermModel& t, ColorMode mode, int frames, int every, int at,
+                      const std::string& what, Change change) {
+    Screen s = sampleScreen();
+    PointerImage p{true, 0, 0};
+    for (int frame = 0; frame < frames; ++frame) {
+        change(s, p);
+        if (frame % every == at) r.invalidate();
+        std::string out;
+        r.render(s, p, out);
+        t.apply(out);
+        ASSERT_NO_FATAL_FAILURE(expectShows(t, s, p, mode)) << "frame " << frame << " " << what;
+    }
+}
+
 // Random frames on terminals of the exact width and a wider one: whatever the order
 // of changes, the terminal ends up showing the frame.
 TEST(TermRenderer, RandomFramesShowExactly) {
@@ -445,9 +462,7 @@ TEST(TermRenderer, RandomFramesShowExactly) {
             std::mt19937 rng(1234u + static_cast<unsigned>(cols) + static_cast<unsigned>(mode));
             TermRenderer r(TermOutOptions{mode, "\x1b[?25l", "\x1b[?25h"});
             TermModel t(cols, mode);
-            Screen s = sampleScreen();
-            PointerImage p{true, 0, 0};
-            for (int frame = 0; frame < 300; ++frame) {
+            auto change = [&](Screen& s, PointerImage& p) {
                 int changes = static_cast<int>(rng() % 40);
                 for (int k = 0; k < changes; ++k) {
                     int row = static_cast<int>(rng() % kRows);
@@ -463,12 +478,8 @@ TEST(TermRenderer, RandomFramesShowExactly) {
                 s.cursorVisible = rng() % 2;
                 s.cursorRow = static_cast<int>(rng() % kRows);
                 s.cursorCol = static_cast<int>(rng() % kCols);
-                if (frame % 97 == 50) r.invalidate();
-                std::string out;
-                r.render(s, p, out);
-                t.apply(out);
-                ASSERT_NO_FATAL_FAILURE(expectShows(t, s, p, mode)) << "frame " << frame << " cols " << cols;
-            }
+            };
+            ASSERT_NO_FATAL_FAILURE(expectFramesShow(r, t, mode, 300, 97, 50, "cols " + std::to_string(cols), change));
         }
     }
 }
@@ -481,9 +492,7 @@ TEST(TermRenderer, RunsShowExactlyWithAndWithoutRepeat) {
             std::mt19937 rng(99u + static_cast<unsigned>(mode) + (rep ? 10u : 0u));
             TermRenderer r(TermOutOptions{mode, "\x1b[?25l", "\x1b[?25h", rep});
             TermModel t(kCols, mode, rep);
-            Screen s = sampleScreen();
-            PointerImage p{true, 0, 0};
-            for (int frame = 0; frame < 200; ++frame) {
+            auto change = [&](Screen& s, PointerImage& p) {
                 int changes = static_cast<int>(rng() % 12);
                 for (int k = 0; k < changes; ++k) {
                     int row = static_cast<int>(rng() % kRows);
@@ -498,12 +507,8 @@ TEST(TermRenderer, RunsShowExactlyWithAndWithoutRepeat) {
                 }
                 p.row = static_cast<int>(rng() % kRows);
                 p.col = static_cast<int>(rng() % kCols);
-                if (frame % 31 == 7) r.invalidate();
-                std::string out;
-                r.render(s, p, out);
-                t.apply(out);
-                ASSERT_NO_FATAL_FAILURE(expectShows(t, s, p, mode)) << "frame " << frame << " rep " << rep;
-            }
+            };
+            ASSERT_NO_FATAL_FAILURE(expectFramesShow(r, t, mode, 200, 31, 7, rep ? "rep 1" : "rep 0", change));
         }
     }
 }
