@@ -51,6 +51,12 @@ void removeIfOpenFile(int dir, const char* name, int fd);
 // length and time.
 void removeIfCopy(int dir, const char* name, off_t size, const timespec& mtime);
 
+// An entry a tree delete never removes as a file: a directory, or a file (not a link)
+// the listing showed read-only.
+inline bool removalRefused(const TreeEntry& e) {
+    return e.kind == TreeEntry::Kind::directory || (e.kind != TreeEntry::Kind::link && (e.attr & kAttrReadOnly));
+}
+
 // The DOS attributes of a host entry of this mode.
 uint8_t attrOf(mode_t mode);
 std::string joinDos(const std::vector<std::string>& comps);
