@@ -59,6 +59,24 @@ bool noKernelCopy(int err) {
 
 } // namespace
 
+namespace dosinternal {
+
+void removeIfOpenFile(int dir, const char* name, int fd) {
+    struct stat own {}, st {};
+    if (::fstat(fd, &own) == 0 && ::fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && own.st_dev == st.st_dev &&
+        own.st_ino == st.st_ino)
+        ::unlinkat(dir, name, 0);
+}
+
+void removeIfCopy(int dir, const char* name, off_t size, const timespec& mtime) {
+    struct stat st {};
+    if (::fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) && st.st_size == size &&
+        st.st_mtim.tv_sec == mtime.tv_sec && st.st_mtim.tv_nsec == mtime.tv_nsec)
+        ::unlinkat(dir, name, 0);
+}
+
+} // namespace dosinternal
+
 int Dos::Impl::openSource(const std::string& path) { return open(path, kRead, true); }
 
 int Dos::Impl::createCopy(const std::string& destination, int source, bool keepName) {
@@ -534,21 +552,13 @@ bool Dos::Impl::linkUnnamed(int fd, int at, const std::string& to) {
 // Removes a closed copy that was linked at its place when its data did not all reach
 // the disk, unless another file stands there now: the copy is known by its length and time.
 void Dos::Impl::removeOwn(CopyTarget& c) {
-    struct stat st {};
-    if (::fstatat(c.dirFd, c.place.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return;
-    bool ours = S_ISREG(st.st_mode) && st.st_size == c.written && st.st_mtim.tv_sec == c.source.st_mtim.tv_sec &&
-                st.st_mtim.tv_nsec == c.source.st_mtim.tv_nsec;
-    if (ours) ::unlinkat(c.dirFd, c.place.c_str(), 0);
+    removeIfCopy(c.dirFd, c.place.c_str(), static_cast<off_t>(c.written), c.source.st_mtim);
 }
 
 void Dos::Impl::dropCopy(OpenFile& f) {
     if (f.copy && f.copy->staged && f.fd >= 0) {
         // An unfinished copy under its own name goes while the name is still the file's.
-        struct stat own {}, st {};
-        const CopyTarget& c = *f.copy;
-        if (::fstat(f.fd, &own) == 0 && ::fstatat(c.dirFd, c.place.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-            own.st_dev == st.st_dev && own.st_ino == st.st_ino)
-            ::unlinkat(c.dirFd, c.place.c_str(), 0);
+        removeIfOpenFile(f.copy->dirFd, f.copy->place.c_str(), f.fd);
     }
     if (f.fd >= 0) ::close(f.fd);
     f.fd = -1;

@@ -87,24 +87,6 @@ bool endsAt(int in, off_t size, char* buf) {
     }
 }
 
-bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
-
-// Removes name of dir while it is still the open file `fd`.
-void removeOpen(int dir, const char* name, int fd) {
-    struct stat own {}, st {};
-    if (::fstat(fd, &own) == 0 && ::fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && sameFile(st, own))
-        ::unlinkat(dir, name, 0);
-}
-
-// Removes name of dir, a copy closed just now, while it is still that copy by its length
-// and time.
-void removeClosed(int dir, const char* name, const struct stat& src) {
-    struct stat st {};
-    if (::fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) && st.st_size == src.st_size &&
-        st.st_mtim.tv_sec == src.st_mtim.tv_sec && st.st_mtim.tv_nsec == src.st_mtim.tv_nsec)
-        ::unlinkat(dir, name, 0);
-}
-
 // One file of `from` into `to` under its host name.
 Outcome copyOne(int from, int to, const char* name, mode_t umask, char* buf, EntryStamp& stamp) {
     // Not through a link, and a FIFO or device put in its place is not waited for.
@@ -130,11 +112,11 @@ Outcome copyOne(int from, int to, const char* name, mode_t umask, char* buf, Ent
         timespec times[2] = {{0, UTIME_OMIT}, src.st_mtim};
         (void)::futimens(out, times);
     }
-    if (!ok) removeOpen(to, name, out);
+    if (!ok) removeIfOpenFile(to, name, out);
     // A copy whose data did not all reach the disk goes as well.
     if (::close(out) != 0 && errno != EINTR && ok) {
         ok = false;
-        removeClosed(to, name, src);
+        removeIfCopy(to, name, src.st_size, src.st_mtim);
     }
     ::close(in);
     if (!ok) return more ? Outcome::leftOut : Outcome::failed;

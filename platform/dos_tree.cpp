@@ -439,8 +439,7 @@ int Dos::findEntry(const TreeDir& dir, const std::string& dosName, TreeEntry& ou
 
 int Dos::removeEntry(const TreeDir& dir, const TreeEntry& entry) {
     return impl_->run([&] {
-        if (entry.kind == TreeEntry::Kind::directory) return impl_->fail(kErrAccessDenied);
-        if (entry.kind != TreeEntry::Kind::link && (entry.attr & kAttrReadOnly)) return impl_->fail(kErrAccessDenied);
+        if (removalRefused(entry)) return impl_->fail(kErrAccessDenied);
         impl_->sweepTree(dir);
         // unlinkat without AT_REMOVEDIR never removes a directory, whatever stands there now.
         if (impl_->faultedIn("unlink", dir, entry.host) || unlinkat(dir.fd_, entry.host.c_str(), 0) != 0)

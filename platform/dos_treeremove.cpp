@@ -17,11 +17,6 @@ namespace {
 
 constexpr unsigned kMostRemovers = 3;
 
-// What removeEntry refuses: a directory, a file the listing showed read-only.
-bool refused(const TreeEntry& e) {
-    return e.kind == TreeEntry::Kind::directory || (e.kind != TreeEntry::Kind::link && (e.attr & kAttrReadOnly));
-}
-
 } // namespace
 
 size_t Dos::removeFilesIn(const TreeDir& dir, const std::vector<const TreeEntry*>& files, std::vector<char>& removed) {
@@ -35,7 +30,7 @@ size_t Dos::removeFilesIn(const TreeDir& dir, const std::vector<const TreeEntry*
             const TreeEntry& e = *files[k];
             // unlinkat without AT_REMOVEDIR never removes a directory, whatever stands
             // there now; one gone meanwhile is as good as removed.
-            removed[k] = !refused(e) && (::unlinkat(fd, e.host.c_str(), 0) == 0 || errno == ENOENT);
+            removed[k] = !removalRefused(e) && (::unlinkat(fd, e.host.c_str(), 0) == 0 || errno == ENOENT);
             return removed[k] != 0;
         },
         0, [] { return false; });

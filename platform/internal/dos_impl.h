@@ -45,6 +45,18 @@ EntryStamp stampOf(const struct stat& st);
 size_t workAtOnce(size_t count, unsigned mostThreads, const std::function<bool(size_t item, char* buffer)>& work,
                   size_t bufferSize, const std::function<bool()>& interrupt);
 
+// Removes `name` of `dir` while it is still the open file `fd` (dos_copy.cpp).
+void removeIfOpenFile(int dir, const char* name, int fd);
+// Removes `name` of `dir`, a copy closed just now, while it is still that copy by its
+// length and time.
+void removeIfCopy(int dir, const char* name, off_t size, const timespec& mtime);
+
+// An entry a tree delete never removes as a file: a directory, or a file (not a link)
+// the listing showed read-only.
+inline bool removalRefused(const TreeEntry& e) {
+    return e.kind == TreeEntry::Kind::directory || (e.kind != TreeEntry::Kind::link && (e.attr & kAttrReadOnly));
+}
+
 // The DOS attributes of a host entry of this mode.
 uint8_t attrOf(mode_t mode);
 std::string joinDos(const std::vector<std::string>& comps);
