@@ -49,7 +49,7 @@ constexpr uint16_t kAltV = 0x2F00;
 // one selected entry; nullptr when that is not a file.
 const FileEntry* fileToView(const DirWindow& w) {
     int at = -1;
-    if (w.cursor != kNoCursor && w.cursor < w.entryCount) {
+    if (cursorShown(w)) {
         at = w.cursor;
     } else if (w.selectedCount == 1) {
         for (int i = 0; i < w.entryCount && at < 0; ++i)
