@@ -65,7 +65,7 @@ bool cursorIsShown(const Shell&, const Target& t) { return cursorShown(*t.dir); 
 // F8 deletes the selection, or else the cursor's entry ("." and ".." are never deleted).
 bool somethingToDelete(const Shell&, const Target& t) {
     const DirWindow& w = *t.dir;
-    return w.selectedCount != 0 || (cursorShown(w) && w.entries[static_cast<size_t>(w.cursor)].name[0] != '.');
+    return w.selectedCount != 0 || (cursorShown(w) && !isDotEntry(w.entries[static_cast<size_t>(w.cursor)]));
 }
 
 // Through the same confirmation and the same code as a drop on the DEL icon; the
