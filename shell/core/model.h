@@ -74,6 +74,13 @@ struct DirWindow {
 
 // The kit window of a directory window: its interior with the border around it.
 inline Kit::Rect frameOf(const DirWindow& w) { return {w.top, w.left, w.top + w.height + 1, w.left + w.width + 1}; }
+// The place and interior size of a directory window whose kit window is at `frame`.
+inline void setFrame(DirWindow& w, const Kit::Rect& frame) {
+    w.top = static_cast<int16_t>(frame.top);
+    w.left = static_cast<int16_t>(frame.left);
+    w.height = static_cast<int16_t>(frame.bottom - frame.top - 1);
+    w.width = static_cast<int16_t>(frame.right - frame.left - 1);
+}
 
 struct DesktopIcon {
     std::string label;      // at most 14 characters shown

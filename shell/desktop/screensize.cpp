@@ -54,13 +54,6 @@ void fitIcons(Shell& s, ScreenSize from, ScreenSize to) {
     }
 }
 
-void setGeometry(DirWindow& w, const Kit::Rect& frame) {
-    w.top = static_cast<int16_t>(frame.top);
-    w.left = static_cast<int16_t>(frame.left);
-    w.height = static_cast<int16_t>(frame.bottom - frame.top - 1);
-    w.width = static_cast<int16_t>(frame.right - frame.left - 1);
-}
-
 // Windows that no longer fit move inside (the kit window keeps its content) or, still
 // too large, are laid out again at their new size as a resize by the mouse does. A
 // zoomed window fills the new screen. Handles that change are noted in `stack`; true
@@ -76,7 +69,7 @@ bool fitWindows(Shell& s, ScreenSize from, ScreenSize to, std::vector<WinHandle>
         if (sameRect(was, now)) continue;
         const bool sized = now.bottom - now.top != was.bottom - was.top || now.right - now.left != was.right - was.left;
         if (!sized) {
-            if (s.kit.place(w.handle, now)) setGeometry(w, now);
+            if (s.kit.place(w.handle, now)) setFrame(w, now);
             kitErrorTest(s);
             continue;
         }
@@ -88,7 +81,7 @@ bool fitWindows(Shell& s, ScreenSize from, ScreenSize to, std::vector<WinHandle>
         raised = true;
         for (WinHandle& h : stack)
             if (h == old) h = w.handle;
-        setGeometry(w, now);
+        setFrame(w, now);
         if (!w.active) s.kit.setBorder(kBorderSingle);
         layoutWindow(s, static_cast<int>(i));
         s.m.hidePointer();

@@ -29,10 +29,7 @@ void zoomWindow(Shell& s, int index) {
         z.height = w.height;
         const Kit::Rect full = zoomedFrame(s);
         if (reopenDirWindow(s, w, full)) {
-            w.left = static_cast<int16_t>(full.left);
-            w.top = static_cast<int16_t>(full.top);
-            w.width = static_cast<int16_t>(full.right - full.left - 1);
-            w.height = static_cast<int16_t>(full.bottom - full.top - 1);
+            setFrame(w, full);
             z.zoomed = true;
         } else {
             messageBox(s, "Not enough RAM to resize window.");

@@ -88,6 +88,8 @@ void titleWindow(Shell& s, const DirWindow& w);
 void toggleLongNames(Shell& s, int index);
 
 // --- selection and navigation ---------------------------------------------------------------------
+// "." and "..": never selected, taken or deleted.
+inline bool isDotEntry(const FileEntry& e) { return e.name[0] == '.'; }
 int entryAt(Shell& s, int index);                              // under the pointer
 int entryAtCell(Shell& s, int index, int row, int col);        // under a screen cell
 void pickEntry(Shell& s, int index, int entry);

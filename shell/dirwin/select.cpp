@@ -9,8 +9,6 @@ namespace {
 
 DirWindow& win(Shell& s, int index) { return *s.desk.dirWindows[index]; }
 
-bool isDotEntry(const FileEntry& e) { return e.name[0] == '.'; }
-
 // The bottom border as a plain double line with the size box, before the file count.
 void resetBottomBorder(Shell& s, DirWindow& w) {
     auto border = static_cast<uint8_t>(w.dirColor | w.backColor);

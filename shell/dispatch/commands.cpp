@@ -49,7 +49,7 @@ constexpr uint16_t kAltV = 0x2F00;
 // one selected entry; nullptr when that is not a file.
 const FileEntry* fileToView(const DirWindow& w) {
     int at = -1;
-    if (w.cursor != kNoCursor && w.cursor < w.entryCount) {
+    if (cursorShown(w)) {
         at = w.cursor;
     } else if (w.selectedCount == 1) {
         for (int i = 0; i < w.entryCount && at < 0; ++i)
@@ -65,7 +65,7 @@ bool cursorIsShown(const Shell&, const Target& t) { return cursorShown(*t.dir); 
 // F8 deletes the selection, or else the cursor's entry ("." and ".." are never deleted).
 bool somethingToDelete(const Shell&, const Target& t) {
     const DirWindow& w = *t.dir;
-    return w.selectedCount != 0 || (cursorShown(w) && w.entries[static_cast<size_t>(w.cursor)].name[0] != '.');
+    return w.selectedCount != 0 || (cursorShown(w) && !isDotEntry(w.entries[static_cast<size_t>(w.cursor)]));
 }
 
 // Through the same confirmation and the same code as a drop on the DEL icon; the
@@ -107,6 +107,19 @@ constexpr Command cursorCommand(uint16_t key, const char* help) {
 }
 
 std::string driveArgument(const DriveIcon& icon) { return std::string(1, static_cast<char>(icon.letter)) + ":"; }
+
+// A View column toggle: flips its column in the window's view type and redraws; marked
+// while the column is shown.
+template <int16_t (*Toggled)(int), bool (*Shows)(int)>
+constexpr Command viewCommand(uint16_t key, int8_t item, const char* text, const char* help) {
+    return {.key = key, .menu = kViewMenu, .item = item, .text = text, .needs = kNeedsDirWindow,
+            .run = [](Shell& s, const Target& t) {
+                t.dir->viewType = Toggled(t.dir->viewType);
+                relayout(s, t.index);
+            },
+            .marked = [](const Target& t) { return t.dir && Shows(t.dir->viewType); },
+            .help = help};
+}
 
 // A Sort item: sets its order on the active window, and is marked while the window
 // has that order.
@@ -171,24 +184,8 @@ const Command kCommands[] = {
          return t.dir->multiColumn == 0 ? "  Multiple Columns  [Alt] C  " : "  Single Columns    [Alt] C  ";
      },
      .help = "One/more columns"},
-    {.key = keys::AltS, .menu = kViewMenu, .item = 1, .text = "  Show Size         [Alt] S  ",
-     .needs = kNeedsDirWindow,
-     .run = [](Shell& s, const Target& t) {
-         DirWindow& w = *t.dir;
-         w.viewType = withSizeToggled(w.viewType);
-         relayout(s, t.index);
-     },
-     .marked = [](const Target& t) { return t.dir && showsSize(t.dir->viewType); },
-     .help = "Sizes on/off"},
-    {.key = keys::AltD, .menu = kViewMenu, .item = 2, .text = "  Show Date         [Alt] D  ",
-     .needs = kNeedsDirWindow,
-     .run = [](Shell& s, const Target& t) {
-         DirWindow& w = *t.dir;
-         w.viewType = withDateToggled(w.viewType);
-         relayout(s, t.index);
-     },
-     .marked = [](const Target& t) { return t.dir && showsDate(t.dir->viewType); },
-     .help = "Dates on/off"},
+    viewCommand<withSizeToggled, showsSize>(keys::AltS, 1, "  Show Size         [Alt] S  ", "Sizes on/off"),
+    viewCommand<withDateToggled, showsDate>(keys::AltD, 2, "  Show Date         [Alt] D  ", "Dates on/off"),
     {.key = keys::Esc, .menu = kViewMenu, .item = 4, .text = "  Update Window     [ESC]    ",
      .needs = kNeedsDirWindow,
      .run = [](Shell& s, const Target& t) { updateWindow(s, t.index); },

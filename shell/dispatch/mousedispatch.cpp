@@ -27,7 +27,7 @@ void copyMoveDrop(Shell& s, int index, int target, int entry) {
 void dragAndDrop(Shell& s, int index, int dragged) {
     DirWindow& src = *s.desk.dirWindows[index];
     FileEntry& e = src.entries[dragged];
-    if (e.name[0] == '.') return;
+    if (isDotEntry(e)) return;
     if (!e.selected) {
         e.selected = true;
         drawEntry(s, index, dragged);

@@ -23,10 +23,10 @@ std::string withoutBackslash(std::string dir) {
 // never.
 std::vector<int> takenEntries(const DirWindow& w) {
     std::vector<int> taken;
-    auto takes = [&](int i) { return w.entries[i].name[0] != '.'; };
+    auto takes = [&](int i) { return !isDotEntry(w.entries[i]); };
     for (int i = 0; i < w.entryCount; ++i)
         if (w.entries[i].selected && takes(i)) taken.push_back(i);
-    if (taken.empty() && w.cursor >= 0 && w.cursor < w.entryCount && takes(w.cursor)) taken.push_back(w.cursor);
+    if (taken.empty() && cursorShown(w) && takes(w.cursor)) taken.push_back(w.cursor);
     return taken;
 }
 

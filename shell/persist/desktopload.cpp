@@ -262,11 +262,7 @@ bool loadDirWindow(Shell& s, DesktopReader& in, int i, Fit& fit) {
     if (w.height < 1 || w.width < 1 || !fit.fits(frameOf(w)) ||
         !knownSort(w.sortOrder) || !knownView(w.viewType))
         return false;
-    const Kit::Rect frame = fit.window(frameOf(w));
-    w.top = static_cast<int16_t>(frame.top);
-    w.left = static_cast<int16_t>(frame.left);
-    w.height = static_cast<int16_t>(frame.bottom - frame.top - 1);
-    w.width = static_cast<int16_t>(frame.right - frame.left - 1);
+    setFrame(w, fit.window(frameOf(w)));
     w.multiColumn = multiColumn != 0 ? 1 : 0;
     if (multiColumn == kLongNamesSingle || multiColumn == kLongNamesMulti) {
         w.longNames = true;
